@@ -1,0 +1,35 @@
+#pragma once
+// Settings read once at start from the environment, with build-time defaults that point
+// at the development gateway on loopback. Passwords and tokens travel to these URLs, so
+// only https, or http to a loopback host, is accepted.
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace corvane {
+
+class AppSettings {
+public:
+    static constexpr const char* kAppVersion = CORVANE_APP_VERSION;
+    static constexpr const char* kUpdateChannel = "producao";
+
+    // Reads CORVANE_GATEWAY_URL and CORVANE_UPDATE_MANIFEST_URL. Returns an error text
+    // when a value is refused; the settings then keep their previous values.
+    static std::optional<QString> loadFromEnvironment();
+
+    static QUrl gatewayBaseUrl();
+    static void setGatewayBaseUrl(const QUrl& url);
+    static QUrl updateManifestUrl();
+    static void setUpdateManifestUrl(const QUrl& url);
+
+    // "scheme://host:port" of the gateway, without path.
+    static QString gatewayOrigin();
+    // Base URL + "/corvane/api/" + serviceFile + ".php".
+    static QString serviceUrl(const QString& serviceFile);
+
+    // Error text when url may not carry credentials (not https, nor http to loopback).
+    static std::optional<QString> checkSecureUrl(const QUrl& url, const QString& what);
+};
+
+}  // namespace corvane

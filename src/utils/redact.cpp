@@ -1,0 +1,45 @@
+#include "utils/redact.h"
+
+#include <QRegularExpression>
+
+namespace corvane {
+
+namespace {
+
+const QString kMask = QStringLiteral("***");
+
+// Member or parameter names whose values are secret.
+const QString kSecretNames = QStringLiteral(
+    R"([A-Za-z0-9_\-]*(?:token|password|passwd|senha|secret|code|codigo|credential|api_key|apikey|authorization|username|user_name|usuario)[A-Za-z0-9_\-]*)");
+
+}  // namespace
+
+QString redactUrl(const QString& url) {
+    QString out = url;
+    // scheme://user:password@host  ->  scheme://***@host
+    static const QRegularExpression userInfo(QStringLiteral(R"re(([A-Za-z][A-Za-z0-9+.\-]*://)[^/\s@"']+@)re"));
+    out.replace(userInfo, QStringLiteral("\\1") + kMask + QStringLiteral("@"));
+    // query or path parameters: password=..., username=..., token=...
+    static const QRegularExpression param(QStringLiteral(R"re(((?:^|[?&;/\s,{])(?:)re") + kSecretNames +
+                                          QStringLiteral(R"re()=)[^&#\s"']*)re"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    out.replace(param, QStringLiteral("\\1") + kMask);
+    return out;
+}
+
+QString redact(const QString& text) {
+    QString out = text;
+    // "name": "value" and "name": 123 in JSON bodies.
+    static const QRegularExpression jsonMember(
+        QStringLiteral(R"re(("(?:)re") + kSecretNames +
+            QStringLiteral(R"re()"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    out.replace(jsonMember, QStringLiteral("\\1\"") + kMask + QStringLiteral("\""));
+    // Bearer tokens in header dumps.
+    static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)[A-Za-z0-9._~+/=\-]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    out.replace(bearer, QStringLiteral("\\1") + kMask);
+    return redactUrl(out);
+}
+
+}  // namespace corvane

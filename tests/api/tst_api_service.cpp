@@ -1,0 +1,208 @@
+// ApiService::post against the fake gateway on loopback.
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <QCoroTask>
+
+#include "fake_gateway.h"
+#include "log_capture.h"
+#include "service/api_exception.h"
+#include "service/api_service.h"
+#include "utils/app_settings.h"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Outcome {
+    Json dados;
+    QString error;  // empty on success
+    bool connection = false;
+};
+
+Outcome run(const ApiService& api, const QString& endpoint, Json payload = Json::object(),
+            std::optional<QString> token = std::nullopt, std::chrono::milliseconds timeout = 5s) {
+    Outcome out;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            out.dados = co_await api.post(endpoint, payload, token, timeout);
+        } catch (const ApiConnectionException& e) {
+            out.error = e.message();
+            out.connection = true;
+        } catch (const ApiException& e) {
+            out.error = e.message();
+        }
+    };
+    QCoro::waitFor(task());
+    return out;
+}
+
+}  // namespace
+
+class TestApiService : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void bodyStartsWithEndpointAndKeepsPayloadOrder();
+    void headers_data();
+    void headers();
+    void answersReachTheCaller();
+    void redirectIsNotFollowed();
+    void answerHeadThatNeverComesTimesOut();
+    void lateAnswerWithinTheLimitSucceeds();
+    void closedPortAndDroppedConnection();
+    void serviceInstancesAreShared();
+    void secretsStayOutOfTheLog();
+
+private:
+    std::unique_ptr<FakeGateway> m_gateway;
+    const ApiService* api() const { return &ApiService::forService(ApiService::kAuth); }
+};
+
+void TestApiService::init() {
+    m_gateway = std::make_unique<FakeGateway>();
+    m_gateway->useAsGateway();
+}
+
+void TestApiService::bodyStartsWithEndpointAndKeepsPayloadOrder() {
+    Json payload = Json::object();
+    payload["zeta"] = 1;
+    payload["alpha"] = "a";
+    payload["mid"] = 2.0;
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), payload);
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    const auto requests = m_gateway->requests(QStringLiteral("player_ping"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].path, QStringLiteral("/corvane/api/auth_service_v1.php"));
+    QCOMPARE(requests[0].body,
+             QByteArray(R"({"endpoint":"player_ping","zeta":1,"alpha":"a","mid":2.0})"));
+    QCOMPARE(QString::fromStdString(out.dados["echo"]["endpoint"].get<std::string>()),
+             QStringLiteral("player_ping"));
+}
+
+void TestApiService::headers_data() {
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::newRow("no token") << false << QString() << QByteArray();
+    QTest::newRow("empty token") << true << QString() << QByteArray();
+    QTest::newRow("token") << true << QStringLiteral("t") << QByteArray("Bearer t");
+}
+
+void TestApiService::headers() {
+    QFETCH(bool, given);
+    QFETCH(QString, token);
+    QFETCH(QByteArray, authorization);
+    run(*api(), QStringLiteral("player_ping"), Json::object(),
+        given ? std::optional<QString>(token) : std::nullopt);
+    const auto r = m_gateway->requests(QStringLiteral("player_ping")).value(0);
+    QCOMPARE(r.hasHeader("authorization"), !authorization.isEmpty());
+    QCOMPARE(r.header("authorization"), authorization);
+    QCOMPARE(r.header("content-type"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(r.header("accept"), QByteArray("application/json"));
+}
+
+void TestApiService::answersReachTheCaller() {
+    struct Case {
+        Override override;
+        const char* error;
+    };
+    const Case cases[] = {
+        {Override::error(QStringLiteral("Senha incorreta.")), "Senha incorreta."},
+        {Override::body(200, ""), "O servidor retornou uma resposta vazia."},
+        {Override::body(200, "<html><body>PHP Warning</body></html>"),
+         "O servidor retornou um formato de dados invalido."},
+        {Override::body(401, "\xff\xfe"), "O servidor retornou um formato de dados invalido."},
+        {Override::body(401, R"({"status":"error","message":"x"})"), "Sessao expirada."},
+        {Override::body(404, "nope"), "Servico nao encontrado no servidor."},
+        {Override::body(502, "bad gateway"), "Servidor indisponivel no momento."},
+        {Override::body(422, R"({"status":"success"})"), "Falha na requisicao. Codigo 422."},
+    };
+    for (const Case& c : cases) {
+        m_gateway->setOverride(QStringLiteral("player_ping"), c.override);
+        QCOMPARE(run(*api(), QStringLiteral("player_ping")).error, QString::fromUtf8(c.error));
+    }
+}
+
+void TestApiService::redirectIsNotFollowed() {
+    Override redirect = Override::body(302, R"({"status":"success","dados":{}})");
+    redirect.headers.append({"Location", m_gateway->baseUrl().toUtf8() + "/elsewhere"});
+    m_gateway->setOverride(QStringLiteral("player_ping"), redirect);
+    QCOMPARE(run(*api(), QStringLiteral("player_ping")).error,
+             QStringLiteral("Falha na requisicao. Codigo 302."));
+    QCOMPARE(m_gateway->requests().size(), 1);
+}
+
+void TestApiService::answerHeadThatNeverComesTimesOut() {
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::hanging());
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, 300ms);
+    QVERIFY(out.connection);
+    QCOMPARE(out.error, QStringLiteral("O servidor demorou a responder. Tente novamente."));
+    QVERIFY(clock.elapsed() >= 250);
+    QVERIFY(clock.elapsed() < 3000);
+}
+
+void TestApiService::lateAnswerWithinTheLimitSucceeds() {
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::delayed(150));
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, 2s);
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+}
+
+void TestApiService::closedPortAndDroppedConnection() {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const ApiService closed(QStringLiteral("http://127.0.0.1:%1/corvane/api/x.php").arg(closedPort));
+    Outcome out = run(closed, QStringLiteral("player_ping"));
+    QVERIFY(out.connection);
+    QCOMPARE(out.error, QStringLiteral("Sem conexao com o servidor."));
+
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::dropped());
+    out = run(*api(), QStringLiteral("player_ping"));
+    QVERIFY(out.connection);
+    QCOMPARE(out.error, QStringLiteral("Sem conexao com o servidor."));
+}
+
+void TestApiService::serviceInstancesAreShared() {
+    QCOMPARE(&ApiService::forService(ApiService::kCatalog),
+             &ApiService::forService(ApiService::kCatalog));
+    QVERIFY(&ApiService::forService(ApiService::kCatalog) !=
+            &ApiService::forService(ApiService::kAuth));
+    QCOMPARE(ApiService::forService(ApiService::kTrakt).url(),
+             m_gateway->baseUrl() + QStringLiteral("/corvane/api/trakt_service_v1.php"));
+}
+
+void TestApiService::secretsStayOutOfTheLog() {
+    LogCapture log;
+    // A failed sign-in whose body still carries tokens, logged by the 5xx and the
+    // unexpected-status paths.
+    const QByteArray leaky =
+        R"({"status":"success","dados":{"access_token":"AT-SECRET-1","refresh_token":"RT-SECRET-2"}})";
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::body(500, leaky));
+    Json payload = Json::object();
+    payload["login"] = "ana";
+    payload["password"] = "PW-SECRET-3";
+    run(*api(), QStringLiteral("player_ping"), payload, QStringLiteral("BEARER-SECRET-4"));
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::body(418, leaky));
+    run(*api(), QStringLiteral("player_ping"), payload);
+    m_gateway->setOverride(QStringLiteral("player_ping"),
+                           Override::error(QStringLiteral("SQLSTATE password=PW-SECRET-3")));
+    run(*api(), QStringLiteral("player_ping"), payload);
+
+    const QString text = log.joined();
+    QVERIFY2(text.contains(QStringLiteral("[API][player_ping]")), qPrintable(text));
+    for (const char* secret : {"AT-SECRET-1", "RT-SECRET-2", "PW-SECRET-3", "BEARER-SECRET-4"}) {
+        QVERIFY2(!text.contains(QLatin1String(secret)), secret);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestApiService)
+#include "tst_api_service.moc"

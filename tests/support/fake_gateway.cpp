@@ -1,0 +1,172 @@
+#include "fake_gateway.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QTimer>
+
+#include "utils/app_settings.h"
+
+namespace corvane::test {
+
+QByteArray LoggedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool LoggedRequest::hasHeader(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Override Override::body(int status, const QByteArray& bytes) {
+    Override o;
+    o.status = status;
+    o.rawBody = bytes;
+    return o;
+}
+
+Override Override::json(int status, const devgw::Json& envelope) {
+    Override o;
+    o.status = status;
+    o.envelope = envelope;
+    return o;
+}
+
+Override Override::success(const devgw::Json& dados) {
+    devgw::Json env = devgw::Json::object();
+    env["status"] = "success";
+    env["dados"] = dados;
+    return json(200, env);
+}
+
+Override Override::error(const QString& message, int status) {
+    devgw::Json env = devgw::Json::object();
+    env["status"] = "error";
+    env["message"] = message.toStdString();
+    return json(status, env);
+}
+
+Override Override::hanging() {
+    Override o;
+    o.hang = true;
+    return o;
+}
+
+Override Override::dropped() {
+    Override o;
+    o.drop = true;
+    return o;
+}
+
+Override Override::delayed(int ms) {
+    Override o;
+    o.delayMs = ms;
+    return o;
+}
+
+FakeGateway::FakeGateway(QObject* parent)
+    : QObject(parent),
+      m_server([this](const devgw::HttpRequest& request,
+                      std::shared_ptr<devgw::HttpExchange> exchange) {
+          onRequest(request, std::move(exchange));
+      }) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    devgw::installModules(m_gateway);
+    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    Q_ASSERT(m_port != 0);
+    m_gateway.setPublicOrigin(baseUrl());
+}
+
+FakeGateway::~FakeGateway() { m_server.close(); }
+
+QString FakeGateway::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+void FakeGateway::useAsGateway() const { AppSettings::setGatewayBaseUrl(QUrl(baseUrl())); }
+
+void FakeGateway::setOverride(const QString& endpoint, const Override& override) {
+    m_overrides[endpoint] = Rule{override, -1};
+}
+
+void FakeGateway::setOverrideOnce(const QString& endpoint, const Override& override, int times) {
+    m_overrides[endpoint] = Rule{override, times};
+}
+
+void FakeGateway::clearOverride(const QString& endpoint) { m_overrides.remove(endpoint); }
+void FakeGateway::clearOverrides() { m_overrides.clear(); }
+
+QList<LoggedRequest> FakeGateway::requests(const QString& endpoint) const {
+    QList<LoggedRequest> out;
+    for (const LoggedRequest& r : m_log) {
+        if (r.endpoint == endpoint) {
+            out.append(r);
+        }
+    }
+    return out;
+}
+
+void FakeGateway::onRequest(const devgw::HttpRequest& request,
+                            std::shared_ptr<devgw::HttpExchange> exchange) {
+    LoggedRequest logged;
+    logged.path = request.path;
+    logged.headers = request.headers;
+    logged.body = request.body;
+    if (request.path.startsWith(QStringLiteral("/corvane/api/"))) {
+        logged.service = request.path.mid(13).chopped(4);
+        try {
+            logged.json = devgw::Json::parse(request.body.toStdString());
+            if (logged.json.is_object() && logged.json.contains("endpoint") &&
+                logged.json["endpoint"].is_string()) {
+                logged.endpoint = QString::fromStdString(logged.json["endpoint"].get<std::string>());
+            }
+        } catch (const devgw::Json::parse_error&) {
+            logged.json = nullptr;
+        }
+    }
+    m_log.append(logged);
+
+    std::optional<Override> override;
+    if (auto it = m_overrides.find(logged.endpoint); it != m_overrides.end()) {
+        override = it->override;
+        if (it->remaining > 0 && --it->remaining == 0) {
+            m_overrides.erase(it);
+        }
+    }
+
+    devgw::HttpResponse response;
+    if (!override || (!override->rawBody && !override->envelope)) {
+        response = m_gateway.handle(request);
+    } else {
+        const QByteArray bytes = override->rawBody
+                                     ? *override->rawBody
+                                     : QByteArray::fromStdString(override->envelope->dump());
+        response = devgw::HttpResponse::text(override->status, bytes,
+                                             "application/json; charset=utf-8");
+        for (const auto& [name, value] : override->headers) {
+            response.addHeader(name, value);
+        }
+    }
+    if (override && override->hang) {
+        // The connection stays open, unanswered, until the client gives up.
+        return;
+    }
+    if (override && override->drop) {
+        exchange->drop();
+        return;
+    }
+    if (override && override->delayMs > 0) {
+        QTimer::singleShot(override->delayMs, this,
+                           [exchange, response] { exchange->respond(response); });
+        return;
+    }
+    exchange->respond(response);
+}
+
+}  // namespace corvane::test

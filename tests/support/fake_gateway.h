@@ -1,0 +1,87 @@
+#pragma once
+// The development gateway started in-process on a free loopback port, with per-operation
+// overrides and a log of every request for tests to assert on.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+#include "dev_gateway.h"
+#include "http_server.h"
+
+namespace corvane::test {
+
+struct LoggedRequest {
+    QString path;
+    QString service;
+    QString endpoint;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;    // as received
+    devgw::Json json;   // parsed body (member order kept); null when not JSON
+
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+};
+
+// What to do instead of the gateway's own answer for one operation.
+struct Override {
+    int status = 200;
+    std::optional<QByteArray> rawBody;    // sent as it is (blank, HTML, bad UTF-8 ...)
+    std::optional<devgw::Json> envelope;  // sent as JSON
+    int delayMs = 0;                      // before the head is sent
+    bool hang = false;                    // never answer
+    bool drop = false;                    // close the connection without answering
+    QList<QPair<QByteArray, QByteArray>> headers;  // extra answer headers
+
+    static Override body(int status, const QByteArray& bytes);
+    static Override json(int status, const devgw::Json& envelope);
+    static Override success(const devgw::Json& dados);
+    static Override error(const QString& message, int status = 200);
+    static Override hanging();
+    static Override dropped();
+    static Override delayed(int ms);  // the gateway's own answer, late
+};
+
+class FakeGateway : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeGateway(QObject* parent = nullptr);
+    ~FakeGateway() override;
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+    // Points the app's settings at this gateway.
+    void useAsGateway() const;
+
+    devgw::DevGateway& gateway() { return m_gateway; }
+
+    void setOverride(const QString& endpoint, const Override& override);
+    // The next n calls only; later calls get the gateway's own answer again.
+    void setOverrideOnce(const QString& endpoint, const Override& override, int times = 1);
+    void clearOverride(const QString& endpoint);
+    void clearOverrides();
+
+    const QList<LoggedRequest>& requests() const { return m_log; }
+    QList<LoggedRequest> requests(const QString& endpoint) const;
+    int count(const QString& endpoint) const { return requests(endpoint).size(); }
+    void clearLog() { m_log.clear(); }
+
+private:
+    void onRequest(const devgw::HttpRequest& request, std::shared_ptr<devgw::HttpExchange> ex);
+
+    devgw::DevGateway m_gateway;
+    devgw::HttpServer m_server;
+    quint16 m_port = 0;
+    struct Rule {
+        Override override;
+        int remaining = -1;  // -1: always
+    };
+    QHash<QString, Rule> m_overrides;
+    QList<LoggedRequest> m_log;
+};
+
+}  // namespace corvane::test

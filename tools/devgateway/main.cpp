@@ -1,0 +1,44 @@
+// corvane-devgateway: the development gateway on loopback.
+//   corvane-devgateway [--port N] [--media DIR]
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <cstdio>
+
+#include "dev_gateway.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
+                                  QStringLiteral("port"), QStringLiteral("8765"));
+    QCommandLineOption mediaOption(QStringLiteral("media"),
+                                   QStringLiteral("Folder served under /media/."),
+                                   QStringLiteral("dir"));
+    parser.addOption(portOption);
+    parser.addOption(mediaOption);
+    parser.process(app);
+
+    devgw::DevGateway gateway;
+    if (parser.isSet(mediaOption)) {
+        gateway.setMediaRoot(parser.value(mediaOption));
+    }
+    devgw::installModules(gateway);
+
+    devgw::HttpServer server([&gateway](const devgw::HttpRequest& request,
+                                        std::shared_ptr<devgw::HttpExchange> exchange) {
+        exchange->respond(gateway.handle(request));
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost, parser.value(portOption).toUShort());
+    if (port == 0) {
+        std::fprintf(stderr, "corvane-devgateway: cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(parser.value(portOption)));
+        return 1;
+    }
+    gateway.setPublicOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    std::fprintf(stdout, "corvane-devgateway listening on http://127.0.0.1:%u\n", port);
+    std::fflush(stdout);
+    return app.exec();
+}
