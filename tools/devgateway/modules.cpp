@@ -1,10 +1,15 @@
-#include "dev_gateway.h"
 #include "modules.h"
+
+#include "dev_gateway.h"
 
 namespace devgw {
 
 void installModules(DevGateway& gateway) {
     installCoreModule(gateway);
+    installAuthModule(gateway);
+    installUiStateModule(gateway);
+    installCatalogModule(gateway);
+    installPlaybackModule(gateway);
 }
 
 }  // namespace devgw
