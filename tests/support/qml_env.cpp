@@ -20,6 +20,10 @@ QObject* createComponent(QQmlEngine& engine, const QString& typeName,
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Corvane\n" + typeName.toUtf8() + " {}\n",
                       QUrl(QStringLiteral("qrc:/test/") + typeName + QStringLiteral(".qml")));
+    if (component.isError()) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
     QObject* object = component.createWithInitialProperties(properties);
     if (!object) {
         qWarning().noquote() << component.errorString();
