@@ -4,6 +4,7 @@
 #include <QNetworkProxy>
 #include <QTimer>
 
+#include "auth_store.h"
 #include "utils/app_settings.h"
 
 namespace corvane::test {
@@ -86,6 +87,20 @@ FakeGateway::FakeGateway(QObject* parent)
 }
 
 FakeGateway::~FakeGateway() { m_server.close(); }
+
+QString FakeGateway::demoToken(qint64 profileId) {
+    auto& store = m_gateway.state<devgw::AuthStore>();
+    if (profileId < 0) {
+        profileId = demoProfileId(0);
+    }
+    return store.issueAccessToken(store.demoAccountId(), profileId);
+}
+
+qint64 FakeGateway::demoProfileId(int index) {
+    auto& store = m_gateway.state<devgw::AuthStore>();
+    const auto profiles = store.profiles(store.demoAccountId());
+    return profiles.value(index) ? profiles.value(index)->id : 0;
+}
 
 QString FakeGateway::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 

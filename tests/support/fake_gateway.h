@@ -59,6 +59,11 @@ public:
 
     devgw::DevGateway& gateway() { return m_gateway; }
 
+    // A valid access token of the seeded demo account, for tests of operations that
+    // need a signed-in caller; with profile, one bound to that profile (0: none).
+    QString demoToken(qint64 profileId = -1);
+    qint64 demoProfileId(int index = 0);
+
     void setOverride(const QString& endpoint, const Override& override);
     // The next n calls only; later calls get the gateway's own answer again.
     void setOverrideOnce(const QString& endpoint, const Override& override, int times = 1);
