@@ -115,8 +115,6 @@ private:
 MpvVideoItem::MpvVideoItem(QQuickItem* parent)
     : QQuickFramebufferObject(parent), m_target(std::make_shared<MpvVideoTarget>()) {
     m_target->item = this;
-    // libmpv draws top-down into the framebuffer (flip_y=0); Qt shows it bottom-up.
-    setMirrorVertically(true);
 }
 
 MpvVideoItem::~MpvVideoItem() {
@@ -170,12 +168,12 @@ void MpvVideoItem::engineDestroyed(MpvEngine* engine) {
 }
 
 void MpvVideoItem::onRendererReady() {
+    if (m_engine) {
+        m_engine->videoOutputReady(this);
+    }
     if (!m_ready) {
         m_ready = true;
         Q_EMIT readyChanged();
-    }
-    if (m_engine) {
-        m_engine->videoOutputReady(this);
     }
 }
 
