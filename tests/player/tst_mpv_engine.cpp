@@ -219,6 +219,27 @@ private Q_SLOTS:
         QCOMPARE(errors.count(), 1);
     }
 
+    // A playlist from the network may not lead the engine to a local file.
+    void playlistPointingAtLocalFile() {
+        QTemporaryDir dir;
+        const QString local = qEnvironmentVariable("CORVANE_TEST_MEDIA") + "/hls/segment_000.ts";
+        QFile list(dir.filePath("index.m3u8"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(
+            "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+            "#EXTINF:2.0,\nfile://" +
+            local.toUtf8() + "\n#EXT-X-ENDLIST\n");
+        list.close();
+        FakeGateway other;
+        other.gateway().setMediaRoot(dir.path());
+        auto engine = makeEngine();
+        QSignalSpy errors(engine.get(), &MpvEngine::errorOccurred);
+        QVERIFY(engine->open(other.baseUrl() + "/media/index.m3u8"));
+        QVERIFY(waitUntil([&] { return errors.count() > 0; }, 15s));
+        QVERIFY(!engine->playing());
+        QCOMPARE(engine->position(), 0.0);
+    }
+
     void awkwardPathReachesServerWhole() {
         auto engine = makeEngine();
         QSignalSpy errors(engine.get(), &MpvEngine::errorOccurred);
