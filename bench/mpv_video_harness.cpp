@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     QQuickWindow window;
     window.setColor(Qt::black);
     window.resize(960, 540);
-    MpvEngine engine({{QStringLiteral("ao"), QStringLiteral("null")}});
+    auto* enginePtr = new MpvEngine({{QStringLiteral("ao"), QStringLiteral("null")}});
+    MpvEngine& engine = *enginePtr;
     auto* video = new MpvVideoItem(window.contentItem());
     video->setSize(window.size());
     QObject::connect(&window, &QWindow::widthChanged, video,
@@ -76,5 +77,17 @@ int main(int argc, char** argv) {
     });
     engine.open(url);
     window.show();
+    // HARNESS_DROP_ENGINE_MS: deletes the engine while its video is on screen; the renderer
+    // keeps the core alive until it frees its render context.
+    if (const int drop = qEnvironmentVariableIntValue("HARNESS_DROP_ENGINE_MS"); drop > 0) {
+        QTimer::singleShot(drop, &app, [&] {
+            delete enginePtr;
+            std::printf("engine deleted, item engine %s\n", video->engine() ? "kept" : "cleared");
+            std::fflush(stdout);
+            QTimer::singleShot(1000, &app, &QGuiApplication::quit);
+        });
+    } else {
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [enginePtr] { delete enginePtr; });
+    }
     return app.exec();
 }
