@@ -1,6 +1,7 @@
 #include "player_app.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -26,9 +27,12 @@ public:
                        FirstFrameActions actions)
         : QObject(window), m_timing(timing), m_actions(std::move(actions)) {
         auto* shell = WindowShell::instance();
-        if (!m_actions.show) m_actions.show = [shell] { shell->show(); };
-        if (!m_actions.maximize) m_actions.maximize = [shell] { shell->maximize(); };
-        if (!m_actions.focus) m_actions.focus = [shell] { shell->focus(); };
+        if (!m_actions.show)
+            m_actions.show = [shell] { shell->show(); };
+        if (!m_actions.maximize)
+            m_actions.maximize = [shell] { shell->maximize(); };
+        if (!m_actions.focus)
+            m_actions.focus = [shell] { shell->focus(); };
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &FirstFrameSequence::step);
         m_frameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this] {
@@ -38,24 +42,22 @@ public:
     }
 
 private:
-    void next(std::chrono::milliseconds delay) {
-        m_timer.start(delay);
-    }
+    void next(std::chrono::milliseconds delay) { m_timer.start(delay); }
 
     void step() {
         switch (m_step++) {
-        case 0:
-            m_actions.show();
-            next(m_timing.maximizeDelay);
-            break;
-        case 1:
-            m_actions.maximize();
-            next(m_timing.focusDelay);
-            break;
-        default:
-            m_actions.focus();
-            deleteLater();
-            break;
+            case 0:
+                m_actions.show();
+                next(m_timing.maximizeDelay);
+                break;
+            case 1:
+                m_actions.maximize();
+                next(m_timing.focusDelay);
+                break;
+            default:
+                m_actions.focus();
+                deleteLater();
+                break;
         }
     }
 
@@ -87,6 +89,8 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(AppSettings::kAppVersion));
+    // The app speaks one locale (English, United States) whatever the system's is.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // libmpv refuses to start under any other numeric locale.
     std::setlocale(LC_NUMERIC, "C");
 

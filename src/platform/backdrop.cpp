@@ -3,8 +3,8 @@
 #include <QWindow>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dwmapi.h>
+#include <windows.h>
 #pragma comment(lib, "dwmapi.lib")
 #endif
 

@@ -1,7 +1,7 @@
 #include "mpv_probe.h"
 
-#include <QtGlobal>
 #include <mpv/client.h>
+#include <QtGlobal>
 
 namespace corvane {
 

@@ -18,7 +18,8 @@ QPoint centredWindowPosition(const QSize& windowSize, const QList<DisplayArea>& 
         }
     }
     if (!chosen) {
-        chosen = &displays.at(primaryIndex >= 0 && primaryIndex < displays.size() ? primaryIndex : 0);
+        chosen =
+            &displays.at(primaryIndex >= 0 && primaryIndex < displays.size() ? primaryIndex : 0);
     }
     const QSize visibleSize = chosen->available && !chosen->available->isEmpty()
                                   ? chosen->available->size()

@@ -38,8 +38,8 @@ void WindowShell::setWindow(QQuickWindow* window) {
     disconnect(m_stateConnection);
     m_window = window;
     if (m_window) {
-        m_stateConnection = connect(m_window, &QWindow::windowStateChanged, this,
-                                    &WindowShell::windowStateChanged);
+        m_stateConnection =
+            connect(m_window, &QWindow::windowStateChanged, this, &WindowShell::windowStateChanged);
     }
     Q_EMIT windowChanged();
     Q_EMIT windowStateChanged();

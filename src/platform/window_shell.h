@@ -3,10 +3,10 @@
 // minimise, maximise and close it through here. One per process, shared with QML as the
 // singleton WindowShell.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;

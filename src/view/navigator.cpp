@@ -1,12 +1,12 @@
 #include "navigator.h"
 
+#include <QCoroSignal>
 #include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QRegularExpression>
-#include <QCoroSignal>
 
 #include "utils/log.h"
 
@@ -19,8 +19,12 @@ Navigator::~Navigator() {
     std::vector<Entry> stack;
     stack.swap(m_stack);
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        // QML callbacks belong to the scene being torn down; only awaiting tasks are told.
+        disconnect(it->handle, nullptr, this, nullptr);
         Q_EMIT it->handle->finished(QVariant());
-        delete it->handle;
+        // The awaiting task resumes through a queued call on the handle: let that run first.
+        it->handle->setParent(nullptr);
+        it->handle->deleteLater();
         delete it->item.data();
     }
 }
@@ -198,8 +202,8 @@ QQmlComponent* Navigator::resolveComponent(const QVariant& component, QString* e
         *error = QStringLiteral("navigator has no QML engine");
         return nullptr;
     }
-    const QString key =
-        component.metaType().id() == QMetaType::QUrl ? component.toUrl().toString() : component.toString();
+    const QString key = component.metaType().id() == QMetaType::QUrl ? component.toUrl().toString()
+                                                                     : component.toString();
     if (key.isEmpty()) {
         *error = QStringLiteral("route without a component");
         return nullptr;
@@ -263,14 +267,16 @@ QQuickItem* Navigator::createItem(const Route& route) {
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setParent(m_container);
-    QQmlProperty(item, QStringLiteral("anchors.fill")).write(QVariant::fromValue(m_container.data()));
+    QQmlProperty(item, QStringLiteral("anchors.fill"))
+        .write(QVariant::fromValue(m_container.data()));
     return item;
 }
 
 void Navigator::finish(Entry entry, const QVariant& result, bool fadeOut) {
     if (QQuickItem* item = entry.item.data()) {
         item->setEnabled(false);
-        if (fadeOut && entry.kind == RouteKind::Overlay && m_fadeDuration > 0 && item->isVisible()) {
+        if (fadeOut && entry.kind == RouteKind::Overlay && m_fadeDuration > 0 &&
+            item->isVisible()) {
             auto* fade = new QPropertyAnimation(item, "opacity", item);
             fade->setDuration(m_fadeDuration);
             fade->setEndValue(0.0);

@@ -4,14 +4,14 @@
 // beneath is hidden. Overlay routes fade in over the route beneath, which stays visible.
 // Items live in the host's container item (NavigatorHost.qml sets it).
 
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 #include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
-#include <QCoroTask>
 #include <vector>
 
 class QQmlComponent;

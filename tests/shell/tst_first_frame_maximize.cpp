@@ -32,7 +32,8 @@ void TestFirstFrameMaximize::runsOnceAfterFirstFrame() {
     QElapsedTimer clock;
     qint64 firstFrameAt = -1;
     connect(&window, &QQuickWindow::frameSwapped, this, [&] {
-        if (firstFrameAt < 0) firstFrameAt = clock.elapsed();
+        if (firstFrameAt < 0)
+            firstFrameAt = clock.elapsed();
     });
 
     auto record = [&](const QString& name, std::function<void()> action) {
@@ -65,7 +66,8 @@ void TestFirstFrameMaximize::runsOnceAfterFirstFrame() {
     QCOMPARE(steps.at(0).name, QStringLiteral("show"));
     QCOMPARE(steps.at(1).name, QStringLiteral("maximize"));
     QCOMPARE(steps.at(2).name, QStringLiteral("focus"));
-    QVERIFY2(steps.at(0).at - firstFrameAt >= 110, qPrintable(QString::number(steps.at(0).at - firstFrameAt)));
+    QVERIFY2(steps.at(0).at - firstFrameAt >= 110,
+             qPrintable(QString::number(steps.at(0).at - firstFrameAt)));
     QVERIFY(steps.at(1).at - steps.at(0).at >= 110);
     QVERIFY(steps.at(2).at - steps.at(1).at >= 110);
     QVERIFY(window.windowStates() & Qt::WindowMaximized);

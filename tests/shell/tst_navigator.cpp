@@ -57,6 +57,7 @@ private Q_SLOTS:
     void qmlCallbackGetsResult();
     void routeByTypeNameAndUrl();
     void unknownComponentFails();
+    void pendingPushEndsWithNavigator();
 
 private:
     QQuickItem* pushPage(const QString& label);
@@ -277,15 +278,17 @@ QtObject {
 }
 
 void TestNavigator::routeByTypeNameAndUrl() {
-    QQuickItem* byName = m_nav->pushPage(QStringLiteral("InterimPage"), {{"screenName", "PopularView"}});
+    QQuickItem* byName =
+        m_nav->pushPage(QStringLiteral("InterimPage"), {{"screenName", "PopularView"}});
     QVERIFY(byName);
     auto* title = corvane::test::findByName(byName, QStringLiteral("interimPageTitle"));
     QVERIFY(title);
     QCOMPARE(title->property("text").toString(), QStringLiteral("PopularView"));
     QCOMPARE(byName->property("navigator").value<Navigator*>(), m_nav);
 
-    QQuickItem* byUrl = m_nav->pushPage(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/view/InterimPage.qml")),
-                                        {{"screenName", "HomeView"}});
+    QQuickItem* byUrl =
+        m_nav->pushPage(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/view/InterimPage.qml")),
+                        {{"screenName", "HomeView"}});
     QVERIFY(byUrl);
     QCOMPARE(m_nav->depth(), 3);
 }
@@ -298,8 +301,20 @@ void TestNavigator::unknownComponentFails() {
     QCOMPARE(failed.size(), 3);
     QCOMPARE(m_nav->depth(), 1);
     // The awaited form ends at once without a result.
-    const QVariant result = QCoro::waitFor(m_nav->push({QStringLiteral("NoSuchScreen"), QVariantMap{}}));
+    const QVariant result =
+        QCoro::waitFor(m_nav->push({QStringLiteral("NoSuchScreen"), QVariantMap{}}));
     QVERIFY(!result.isValid());
+}
+
+void TestNavigator::pendingPushEndsWithNavigator() {
+    std::optional<QVariant> result;
+    auto task = pushInto(m_nav, route(), QStringLiteral("player"), &result);
+    QCOMPARE(m_nav->depth(), 2);
+    delete m_host;  // takes its navigator along
+    m_host = nullptr;
+    m_nav = nullptr;
+    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }, 2s));
+    QVERIFY(!result->isValid());
 }
 
 QTEST_MAIN(TestNavigator)

@@ -26,11 +26,12 @@ void TestStart::refusedStart_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("media engine fails") << QString::fromLatin1(corvane::kSimulateMediaEngineFailureEnv)
-                                        << "1" << 3
-                                        << "nao foi possivel iniciar o motor de video";
+    QTest::newRow("media engine fails")
+        << QString::fromLatin1(corvane::kSimulateMediaEngineFailureEnv) << "1" << 3
+        << "nao foi possivel iniciar o motor de video";
     QTest::newRow("gateway over plain http to another host")
-        << "CORVANE_GATEWAY_URL" << "http://example.com:8765" << 2 << "CORVANE_GATEWAY_URL";
+        << "CORVANE_GATEWAY_URL"
+        << "http://example.com:8765" << 2 << "CORVANE_GATEWAY_URL";
 }
 
 void TestStart::refusedStart() {

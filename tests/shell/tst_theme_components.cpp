@@ -77,8 +77,8 @@ void TestThemeComponents::iconDrawsLigature() {
     if (!QFontDatabase::families().contains(QStringLiteral("Material Icons"))) {
         QSKIP("Material Icons font is not installed");
     }
-    QQuickItem* icon = place(corvane::test::createComponent(
-        *m_engine, QStringLiteral("AppIcon"), {{"name", "close"}, {"size", 24}}));
+    QQuickItem* icon = place(corvane::test::createComponent(*m_engine, QStringLiteral("AppIcon"),
+                                                            {{"name", "close"}, {"size", 24}}));
     QVERIFY(icon);
     QCOMPARE(icon->property("font").value<QFont>().family(), QStringLiteral("Material Icons"));
     // One glyph of the icon's size, not the five letters of its name.
@@ -87,8 +87,8 @@ void TestThemeComponents::iconDrawsLigature() {
 }
 
 void TestThemeComponents::buttonShape() {
-    QQuickItem* button =
-        place(corvane::test::createComponent(*m_engine, QStringLiteral("AppButton"), {{"text", "Entrar"}}));
+    QQuickItem* button = place(corvane::test::createComponent(
+        *m_engine, QStringLiteral("AppButton"), {{"text", "Entrar"}}));
     QVERIFY(button);
     auto* background = corvane::test::findByName(button, QStringLiteral("appButtonBackground"));
     QVERIFY(background);
@@ -99,7 +99,8 @@ void TestThemeComponents::buttonShape() {
 }
 
 void TestThemeComponents::textFieldOutlineFollowsFocus() {
-    QQuickItem* field = place(corvane::test::createComponent(*m_engine, QStringLiteral("AppTextField")));
+    QQuickItem* field =
+        place(corvane::test::createComponent(*m_engine, QStringLiteral("AppTextField")));
     QVERIFY(field);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

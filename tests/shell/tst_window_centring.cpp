@@ -49,8 +49,7 @@ void TestWindowCentring::centres_data() {
         << QList<DisplayArea>{full, noVisibleArea} << 0 << QPoint(2000, 100)
         << QPoint((1600 - 1280) / 2, (900 - 720) / 2);
     QTest::newRow("pointer on the right edge belongs to the next display")
-        << QList<DisplayArea>{full, second} << 0 << QPoint(1920, 10)
-        << QPoint(1920 + 640, 340);
+        << QList<DisplayArea>{full, second} << 0 << QPoint(1920, 10) << QPoint(1920 + 640, 340);
     QTest::newRow("window larger than the display")
         << QList<DisplayArea>{DisplayArea{{0, 0, 1024, 600}, QRect(0, 0, 1024, 600)}} << 0
         << QPoint(1, 1) << QPoint(-128, -60);
@@ -62,7 +61,8 @@ void TestWindowCentring::centres() {
     QFETCH(int, primary);
     QFETCH(QPoint, pointer);
     QFETCH(QPoint, expected);
-    QCOMPARE(corvane::centredWindowPosition(QSize(1280, 720), displays, primary, pointer), expected);
+    QCOMPARE(corvane::centredWindowPosition(QSize(1280, 720), displays, primary, pointer),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestWindowCentring)

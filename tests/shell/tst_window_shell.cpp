@@ -58,9 +58,8 @@ void TestWindowShell::startShape() {
     QCOMPARE(m_window->title(), QStringLiteral("Corvane"));
     // Centred on the (only) offscreen display.
     const QRect available = m_window->screen()->availableGeometry();
-    QCOMPARE(m_window->position(),
-             QPoint(available.x() + (available.width() - 1280) / 2,
-                    available.y() + (available.height() - 720) / 2));
+    QCOMPARE(m_window->position(), QPoint(available.x() + (available.width() - 1280) / 2,
+                                          available.y() + (available.height() - 720) / 2));
 }
 
 void TestWindowShell::toggleMaximize() {
