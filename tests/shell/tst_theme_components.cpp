@@ -1,11 +1,13 @@
 // The root's theme and the styled components later screens build on.
 
 #include <QFontDatabase>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
 #include "qml_env.h"
+#include "platform/window_shell.h"
 #include "view/navigator.h"
 
 class TestThemeComponents : public QObject {
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void cleanup();
     void rootShowsInterimHome();
     void iconDrawsLigature();
+    void windowShellIsTheQmlSingleton();
     void buttonShape();
     void textFieldOutlineFollowsFocus();
 
@@ -84,6 +87,17 @@ void TestThemeComponents::iconDrawsLigature() {
     // One glyph of the icon's size, not the five letters of its name.
     QVERIFY2(icon->implicitWidth() > 20 && icon->implicitWidth() < 28,
              qPrintable(QString::number(icon->implicitWidth())));
+}
+
+void TestThemeComponents::windowShellIsTheQmlSingleton() {
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\nimport Corvane\nQtObject { property var shell: WindowShell;"
+                      " property bool maximized: WindowShell.maximized }\n",
+                      QUrl(QStringLiteral("qrc:/test/Shell.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("shell").value<QObject*>(), corvane::WindowShell::instance());
+    QCOMPARE(object->property("maximized").toBool(), false);
 }
 
 void TestThemeComponents::buttonShape() {
