@@ -1,0 +1,19 @@
+#pragma once
+// Proves at start that the media engine can be created and initialised, so a broken
+// libmpv ends the start with a message instead of failing later in the player.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+// Returns the error text, or nothing when the engine started and was freed again.
+using MediaEngineProbe = std::function<std::optional<QString>()>;
+
+std::optional<QString> probeMediaEngine();
+
+// Environment switch that makes probeMediaEngine fail, for the start-failure test.
+inline constexpr const char* kSimulateMediaEngineFailureEnv = "CORVANE_SIMULATE_MPV_INIT_FAILURE";
+
+}  // namespace corvane
