@@ -23,10 +23,10 @@ class BusHandle {
 public:
     BusHandle(const std::optional<QString>& address, QDBusConnection::BusType type,
               const char* kind)
-        : m_connection(address ? QDBusConnection::connectToBus(*address, connectionName(kind))
-                               : (type == QDBusConnection::SessionBus
-                                      ? QDBusConnection::sessionBus()
-                                      : QDBusConnection::systemBus())),
+        : m_connection(address
+                           ? QDBusConnection::connectToBus(*address, connectionName(kind))
+                           : (type == QDBusConnection::SessionBus ? QDBusConnection::sessionBus()
+                                                                  : QDBusConnection::systemBus())),
           m_owned(address.has_value()) {}
     ~BusHandle() {
         if (m_owned) {
@@ -137,8 +137,7 @@ protected:
 
 private:
     QDBusMessage message(const QString& method) const {
-        return QDBusMessage::createMethodCall(m_config.screenSaverService,
-                                              m_config.screenSaverPath,
+        return QDBusMessage::createMethodCall(m_config.screenSaverService, m_config.screenSaverPath,
                                               m_config.screenSaverInterface, method);
     }
 
@@ -164,9 +163,9 @@ protected:
     }
 
     QDBusPendingCall sendInhibit() override {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            m_config.login1Service, m_config.login1Path, m_config.login1Interface,
-            QStringLiteral("Inhibit"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(m_config.login1Service, m_config.login1Path,
+                                           m_config.login1Interface, QStringLiteral("Inhibit"));
         call << QStringLiteral("sleep:idle") << m_config.applicationName << m_config.reason
              << QStringLiteral("block");
         return m_bus.connection().asyncCall(call, int(m_config.callTimeout.count()));
@@ -214,8 +213,14 @@ void DbusKeepAwakeBackend::setExecutionState(quint32 state) {
     m_sleep->setWanted(state & (kSystemRequired | kAwayModeRequired));
 }
 
-bool DbusKeepAwakeBackend::screenSaverHeld() const { return m_screenSaver->held(); }
-bool DbusKeepAwakeBackend::sleepHeld() const { return m_sleep->held(); }
-bool DbusKeepAwakeBackend::busy() const { return m_screenSaver->pending() || m_sleep->pending(); }
+bool DbusKeepAwakeBackend::screenSaverHeld() const {
+    return m_screenSaver->held();
+}
+bool DbusKeepAwakeBackend::sleepHeld() const {
+    return m_sleep->held();
+}
+bool DbusKeepAwakeBackend::busy() const {
+    return m_screenSaver->pending() || m_sleep->pending();
+}
 
 }  // namespace corvane::platform

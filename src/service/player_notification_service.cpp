@@ -17,8 +17,8 @@ void NotificationSetupState::initialize() {
     bool ok = false;
     try {
         auto setup = m_factory ? m_factory() : nullptr;
-        ok = setup && setup->setup(QStringLiteral("Corvane"),
-                                   platform::NotificationShortcutPolicy::Ignore);
+        ok = setup &&
+             setup->setup(QStringLiteral("Corvane"), platform::NotificationShortcutPolicy::Ignore);
     } catch (...) {
         ok = false;
     }
@@ -31,6 +31,8 @@ PlayerNotificationService::PlayerNotificationService()
 PlayerNotificationService::PlayerNotificationService(NotificationSetupState& state)
     : m_state(&state) {}
 
-void PlayerNotificationService::initialize() { m_state->initialize(); }
+void PlayerNotificationService::initialize() {
+    m_state->initialize();
+}
 
 }  // namespace corvane

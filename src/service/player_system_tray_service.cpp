@@ -63,7 +63,8 @@ PlayerTray& PlayerTray::instance() {
 PlayerTray::PlayerTray(PlayerTrayTiming timing, AvailabilityProbe probe, QObject* parent)
     : QObject(parent),
       m_timing(timing),
-      m_probe(probe ? std::move(probe) : AvailabilityProbe(&QSystemTrayIcon::isSystemTrayAvailable)),
+      m_probe(probe ? std::move(probe)
+                    : AvailabilityProbe(&QSystemTrayIcon::isSystemTrayAvailable)),
       m_quitHandler([] { QCoreApplication::quit(); }) {
     m_quitLimit.setSingleShot(true);
     connect(&m_quitLimit, &QTimer::timeout, this, [this] { finishQuit(true); });
@@ -109,7 +110,9 @@ bool PlayerTray::ensureMenu() {
     return true;
 }
 
-QAction* PlayerTray::action(TrayMenuAction action) const { return m_actions.value(action); }
+QAction* PlayerTray::action(TrayMenuAction action) const {
+    return m_actions.value(action);
+}
 
 bool PlayerTray::initialize() {
     if (m_initialized) {
@@ -121,7 +124,8 @@ bool PlayerTray::initialize() {
     if (!m_probe()) {
         if (!m_warnedUnavailable) {
             m_warnedUnavailable = true;
-            qCInfo(lcPlayer) << "[CORVANE Player] tray: no system tray on this desktop; no tray icon";
+            qCInfo(lcPlayer)
+                << "[CORVANE Player] tray: no system tray on this desktop; no tray icon";
         }
         return false;
     }
@@ -185,7 +189,9 @@ int PlayerTray::addQuitHook(QObject* context, QuitHook hook) {
     return id;
 }
 
-void PlayerTray::removeQuitHook(int id) { m_hooks.remove(id); }
+void PlayerTray::removeQuitHook(int id) {
+    m_hooks.remove(id);
+}
 
 void PlayerTray::requestQuit() {
     if (m_quitting) {
@@ -226,7 +232,8 @@ void PlayerTray::finishQuit(bool timedOut) {
     }
 }
 
-PlayerSystemTrayService::PlayerSystemTrayService() : PlayerSystemTrayService(PlayerTray::instance()) {}
+PlayerSystemTrayService::PlayerSystemTrayService()
+    : PlayerSystemTrayService(PlayerTray::instance()) {}
 
 PlayerSystemTrayService::PlayerSystemTrayService(PlayerTray& tray) : m_tray(&tray) {}
 

@@ -22,7 +22,6 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
-
 namespace corvane {
 
 enum class TrayMenuAction { Open, PlayPause, PreviousChannel, NextChannel, Separator, Close };

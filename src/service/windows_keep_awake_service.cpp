@@ -113,7 +113,9 @@ void KeepAwakeState::ensurePulseTimer() {
     m_pulseTimer.start();
 }
 
-void KeepAwakeState::stopPulseTimer() { m_pulseTimer.stop(); }
+void KeepAwakeState::stopPulseTimer() {
+    m_pulseTimer.stop();
+}
 
 void KeepAwakeState::pulse() {
     if (castActive() || localPlaybackActive()) {

@@ -4,15 +4,15 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QSet>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <vector>
 
 #include "log_capture.h"
@@ -123,6 +123,18 @@ private:
 
 }  // namespace
 
+// Skips without a private bus; otherwise puts the fake services on it.
+#define REQUIRE_PRIVATE_BUS()                                        \
+    do {                                                             \
+        if (!hasPrivateBus()) {                                      \
+            QSKIP("dbus-run-session could not start a private bus"); \
+        }                                                            \
+        registerFakes();                                             \
+        if (QTest::currentTestFailed()) {                            \
+            return;                                                  \
+        }                                                            \
+    } while (false)
+
 class TestKeepAwake : public QObject {
     Q_OBJECT
 
@@ -154,7 +166,8 @@ private Q_SLOTS:
     void dbusMissingServiceLogsOnce();
 
 private:
-    void requirePrivateBus();
+    bool hasPrivateBus() const;
+    void registerFakes();
     platform::DbusKeepAwakeConfig busConfig() const;
     std::unique_ptr<KeepAwakeState> dbusState(std::chrono::milliseconds pulse = 20s);
     void settle() { QTest::qWait(150); }
@@ -322,10 +335,12 @@ void TestKeepAwake::ownerOutlivingStateIsHarmless() {
 
 // ---- freedesktop layer ------------------------------------------------------------------
 
-void TestKeepAwake::requirePrivateBus() {
-    if (qgetenv(kPrivateBusFlag) != "1" || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        QSKIP("dbus-run-session could not start a private bus");
-    }
+bool TestKeepAwake::hasPrivateBus() const {
+    return qgetenv(kPrivateBusFlag) == "1" &&
+           !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
+
+void TestKeepAwake::registerFakes() {
     auto bus = QDBusConnection::sessionBus();
     QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
     m_screenSaver = new FakeScreenSaver;
@@ -355,7 +370,7 @@ std::unique_ptr<KeepAwakeState> TestKeepAwake::dbusState(std::chrono::millisecon
 }
 
 void TestKeepAwake::dbusTwoOwnersInTurnKeepHold() {
-    requirePrivateBus();
+    REQUIRE_PRIVATE_BUS();
     auto state = dbusState();
     auto first = std::make_unique<WindowsKeepAwakeService>(*state);
     first->setLocalPlaybackActive(true);
@@ -384,7 +399,7 @@ void TestKeepAwake::dbusTwoOwnersInTurnKeepHold() {
 }
 
 void TestKeepAwake::dbusEndThenStartEndsHeld() {
-    requirePrivateBus();
+    REQUIRE_PRIVATE_BUS();
     auto state = dbusState();
     WindowsKeepAwakeService first(*state);
     WindowsKeepAwakeService next(*state);
@@ -395,9 +410,8 @@ void TestKeepAwake::dbusEndThenStartEndsHeld() {
     first.releaseAll();
     // Whether the release went out before the first answer came back or not, one hold stands.
     settle();
-    QVERIFY(test::waitUntil([&] {
-        return m_screenSaver->active.size() == 1 && m_login1->activeHolds() == 1;
-    }));
+    QVERIFY(test::waitUntil(
+        [&] { return m_screenSaver->active.size() == 1 && m_login1->activeHolds() == 1; }));
     settle();
     QCOMPARE(m_screenSaver->active.size(), 1);
     QCOMPARE(m_login1->activeHolds(), 1);
@@ -405,24 +419,22 @@ void TestKeepAwake::dbusEndThenStartEndsHeld() {
 }
 
 void TestKeepAwake::dbusCastAloneKeepsHold() {
-    requirePrivateBus();
+    REQUIRE_PRIVATE_BUS();
     auto state = dbusState();
     WindowsKeepAwakeService player(*state);
     player.setCastActive(true);
     player.setLocalPlaybackActive(false);  // local playback paused for the cast
-    QVERIFY(test::waitUntil([&] {
-        return m_screenSaver->active.size() == 1 && m_login1->activeHolds() == 1;
-    }));
+    QVERIFY(test::waitUntil(
+        [&] { return m_screenSaver->active.size() == 1 && m_login1->activeHolds() == 1; }));
     settle();
     QCOMPARE(m_screenSaver->uninhibits, 0);
     player.setCastActive(false);
-    QVERIFY(test::waitUntil([&] {
-        return m_screenSaver->active.isEmpty() && m_login1->activeHolds() == 0;
-    }));
+    QVERIFY(test::waitUntil(
+        [&] { return m_screenSaver->active.isEmpty() && m_login1->activeHolds() == 0; }));
 }
 
 void TestKeepAwake::dbusPulseSimulatesActivity() {
-    requirePrivateBus();
+    REQUIRE_PRIVATE_BUS();
     auto state = dbusState(50ms);
     WindowsKeepAwakeService owner(*state);
     owner.setLocalPlaybackActive(true);
@@ -436,7 +448,7 @@ void TestKeepAwake::dbusPulseSimulatesActivity() {
 }
 
 void TestKeepAwake::dbusReleaseWhileInhibitPending() {
-    requirePrivateBus();
+    REQUIRE_PRIVATE_BUS();
     auto state = dbusState();
     WindowsKeepAwakeService owner(*state);
     // No event is processed in between: both Inhibit answers arrive after the release.
@@ -455,8 +467,9 @@ void TestKeepAwake::dbusNoBusLogsOnceAndCarriesOn() {
     platform::DbusKeepAwakeConfig config;
     config.sessionBusAddress = QStringLiteral("unix:path=/nonexistent/corvane-test-bus");
     config.systemBusAddress = QStringLiteral("unix:path=/nonexistent/corvane-test-bus");
-    KeepAwakeState state([config] { return std::make_unique<platform::DbusKeepAwakeBackend>(config); },
-                         KeepAwakeTiming{20ms});
+    KeepAwakeState state(
+        [config] { return std::make_unique<platform::DbusKeepAwakeBackend>(config); },
+        KeepAwakeTiming{20ms});
     WindowsKeepAwakeService owner(state);
     for (int i = 0; i < 3; ++i) {
         owner.setLocalPlaybackActive(true);
@@ -471,7 +484,7 @@ void TestKeepAwake::dbusNoBusLogsOnceAndCarriesOn() {
 }
 
 void TestKeepAwake::dbusMissingServiceLogsOnce() {
-    requirePrivateBus();
+    REQUIRE_PRIVATE_BUS();
     test::LogCapture log;
     auto config = busConfig();
     config.screenSaverService = QStringLiteral("org.example.NoScreenSaver");
