@@ -19,6 +19,10 @@ KeepAwakeState& KeepAwakeState::instance() {
         // Parented to the application so its timer and bus connections end with the event loop.
         shared = new KeepAwakeState(&platform::createPlatformKeepAwakeBackend, KeepAwakeTiming{},
                                     QCoreApplication::instance());
+        if (auto* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, shared.data(),
+                             &KeepAwakeState::shutdown);
+        }
     }
     return *shared;
 }
@@ -30,10 +34,21 @@ KeepAwakeState::KeepAwakeState(BackendFactory factory, KeepAwakeTiming timing, Q
 }
 
 KeepAwakeState::~KeepAwakeState() {
+    shutdown();
+}
+
+void KeepAwakeState::shutdown() {
+    if (m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    m_pulseTimer.stop();
     // A request left standing would outlive every owner.
     if (m_backend && m_lastAppliedState && *m_lastAppliedState != kNoneValue) {
         m_backend->setExecutionState(kNoneValue);
+        m_lastAppliedState = kNoneValue;
     }
+    m_backend.reset();
 }
 
 bool KeepAwakeState::localPlaybackActive() const {
@@ -91,6 +106,9 @@ platform::KeepAwakeBackend& KeepAwakeState::backend() {
 }
 
 void KeepAwakeState::apply() {
+    if (m_shutDown) {
+        return;
+    }
     const bool cast = castActive();
     const bool local = localPlaybackActive();
     const quint32 wanted = cast ? kCastValue : (local ? kLocalValue : kNoneValue);

@@ -43,6 +43,11 @@ public:
     bool castActive() const;
     int activeOwnerCount() const;
 
+    // Ends the standing request and frees the platform layer while the event loop and the
+    // bus connections still work; nothing is applied afterwards. The shared state does this
+    // when the application is about to quit.
+    void shutdown();
+
 private:
     friend class WindowsKeepAwakeService;
     struct OwnerFlags {
@@ -66,6 +71,7 @@ private:
     quint64 m_nextOwner = 1;
     std::optional<quint32> m_lastAppliedState;
     QTimer m_pulseTimer;
+    bool m_shutDown = false;
 };
 
 // One owner of keep-awake: a player screen, or a cast session that outlives one.

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void dbusPulseSimulatesActivity();
     void dbusReleaseWhileInhibitPending();
     void dbusNoBusLogsOnceAndCarriesOn();
+    void dbusQuitWhilePlayingReleases();
     void dbusMissingServiceLogsOnce();
 
 private:
@@ -502,7 +503,42 @@ void TestKeepAwake::dbusMissingServiceLogsOnce() {
     QVERIFY(test::waitUntil([&] { return m_login1->activeHolds() == 0; }));
 }
 
+// The child of dbusQuitWhilePlayingReleases: the process's own state on the platform layer,
+// with an owner still playing when the application quits.
+int runQuitWhilePlaying(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    auto* owner = new WindowsKeepAwakeService;  // left standing on purpose
+    owner->setLocalPlaybackActive(true);
+    QTimer::singleShot(500ms, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+void TestKeepAwake::dbusQuitWhilePlayingReleases() {
+    REQUIRE_PRIVATE_BUS();
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    // The fake login1 is on the private bus; the child takes it for its system bus.
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+               qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-while-playing")});
+    QVERIFY(child.waitForStarted());
+    // The fakes answer from this event loop, so wait without blocking it.
+    QVERIFY(test::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 15s));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(test::waitUntil([&] { return m_screenSaver->uninhibits == 1; }));
+    QCOMPARE(m_screenSaver->inhibits, 1);
+    QVERIFY(m_screenSaver->active.isEmpty());
+    QCOMPARE(m_login1->inhibits, 1);
+    QCOMPARE(m_login1->activeHolds(), 0);
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--quit-while-playing") == 0) {
+        return runQuitWhilePlaying(argc, argv);
+    }
     if (qEnvironmentVariableIsEmpty(kPrivateBusFlag)) {
         qputenv(kPrivateBusFlag, "1");
         std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};

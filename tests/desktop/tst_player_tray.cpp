@@ -56,6 +56,7 @@ private Q_SLOTS:
     void iconIsCompiledIn();
     void noTrayAreaShowsNoIconAndSaysSoOnce();
     void withTrayAreaOneIconForTheProcess();
+    void playerScreensShareTheProcessTray();
     void openShowsTheWindowOtherItemsDoNothing();
     void closeWaitsForHooksThenQuits_data();
     void closeWaitsForHooksThenQuits();
@@ -143,6 +144,20 @@ void TestPlayerTray::withTrayAreaOneIconForTheProcess() {
     QCOMPARE(icon->toolTip(), QStringLiteral("Corvane"));
     QVERIFY(!icon->icon().isNull());
     QCOMPARE(icon->contextMenu(), tray.menu());
+}
+
+void TestPlayerTray::playerScreensShareTheProcessTray() {
+    // The shared tray is freed as the application object goes, after this test.
+    PlayerSystemTrayService first;
+    PlayerSystemTrayService second;
+    QVERIFY(first.tray());
+    QCOMPARE(first.tray(), second.tray());
+    QCOMPARE(first.tray(), &PlayerTray::instance());
+    first.initialize();
+    second.initialize();
+    QVERIFY(!first.isInitialized());
+    QVERIFY(!PlayerTray::instance().trayIcon());
+    QVERIFY(PlayerTray::instance().menu());
 }
 
 void TestPlayerTray::openShowsTheWindowOtherItemsDoNothing() {
