@@ -4,6 +4,7 @@
 
 #if defined(Q_OS_WIN)
 #include <QLibrary>
+#include <string>
 #endif
 
 namespace corvane::platform {
