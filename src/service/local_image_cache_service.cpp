@@ -148,13 +148,14 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
     }
     auto flight = std::make_shared<InFlight>();
     m_inFlight.insert(key, flight);
-    flight->result = co_await fetchAndStore(url, path);
+    const std::optional<QString> result = co_await fetchAndStore(url, path);
+    flight->result = result;
     flight->done = true;
     if (m_inFlight.value(key) == flight) {
         m_inFlight.remove(key);
     }
     Q_EMIT flight->finished();
-    co_return flight->result;
+    co_return result;
 }
 
 QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QString url, QString path) {
@@ -200,7 +201,8 @@ QCoro::Task<std::optional<QByteArray>> LocalImageCacheService::download(QString 
         if (!refused) {
             refused = true;
             reason = why;
-            raw->abort();
+            // Not from inside the reply's own signal: Qt wants the abort afterwards.
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
         }
     };
     QByteArray body;
