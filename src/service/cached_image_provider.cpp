@@ -123,12 +123,25 @@ QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QStr
 CachedImageProvider::CachedImageProvider(LocalImageCacheService& cache) : m_cache(cache) {}
 
 std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const QString& id) {
-    const qsizetype slash = id.indexOf(QLatin1Char('/'));
-    if (slash <= 0) {
+    // The URL part is fully percent-encoded, so it holds no "/" of its own.
+    const QStringList parts = id.split(QLatin1Char('/'));
+    if ((parts.size() != 2 && parts.size() != 3) || parts.first().isEmpty()) {
         return std::nullopt;
     }
-    return ImageId{QUrl::fromPercentEncoding(id.left(slash).toUtf8()),
-                   QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8())};
+    ImageId parsed{QUrl::fromPercentEncoding(parts.first().toUtf8()),
+                   QUrl::fromPercentEncoding(parts.last().toUtf8()), QSize()};
+    if (parts.size() == 3) {
+        const QStringList wh = parts.at(1).split(QLatin1Char('x'));
+        bool okW = false;
+        bool okH = false;
+        const int w = wh.value(0).toInt(&okW);
+        const int h = wh.value(1).toInt(&okH);
+        if (wh.size() != 2 || !okW || !okH || w < 0 || h < 0 || w > 16384 || h > 16384) {
+            return std::nullopt;
+        }
+        parsed.size = QSize(w, h);
+    }
+    return parsed;
 }
 
 QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id,
@@ -147,8 +160,9 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
     LocalImageCacheService* cache = &m_cache;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [cache, job, url = parsed->url, bucket = parsed->bucket, requestedSize] {
-            load(*cache, job, url, bucket, requestedSize);
+        [cache, job, url = parsed->url, bucket = parsed->bucket,
+         size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : parsed->size] {
+            load(*cache, job, url, bucket, size);
         },
         Qt::QueuedConnection);
     return response;

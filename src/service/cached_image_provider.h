@@ -1,10 +1,12 @@
 #pragma once
-// QML reaches the image cache through "image://cached/<bucket>/<percent-encoded url>":
+// QML reaches the image cache through "image://cached/<bucket>/<percent-encoded url>",
+// or "image://cached/<bucket>/<w>x<h>/<percent-encoded url>" to decode at that size:
 // the file is fetched on the UI thread's event loop, then read and decoded on a worker
 // thread at the size it is shown, so no full-size decode lands on the scene.
 
 #include <QAtomicInt>
 #include <QQuickAsyncImageProvider>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -26,8 +28,9 @@ public:
     struct ImageId {
         QString bucket;
         QString url;
+        QSize size;  // the decode size, when the id carries one
     };
-    // Splits "<bucket>/<percent-encoded url>"; none when there is no bucket.
+    // Splits "<bucket>/[<w>x<h>/]<percent-encoded url>"; none when it is malformed.
     static std::optional<ImageId> parseId(const QString& id);
 
 private:
