@@ -19,7 +19,6 @@ Item {
 
     implicitWidth: column.width + 2 * edgePadding
     implicitHeight: scrollFill.height
-    height: fillsScrollView ? implicitHeight : undefined
 
     StateScrollFill {
         id: scrollFill

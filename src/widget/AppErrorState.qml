@@ -26,7 +26,6 @@ Item {
 
     implicitWidth: naturalWidth + 2 * edgePadding
     implicitHeight: scrollFill.height
-    height: fillsScrollView ? implicitHeight : undefined
 
     StateScrollFill {
         id: scrollFill

@@ -14,7 +14,6 @@ Item {
 
     implicitWidth: column.implicitWidth
     implicitHeight: scrollFill.height
-    height: fillsScrollView ? implicitHeight : undefined
 
     StateScrollFill {
         id: scrollFill
