@@ -1,5 +1,6 @@
 // Memory of a grid of 500 cached posters (342 x 513) shown at card size, scrolled from top
 // to bottom: poster_grid_bench [--full]   (--full: decode every poster at its file size)
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 
 #include "service/cached_image_provider.h"
@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     QStringList urls;
     for (int i = 0; i < 500; ++i) {
         const QString url = QStringLiteral("http://127.0.0.1:9/t/p/w342/poster%1.jpg").arg(i);
-        const QString path = corvane::LocalImageCacheService::cacheFileFor(url, QStringLiteral("posters"));
+        const QString path =
+            corvane::LocalImageCacheService::cacheFileFor(url, QStringLiteral("posters"));
         QDir().mkpath(QFileInfo(path).path());
         QImage image(342, 513, QImage::Format_RGB32);
         QPainter p(&image);
@@ -80,16 +81,21 @@ int main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     corvane::installImageProviders(engine);
-    const QByteArray delegate = full
-        ? "Image { width: 138; height: 207; asynchronous: true; fillMode: Image.PreserveAspectCrop; clip: true;"
-          " source: 'image://cached/posters/' + encodeURIComponent(modelData) }"
-        : "CachedPosterImage { width: 138; height: 207; url: modelData; bucket: 'posters' }";
+    const QByteArray delegate =
+        full ? "Image { width: 138; height: 207; asynchronous: true; fillMode: "
+               "Image.PreserveAspectCrop; clip: true;"
+               " source: 'image://cached/posters/' + encodeURIComponent(modelData) }"
+             : "CachedPosterImage { width: 138; height: 207; url: modelData; bucket: 'posters' }";
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Corvane\nWindow { width: 1280; height: 800; visible: true; color: 'black'\n"
-                      " property alias grid: grid\n"
-                      " GridView { id: grid; objectName: 'grid'; anchors.fill: parent; cellWidth: 154; cellHeight: 223;\n"
-                      "  model: urls; delegate: " + delegate + " } }",
-                      QUrl(QStringLiteral("qrc:/bench/grid.qml")));
+    component.setData(
+        "import QtQuick\nimport Corvane\nWindow { width: 1280; height: 800; visible: true; color: "
+        "'black'\n"
+        " property alias grid: grid\n"
+        " GridView { id: grid; objectName: 'grid'; anchors.fill: parent; cellWidth: 154; "
+        "cellHeight: 223;\n"
+        "  model: urls; delegate: " +
+            delegate + " } }",
+        QUrl(QStringLiteral("qrc:/bench/grid.qml")));
     engine.rootContext()->setContextProperty(QStringLiteral("urls"), urls);
     std::unique_ptr<QObject> root(component.create());
     if (!root) {
@@ -119,9 +125,11 @@ int main(int argc, char** argv) {
         ready += ok ? 1 : 0;
     }
     std::printf("delegates=%d ready=%d\n", shown, ready);
-    std::printf("mode=%s posters=%lld rss_before_kb=%lld rss_after_scroll_kb=%lld peak_kb=%lld scroll_ms=%lld\n",
-                full ? "full-size decode" : "shown-size decode", static_cast<long long>(urls.size()),
-                static_cast<long long>(before), static_cast<long long>(statusKb("VmRSS:")),
-                static_cast<long long>(statusKb("VmHWM:")), static_cast<long long>(elapsed.elapsed()));
+    std::printf(
+        "mode=%s posters=%lld rss_before_kb=%lld rss_after_scroll_kb=%lld peak_kb=%lld "
+        "scroll_ms=%lld\n",
+        full ? "full-size decode" : "shown-size decode", static_cast<long long>(urls.size()),
+        static_cast<long long>(before), static_cast<long long>(statusKb("VmRSS:")),
+        static_cast<long long>(statusKb("VmHWM:")), static_cast<long long>(elapsed.elapsed()));
     return 0;
 }

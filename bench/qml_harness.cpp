@@ -1,11 +1,11 @@
 // Shows a QML file with the app's module and image providers, for looking at widgets
 // under a display: qml_harness <file.qml> [<screenshot.png> <delay ms>]
+#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 
 #include "service/cached_image_provider.h"

@@ -96,7 +96,8 @@ void decodeInPool(std::shared_ptr<Job> job, QString path, QSize requested) {
         }
         QImage image = reader.read();
         if (image.isNull()) {
-            finish(job, {}, QStringLiteral("cannot decode the cached image: ") + reader.errorString());
+            finish(job, {},
+                   QStringLiteral("cannot decode the cached image: ") + reader.errorString());
             return;
         }
         finish(job, image, {});
@@ -161,9 +162,9 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [cache, job, url = parsed->url, bucket = parsed->bucket,
-         size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : parsed->size] {
-            load(*cache, job, url, bucket, size);
-        },
+         size = requestedSize.isValid() && !requestedSize.isEmpty()
+                    ? requestedSize
+                    : parsed->size] { load(*cache, job, url, bucket, size); },
         Qt::QueuedConnection);
     return response;
 }

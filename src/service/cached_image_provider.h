@@ -20,7 +20,8 @@ class CachedImageProvider : public QQuickAsyncImageProvider {
 public:
     explicit CachedImageProvider(LocalImageCacheService& cache);
 
-    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
 
     // How many images QML has asked for so far (a reused, already decoded image asks nothing).
     int requestCount() const { return m_requests.loadRelaxed(); }
@@ -48,6 +49,7 @@ public:
 
 // Installs "cached" (with the process-wide cache unless another is given) and "demoart".
 // Returns the cached-image provider, owned by the engine.
-CachedImageProvider* installImageProviders(QQmlEngine& engine, LocalImageCacheService* cache = nullptr);
+CachedImageProvider* installImageProviders(QQmlEngine& engine,
+                                           LocalImageCacheService* cache = nullptr);
 
 }  // namespace corvane

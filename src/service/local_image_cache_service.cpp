@@ -24,7 +24,8 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnlyDir =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Creates each missing folder of base/rel... with owner-only access.
 bool makeOwnerOnlyPath(const QString& base, const QStringList& parts) {
@@ -130,7 +131,8 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
         co_return std::nullopt;
     }
     if (!isFetchableUrl(url) || !isValidBucket(bucket)) {
-        qCDebug(lcImage).noquote() << "[ImageCache] refused" << redactUrl(url) << "bucket" << bucket;
+        qCDebug(lcImage).noquote()
+            << "[ImageCache] refused" << redactUrl(url) << "bucket" << bucket;
         co_return std::nullopt;
     }
     const QString path = cacheFileFor(url, bucket);
@@ -158,7 +160,8 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QString url, QString path) {
+QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QString url,
+                                                                          QString path) {
     const std::optional<QByteArray> bytes = co_await download(url);
     if (!bytes || bytes->isEmpty()) {
         co_return std::nullopt;
@@ -233,8 +236,10 @@ QCoro::Task<std::optional<QByteArray>> LocalImageCacheService::download(QString 
         if (code < 200 || code > 299) {
             refuse(QStringLiteral("status %1").arg(code));
         } else if (!isImageContentType(*raw)) {
-            refuse(QStringLiteral("content type ") + QString::fromLatin1(raw->rawHeader("content-type")));
-        } else if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_limits.maxBytes) {
+            refuse(QStringLiteral("content type ") +
+                   QString::fromLatin1(raw->rawHeader("content-type")));
+        } else if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() >
+                   m_limits.maxBytes) {
             refuse(QStringLiteral("too large"));
         }
     });

@@ -1,8 +1,8 @@
 #pragma once
 // The kinds of a short feedback line, each with its own icon and colour.
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace AppFeedbackKind {
 Q_NAMESPACE

@@ -24,7 +24,8 @@ inline QByteArray pngBytes(int w = 12, int h = 18) {
 class ImageServer {
 public:
     ImageServer()
-        : m_server([this](const devgw::HttpRequest& request, std::shared_ptr<devgw::HttpExchange> exchange) {
+        : m_server([this](const devgw::HttpRequest& request,
+                          std::shared_ptr<devgw::HttpExchange> exchange) {
               handle(request, std::move(exchange));
           }) {
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
@@ -49,15 +50,17 @@ private:
             response.addHeader("Content-Type", "image/png");
             response.body = pngBytes(342, 513);
         } else if (path.startsWith(QLatin1String("/html/"))) {
-            response = devgw::HttpResponse::text(200, "<html>not an image</html>", "text/html; charset=utf-8");
+            response = devgw::HttpResponse::text(200, "<html>not an image</html>",
+                                                 "text/html; charset=utf-8");
         } else if (path.startsWith(QLatin1String("/untyped/"))) {
             response.body = pngBytes();
         } else if (path.startsWith(QLatin1String("/missing/"))) {
             response = devgw::HttpResponse::text(404, "not found");
         } else if (path.startsWith(QLatin1String("/cut/"))) {
             response.rawSet = true;
-            response.raw = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 900\r\n\r\n" +
-                           pngBytes().left(40);
+            response.raw =
+                "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 900\r\n\r\n" +
+                pngBytes().left(40);
         } else if (path.startsWith(QLatin1String("/big/"))) {
             response.addHeader("Content-Type", "image/png");
             response.body = QByteArray(4096, 'x');

@@ -50,8 +50,10 @@ private Q_SLOTS:
 
     void fitAloneDoesNotReloadUrlDoes() {
         ImageServer server;
-        View view({{"url", server.url("/large/a.png")}, {"bucket", "posters"},
-                   {"width", 100}, {"height", 150}});
+        View view({{"url", server.url("/large/a.png")},
+                   {"bucket", "posters"},
+                   {"width", 100},
+                   {"height", 150}});
         QVERIFY(view.poster);
         QVERIFY(waitUntil([&] { return view.phase() == "ready"; }));
         QVERIFY(!view.loaderActive("posterSkeleton"));
@@ -60,9 +62,11 @@ private Q_SLOTS:
         QVERIFY(requestsWhenShown >= 1);
         // Decoded at the shown size, not at the file's 342 x 513.
         const QSize decoded = view.image()->property("implicitWidth").toInt() > 0
-            ? QSize(view.image()->property("implicitWidth").toInt(), view.image()->property("implicitHeight").toInt())
-            : QSize();
-        QVERIFY2(decoded.width() >= 100 && decoded.width() < 200, qPrintable(QString::number(decoded.width())));
+                                  ? QSize(view.image()->property("implicitWidth").toInt(),
+                                          view.image()->property("implicitHeight").toInt())
+                                  : QSize();
+        QVERIFY2(decoded.width() >= 100 && decoded.width() < 200,
+                 qPrintable(QString::number(decoded.width())));
         QVERIFY(decoded.height() >= 150 && decoded.height() < 300);
         // Covering: at least the box in both directions.
         QVERIFY(view.image()->property("width").toReal() >= 100.0);
@@ -78,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(server.hits("/large/a.png"), 1);
 
         view.poster->setProperty("url", server.url("/slow/b.png"));
-        QVERIFY(waitUntil([&] { return view.phase() == "loading"; }, std::chrono::milliseconds(150)));
+        QVERIFY(
+            waitUntil([&] { return view.phase() == "loading"; }, std::chrono::milliseconds(150)));
         QVERIFY(view.loaderActive("posterSkeleton"));
         QVERIFY(waitUntil([&] { return view.phase() == "ready"; }));
         QVERIFY(!view.loaderActive("posterSkeleton"));
@@ -88,7 +93,9 @@ private Q_SLOTS:
 
         // A new bucket is a new file: it loads again.
         view.poster->setProperty("bucket", "backdrops");
-        QVERIFY(waitUntil([&] { return view.provider->requestCount() > requestsForB && view.phase() == "ready"; }));
+        QVERIFY(waitUntil([&] {
+            return view.provider->requestCount() > requestsForB && view.phase() == "ready";
+        }));
         QCOMPARE(server.hits("/slow/b.png"), 2);
     }
 
@@ -102,8 +109,11 @@ private Q_SLOTS:
         QFETCH(QString, path);
         ImageServer server;
         const QString url = path.isEmpty() ? QString() : server.url(path);
-        View view({{"url", url}, {"bucket", "posters"}, {"placeholderIcon", "live_tv"},
-                   {"width", 80}, {"height", 120}});
+        View view({{"url", url},
+                   {"bucket", "posters"},
+                   {"placeholderIcon", "live_tv"},
+                   {"width", 80},
+                   {"height", 120}});
         QVERIFY(view.poster);
         QVERIFY(waitUntil([&] { return view.loaderActive("posterPlaceholder"); }));
         QVERIFY(!view.loaderActive("posterSkeleton"));

@@ -21,7 +21,6 @@ using corvane::test::ImageServer;
 using corvane::test::pngBytes;
 using namespace std::chrono_literals;
 
-
 class TestLocalImageCache : public QObject {
     Q_OBJECT
 
@@ -32,16 +31,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
         // Below 2^63: plain hexadecimal, padded to 16 with "0".
-        QTest::newRow("aa") << "aa" << "089c4307b54596b7";
+        QTest::newRow("aa") << "aa"
+                            << "089c4307b54596b7";
         // 2^63 or more: "-" and the magnitude; 17 characters are left as they are.
-        QTest::newRow("abc") << "abc" << "-18e05de6fabea8b5";
+        QTest::newRow("abc") << "abc"
+                             << "-18e05de6fabea8b5";
         // The empty text hashes to the offset basis, which is at least 2^63.
-        QTest::newRow("empty") << "" << "-340d631b7bdddcdb";
-        QTest::newRow("a") << "a" << "-509c23b379fe1374";
-        QTest::newRow("url") << "https://image.tmdb.org/t/p/w342/x.jpg" << "-12e55d3e6fcff53b";
-        QTest::newRow("padded below 2^63") << "baa" << "0039231913392937";
+        QTest::newRow("empty") << ""
+                               << "-340d631b7bdddcdb";
+        QTest::newRow("a") << "a"
+                           << "-509c23b379fe1374";
+        QTest::newRow("url") << "https://image.tmdb.org/t/p/w342/x.jpg"
+                             << "-12e55d3e6fcff53b";
+        QTest::newRow("padded below 2^63") << "baa"
+                                           << "0039231913392937";
         // A short negative text: the padding goes in front of the "-".
-        QTest::newRow("padded above 2^63") << "b0a" << "0-66d8e6ed4efb76";
+        QTest::newRow("padded above 2^63") << "b0a"
+                                           << "0-66d8e6ed4efb76";
     }
     void fileName() {
         QFETCH(QString, url);
@@ -56,8 +62,9 @@ private Q_SLOTS:
             const bool negative = name.contains(QLatin1Char('-'));
             QVERIFY2(name.size() == 16 || (negative && name.size() == 17), qPrintable(name));
             if (negative) {
-                QVERIFY2(QStringView(name).left(name.indexOf(QLatin1Char('-'))).count(QLatin1Char('0')) ==
-                             name.indexOf(QLatin1Char('-')),
+                QVERIFY2(QStringView(name)
+                                 .left(name.indexOf(QLatin1Char('-')))
+                                 .count(QLatin1Char('0')) == name.indexOf(QLatin1Char('-')),
                          qPrintable(name));
             }
         }
@@ -66,15 +73,24 @@ private Q_SLOTS:
     void extension_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("upper JPG with query") << "https://h.example/p/A.JPG?w=342&x=1" << ".jpg";
-        QTest::newRow("jpeg") << "https://h.example/p/a.jpeg" << ".jpeg";
-        QTest::newRow("png") << "https://h.example/a.png" << ".png";
-        QTest::newRow("webp") << "https://h.example/a.WebP#frag" << ".webp";
-        QTest::newRow("gif") << "https://h.example/a.gif" << ".img";
-        QTest::newRow("png only in query") << "https://h.example/image?file=a.png" << ".img";
-        QTest::newRow("png only in fragment") << "https://h.example/image#a.png" << ".img";
-        QTest::newRow("no path") << "https://h.example" << ".img";
-        QTest::newRow("unparsable") << "http://[::1" << ".img";
+        QTest::newRow("upper JPG with query") << "https://h.example/p/A.JPG?w=342&x=1"
+                                              << ".jpg";
+        QTest::newRow("jpeg") << "https://h.example/p/a.jpeg"
+                              << ".jpeg";
+        QTest::newRow("png") << "https://h.example/a.png"
+                             << ".png";
+        QTest::newRow("webp") << "https://h.example/a.WebP#frag"
+                              << ".webp";
+        QTest::newRow("gif") << "https://h.example/a.gif"
+                             << ".img";
+        QTest::newRow("png only in query") << "https://h.example/image?file=a.png"
+                                           << ".img";
+        QTest::newRow("png only in fragment") << "https://h.example/image#a.png"
+                                              << ".img";
+        QTest::newRow("no path") << "https://h.example"
+                                 << ".img";
+        QTest::newRow("unparsable") << "http://[::1"
+                                    << ".img";
     }
     void extension() {
         QFETCH(QString, url);
@@ -84,12 +100,15 @@ private Q_SLOTS:
 
     void cacheRoot() {
         corvane::test::TempUserDirs dirs;
-        QCOMPARE(LocalImageCacheService::cacheRoot(), QDir(dirs.path()).filePath("Corvane/cache/images"));
+        QCOMPARE(LocalImageCacheService::cacheRoot(),
+                 QDir(dirs.path()).filePath("Corvane/cache/images"));
         // An empty APPDATA counts as unset; the per-user cache folder is used, not /tmp.
         qputenv("APPDATA", "");
-        QCOMPARE(LocalImageCacheService::cacheRoot(), QDir(dirs.path()).filePath("cache/Corvane/cache/images"));
+        QCOMPARE(LocalImageCacheService::cacheRoot(),
+                 QDir(dirs.path()).filePath("cache/Corvane/cache/images"));
         qunsetenv("APPDATA");
-        QCOMPARE(LocalImageCacheService::cacheRoot(), QDir(dirs.path()).filePath("cache/Corvane/cache/images"));
+        QCOMPARE(LocalImageCacheService::cacheRoot(),
+                 QDir(dirs.path()).filePath("cache/Corvane/cache/images"));
     }
 
     void cachedFileServedWithoutNetwork() {
@@ -119,8 +138,10 @@ private Q_SLOTS:
         QFile stored(*first);
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), pngBytes());
-        QCOMPARE(stored.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
-        QCOMPARE(QFileInfo(QFileInfo(*first).path()).permissions() & QFileDevice::ReadOther, QFileDevice::Permissions());
+        QCOMPARE(stored.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(*first).path()).permissions() & QFileDevice::ReadOther,
+                 QFileDevice::Permissions());
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(server.requests.first().header("accept"), QByteArray("image/*,*/*;q=0.8"));
         // Shown again: read from disk, no second request.
@@ -161,7 +182,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         corvane::test::TempUserDirs dirs;
         ImageServer server;
-        LocalImageCacheService cache({.connectTimeout = 2s, .transferTimeout = 500ms, .maxBytes = 1024});
+        LocalImageCacheService cache(
+            {.connectTimeout = 2s, .transferTimeout = 500ms, .maxBytes = 1024});
         const QString url = server.url(path);
         QCOMPARE(QCoro::waitFor(cache.getImage(url, "posters")), std::optional<QString>());
         QCOMPARE(server.hits(path), 1);
@@ -213,7 +235,8 @@ private Q_SLOTS:
         corvane::test::TempUserDirs dirs;
         ImageServer server;
         LocalImageCacheService cache;
-        QCOMPARE(QCoro::waitFor(cache.getImage(server.url("/png/a.png"), bucket)), std::optional<QString>());
+        QCOMPARE(QCoro::waitFor(cache.getImage(server.url("/png/a.png"), bucket)),
+                 std::optional<QString>());
         QCOMPARE(server.requests.size(), 0);
     }
 
@@ -241,7 +264,8 @@ private Q_SLOTS:
     void providerIdRoundTrip() {
         QFETCH(QString, url);
         // As CachedPosterImage builds it, and as the QML engine hands the id to the provider.
-        const QString source = "image://cached/posters/" + QString::fromUtf8(QUrl::toPercentEncoding(url));
+        const QString source =
+            "image://cached/posters/" + QString::fromUtf8(QUrl::toPercentEncoding(url));
         const QUrl asUrl(source);
         const QString id = asUrl.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
         const auto parsed = corvane::CachedImageProvider::parseId(id);
@@ -250,7 +274,8 @@ private Q_SLOTS:
         QCOMPARE(parsed->url, url);
         QVERIFY(!parsed->size.isValid());
 
-        const QUrl sized("image://cached/posters/112x160/" + QString::fromUtf8(QUrl::toPercentEncoding(url)));
+        const QUrl sized("image://cached/posters/112x160/" +
+                         QString::fromUtf8(QUrl::toPercentEncoding(url)));
         const auto withSize = corvane::CachedImageProvider::parseId(
             sized.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1));
         QVERIFY(withSize);

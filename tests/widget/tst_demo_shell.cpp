@@ -25,8 +25,9 @@ private Q_SLOTS:
 
     void heroRotates() {
         QQuickWindow window;
-        std::unique_ptr<QObject> backdrop(createComponent(*m_engine, "DemoBackdrop",
-                                                          {{"width", 1280}, {"height", 720}, {"rotationInterval", 40}}));
+        std::unique_ptr<QObject> backdrop(
+            createComponent(*m_engine, "DemoBackdrop",
+                            {{"width", 1280}, {"height", 720}, {"rotationInterval", 40}}));
         QVERIFY(backdrop);
         qobject_cast<QQuickItem*>(backdrop.get())->setParentItem(window.contentItem());
         QCOMPARE(heroTitle(backdrop.get()), QStringLiteral("The Boys"));
@@ -45,9 +46,11 @@ private Q_SLOTS:
     }
 
     void defaultIntervalIsSevenSeconds() {
-        std::unique_ptr<QObject> backdrop(createComponent(*m_engine, "DemoBackdrop", {{"width", 1280}, {"height", 720}}));
+        std::unique_ptr<QObject> backdrop(
+            createComponent(*m_engine, "DemoBackdrop", {{"width", 1280}, {"height", 720}}));
         QVERIFY(backdrop);
-        QCOMPARE(findByName(backdrop.get(), "demoRotationTimer")->property("interval").toInt(), 7000);
+        QCOMPARE(findByName(backdrop.get(), "demoRotationTimer")->property("interval").toInt(),
+                 7000);
     }
 
     void cardWidth_data() {
@@ -60,22 +63,26 @@ private Q_SLOTS:
     void cardWidth() {
         QFETCH(qreal, available);
         QFETCH(qreal, width);
-        std::unique_ptr<QObject> rows(createComponent(*m_engine, "DemoRows", {{"width", available}, {"height", 238}}));
+        std::unique_ptr<QObject> rows(
+            createComponent(*m_engine, "DemoRows", {{"width", available}, {"height", 238}}));
         QVERIFY(rows);
         QVERIFY(qAbs(rows->property("cardWidth").toReal() - width) < 0.01);
         QCOMPARE(rows->property("items").toList().size(), 14);
         QCOMPARE(rows->property("items").toList().first().toMap().value("title").toString(),
                  QStringLiteral("Duna: Parte Dois"));
-        QCOMPARE(rows->property("items").toList().last().toMap().value("title").toString(), QStringLiteral("Ruptura"));
+        QCOMPARE(rows->property("items").toList().last().toMap().value("title").toString(),
+                 QStringLiteral("Ruptura"));
     }
 
     void shellTakesContentAndPanelFindsBackdrop() {
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Corvane\nItem { width: 1280; height: 720\n"
-                          " DemoShell { objectName: 'shell'\n"
-                          "  DemoGlassPanel { objectName: 'panel'; anchors.centerIn: parent; width: 460; radius: 26; padding: 32\n"
-                          "   Column { objectName: 'body'; Rectangle { width: 10; height: 100 } } } } }",
-                          QUrl("qrc:/test/shell.qml"));
+        component.setData(
+            "import QtQuick\nimport Corvane\nItem { width: 1280; height: 720\n"
+            " DemoShell { objectName: 'shell'\n"
+            "  DemoGlassPanel { objectName: 'panel'; anchors.centerIn: parent; width: 460; radius: "
+            "26; padding: 32\n"
+            "   Column { objectName: 'body'; Rectangle { width: 10; height: 100 } } } } }",
+            QUrl("qrc:/test/shell.qml"));
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         auto* panel = qobject_cast<QQuickItem*>(findByName(root.get(), "panel"));

@@ -35,9 +35,14 @@ private Q_SLOTS:
         QFETCH(QSizeF, area);
         QFETCH(bool, shrinks);
         QQuickWindow window;
-        std::unique_ptr<QQuickItem> item(make("AppEmptyState",
-            {{"title", "Nada por aqui"}, {"message", "Nenhum titulo encontrado nesta categoria."},
-             {"icon", "inbox"}, {"width", area.width()}, {"height", area.height()}}, window));
+        std::unique_ptr<QQuickItem> item(
+            make("AppEmptyState",
+                 {{"title", "Nada por aqui"},
+                  {"message", "Nenhum titulo encontrado nesta categoria."},
+                  {"icon", "inbox"},
+                  {"width", area.width()},
+                  {"height", area.height()}},
+                 window));
         QVERIFY(item);
         auto* column = qobject_cast<QQuickItem*>(findByName(item.get(), "emptyStateColumn"));
         QVERIFY(column);
@@ -50,15 +55,19 @@ private Q_SLOTS:
         auto* tile = qobject_cast<QQuickItem*>(findByName(item.get(), "emptyStateTile"));
         QCOMPARE(tile->width(), 72.0);
         QCOMPARE(tile->property("color").value<QColor>(), QColor("#20242E"));
-        QCOMPARE(findByName(item.get(), "emptyStateTitle")->property("text").toString(), QStringLiteral("Nada por aqui"));
+        QCOMPARE(findByName(item.get(), "emptyStateTitle")->property("text").toString(),
+                 QStringLiteral("Nada por aqui"));
     }
 
     void errorStateRetriesAndDoesNotShrink() {
         QQuickWindow window;
         window.resize(300, 200);
         std::unique_ptr<QQuickItem> item(make("AppErrorState",
-            {{"title", "Nao foi possivel carregar favoritos"}, {"message", "Servidor indisponivel no momento."},
-             {"width", 300}, {"height", 120}}, window));
+                                              {{"title", "Nao foi possivel carregar favoritos"},
+                                               {"message", "Servidor indisponivel no momento."},
+                                               {"width", 300},
+                                               {"height", 120}},
+                                              window));
         QVERIFY(item);
         QSignalSpy retries(item.get(), SIGNAL(retry()));
         auto* button = qobject_cast<QQuickItem*>(findByName(item.get(), "retryButton"));
@@ -74,15 +83,18 @@ private Q_SLOTS:
 
     void connectionErrorPreset() {
         QQuickWindow window;
-        std::unique_ptr<QQuickItem> item(make("AppConnectionErrorState",
+        std::unique_ptr<QQuickItem> item(make(
+            "AppConnectionErrorState",
             {{"message", "Sem conexao com o servidor."}, {"width", 600}, {"height", 400}}, window));
         QVERIFY(item);
         // A preset: its title and icon are its own.
-        QCOMPARE(findByName(item.get(), "errorStateTitle")->property("text").toString(), QStringLiteral("Falha de conexao"));
+        QCOMPARE(findByName(item.get(), "errorStateTitle")->property("text").toString(),
+                 QStringLiteral("Falha de conexao"));
         QCOMPARE(item->property("icon").toString(), QStringLiteral("wifi_off"));
         QCOMPARE(findByName(item.get(), "errorStateMessage")->property("text").toString(),
                  QStringLiteral("Sem conexao com o servidor."));
-        QCOMPARE(findByName(item.get(), "retryButton")->property("text").toString(), QStringLiteral("Tentar novamente"));
+        QCOMPARE(findByName(item.get(), "retryButton")->property("text").toString(),
+                 QStringLiteral("Tentar novamente"));
         QSignalSpy retries(item.get(), SIGNAL(retry()));
         QMetaObject::invokeMethod(findByName(item.get(), "retryButton"), "clicked");
         QCOMPARE(retries.count(), 1);
@@ -90,7 +102,8 @@ private Q_SLOTS:
 
     void loadingState() {
         QQuickWindow window;
-        std::unique_ptr<QQuickItem> item(make("AppLoadingState", {{"text", "Carregando favoritos..."}}, window));
+        std::unique_ptr<QQuickItem> item(
+            make("AppLoadingState", {{"text", "Carregando favoritos..."}}, window));
         QVERIFY(item);
         auto* spinner = qobject_cast<QQuickItem*>(findByName(item.get(), "loadingSpinner"));
         QCOMPARE(spinner->width(), 28.0);
@@ -104,22 +117,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("success") << 0 << "check_circle_outline" << "#3DDC97";
-        QTest::newRow("error") << 1 << "error_outline" << "#FF475B";
-        QTest::newRow("warning") << 2 << "warning" << "#FFC857";
-        QTest::newRow("info") << 3 << "info_outline" << "#B3B6C2";
+        QTest::newRow("success") << 0 << "check_circle_outline"
+                                 << "#3DDC97";
+        QTest::newRow("error") << 1 << "error_outline"
+                               << "#FF475B";
+        QTest::newRow("warning") << 2 << "warning"
+                                 << "#FFC857";
+        QTest::newRow("info") << 3 << "info_outline"
+                              << "#B3B6C2";
     }
     void feedbackKinds() {
         QFETCH(int, kind);
         QFETCH(QString, icon);
         QFETCH(QString, colour);
         QQuickWindow window;
-        std::unique_ptr<QQuickItem> item(make("AppFeedbackMessage", {{"text", "<b>Salvo</b>"}, {"kind", kind}}, window));
+        std::unique_ptr<QQuickItem> item(
+            make("AppFeedbackMessage", {{"text", "<b>Salvo</b>"}, {"kind", kind}}, window));
         QVERIFY(item);
         auto* iconText = findByName(item.get(), "feedbackIcon");
         QCOMPARE(iconText->property("text").toString(), icon);
         QCOMPARE(iconText->property("color").value<QColor>(), QColor(colour));
-        QColor border = item->property("border").value<QObject*>()->property("color").value<QColor>();
+        QColor border =
+            item->property("border").value<QObject*>()->property("color").value<QColor>();
         QCOMPARE(border.rgb(), QColor(colour).rgb());
         QVERIFY(qAbs(border.alphaF() - 0.38) < 0.01);
         auto* text = findByName(item.get(), "feedbackText");
@@ -130,9 +149,11 @@ private Q_SLOTS:
 
     void feedbackKindNamesReachQml() {
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Corvane\nQtObject { property var kinds: [AppFeedbackKind.Success, "
-                          "AppFeedbackKind.Error, AppFeedbackKind.Warning, AppFeedbackKind.Info] }",
-                          QUrl("qrc:/test/kinds.qml"));
+        component.setData(
+            "import QtQuick\nimport Corvane\nQtObject { property var kinds: "
+            "[AppFeedbackKind.Success, "
+            "AppFeedbackKind.Error, AppFeedbackKind.Warning, AppFeedbackKind.Info] }",
+            QUrl("qrc:/test/kinds.qml"));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("kinds").toList(), (QVariantList{0, 1, 2, 3}));
