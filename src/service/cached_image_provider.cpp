@@ -245,7 +245,7 @@ QImage DemoArtProvider::requestImage(const QString& id, QSize* size, const QSize
     p.setRenderHint(QPainter::Antialiasing);
     paintScene(p, full, seedOf(title));
     if (poster) {
-        QLinearGradient shade(0, full.height() * 0.55, 0, full.height());
+        QLinearGradient shade(0, full.height() * 0.40, 0, full.height());
         shade.setColorAt(0, QColor(0, 0, 0, 0));
         shade.setColorAt(1, QColor(0, 0, 0, 200));
         p.fillRect(image.rect(), shade);
@@ -254,8 +254,9 @@ QImage DemoArtProvider::requestImage(const QString& id, QSize* size, const QSize
         font.setPixelSize(std::max(10, full.width() / 9));
         p.setFont(font);
         p.setPen(QColor(255, 255, 255, 235));
-        const QRectF box(full.width() * 0.08, full.height() * 0.62, full.width() * 0.84,
-                         full.height() * 0.33);
+        // Kept clear of the top and bottom sixth, which a card's cover crop may cut off.
+        const QRectF box(full.width() * 0.08, full.height() * 0.50, full.width() * 0.84,
+                         full.height() * 0.30);
         p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, title.toUpper());
     }
     p.end();
