@@ -1,0 +1,276 @@
+#include "cached_image_provider.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QRadialGradient>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QUrl>
+#include <cmath>
+#include <memory>
+
+#include "local_image_cache_service.h"
+#include "utils/log.h"
+
+namespace corvane {
+
+namespace {
+
+// Shared between the response (owned by the QML image reader, on its thread) and the work
+// that fills it; the response may be gone by the time the work ends.
+struct Job {
+    QMutex mutex;
+    class CachedImageResponse* response = nullptr;
+};
+
+class CachedImageResponse : public QQuickImageResponse {
+public:
+    explicit CachedImageResponse(std::shared_ptr<Job> job) : m_job(std::move(job)) {
+        m_job->response = this;
+    }
+    ~CachedImageResponse() override {
+        QMutexLocker lock(&m_job->mutex);
+        m_job->response = nullptr;
+    }
+    QQuickTextureFactory* textureFactory() const override {
+        return QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+    QString errorString() const override { return m_error; }
+
+    // Called with the job's mutex held.
+    void complete(const QImage& image, const QString& error) {
+        m_image = image;
+        m_error = error;
+        Q_EMIT finished();
+    }
+
+private:
+    std::shared_ptr<Job> m_job;
+    QImage m_image;
+    QString m_error;
+};
+
+void finish(const std::shared_ptr<Job>& job, const QImage& image, const QString& error) {
+    QMutexLocker lock(&job->mutex);
+    if (job->response) {
+        job->response->complete(image, error);
+    }
+}
+
+// Scales so the picture covers the requested box (never up): right for a cropped fill and
+// sharp enough for a fitted one.
+QSize decodeSize(const QSize& full, const QSize& requested) {
+    if (!full.isValid() || full.isEmpty()) {
+        return {};
+    }
+    double scale = 1.0;
+    const bool w = requested.width() > 0;
+    const bool h = requested.height() > 0;
+    if (w && h) {
+        scale = std::max(double(requested.width()) / full.width(),
+                         double(requested.height()) / full.height());
+    } else if (w) {
+        scale = double(requested.width()) / full.width();
+    } else if (h) {
+        scale = double(requested.height()) / full.height();
+    }
+    if (scale >= 1.0) {
+        return {};
+    }
+    return QSize(std::max(1, int(std::lround(full.width() * scale))),
+                 std::max(1, int(std::lround(full.height() * scale))));
+}
+
+void decodeInPool(std::shared_ptr<Job> job, QString path, QSize requested) {
+    QThreadPool::globalInstance()->start([job = std::move(job), path, requested] {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize scaled = decodeSize(reader.size(), requested);
+        if (scaled.isValid()) {
+            reader.setScaledSize(scaled);
+        }
+        QImage image = reader.read();
+        if (image.isNull()) {
+            finish(job, {},
+                   QStringLiteral("cannot decode the cached image: ") + reader.errorString());
+            return;
+        }
+        finish(job, image, {});
+    });
+}
+
+QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QString url,
+                   QString bucket, QSize requested) {
+    std::optional<QString> path;
+    try {
+        path = co_await cache.getImage(url, bucket);
+    } catch (const std::exception& error) {
+        qCWarning(lcImage) << "[ImageCache] load failed:" << error.what();
+    }
+    if (!path) {
+        finish(job, {}, QStringLiteral("no image"));
+        co_return;
+    }
+    decodeInPool(std::move(job), *path, requested);
+}
+
+}  // namespace
+
+CachedImageProvider::CachedImageProvider(LocalImageCacheService& cache) : m_cache(cache) {}
+
+std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const QString& id) {
+    // The URL part is fully percent-encoded, so it holds no "/" of its own.
+    const QStringList parts = id.split(QLatin1Char('/'));
+    if ((parts.size() != 2 && parts.size() != 3) || parts.first().isEmpty()) {
+        return std::nullopt;
+    }
+    ImageId parsed{QUrl::fromPercentEncoding(parts.first().toUtf8()),
+                   QUrl::fromPercentEncoding(parts.last().toUtf8()), QSize()};
+    if (parts.size() == 3) {
+        const QStringList wh = parts.at(1).split(QLatin1Char('x'));
+        bool okW = false;
+        bool okH = false;
+        const int w = wh.value(0).toInt(&okW);
+        const int h = wh.value(1).toInt(&okH);
+        if (wh.size() != 2 || !okW || !okH || w < 0 || h < 0 || w > 16384 || h > 16384) {
+            return std::nullopt;
+        }
+        parsed.size = QSize(w, h);
+    }
+    return parsed;
+}
+
+QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id,
+                                                               const QSize& requestedSize) {
+    m_requests.fetchAndAddRelaxed(1);
+    auto job = std::make_shared<Job>();
+    auto* response = new CachedImageResponse(job);
+    const std::optional<ImageId> parsed = parseId(id);
+    if (!parsed || parsed->url.isEmpty()) {
+        // Emitted once the reader has connected to the response.
+        QMetaObject::invokeMethod(
+            response, [job] { finish(job, {}, QStringLiteral("no image")); }, Qt::QueuedConnection);
+        return response;
+    }
+    // The cache and its network client live on the application's thread.
+    LocalImageCacheService* cache = &m_cache;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [cache, job, url = parsed->url, bucket = parsed->bucket,
+         size = requestedSize.isValid() && !requestedSize.isEmpty()
+                    ? requestedSize
+                    : parsed->size] { load(*cache, job, url, bucket, size); },
+        Qt::QueuedConnection);
+    return response;
+}
+
+DemoArtProvider::DemoArtProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+namespace {
+
+quint32 seedOf(const QString& text) {
+    quint32 hash = 2166136261u;
+    for (const char byte : text.toUtf8()) {
+        hash ^= static_cast<quint8>(byte);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// A layered landscape in the title's own hues: sky, a glowing sun and ridges of hills.
+void paintScene(QPainter& p, const QSize& size, quint32 seed) {
+    const int hue = int(seed % 360);
+    const int hue2 = (hue + 25 + int((seed >> 9) % 60)) % 360;
+    const double w = size.width();
+    const double h = size.height();
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0.0, QColor::fromHsv(hue, 170, 70));
+    sky.setColorAt(0.55, QColor::fromHsv(hue2, 150, 170));
+    sky.setColorAt(1.0, QColor::fromHsv(hue2, 120, 60));
+    p.fillRect(QRectF(0, 0, w, h), sky);
+
+    const double sunX = w * (0.25 + ((seed >> 3) % 50) / 100.0);
+    const double sunY = h * (0.28 + ((seed >> 7) % 20) / 100.0);
+    const double sunR = std::min(w, h) * 0.22;
+    QRadialGradient glow(sunX, sunY, sunR * 2.6);
+    glow.setColorAt(0.0, QColor(255, 236, 200, 230));
+    glow.setColorAt(0.25, QColor::fromHsv((hue + 40) % 360, 90, 255, 150));
+    glow.setColorAt(1.0, QColor(0, 0, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(sunX, sunY), sunR * 2.6, sunR * 2.6);
+    p.setBrush(QColor(255, 244, 225, 235));
+    p.drawEllipse(QPointF(sunX, sunY), sunR * 0.45, sunR * 0.45);
+
+    for (int layer = 0; layer < 4; ++layer) {
+        QPainterPath ridge;
+        const double base = h * (0.55 + layer * 0.11);
+        ridge.moveTo(0, h);
+        ridge.lineTo(0, base);
+        const int steps = 7 + layer * 2;
+        quint32 s = seed * (layer + 3) + 77;
+        for (int i = 0; i <= steps; ++i) {
+            s = s * 1103515245u + 12345u;
+            const double x = w * i / steps;
+            const double y = base - h * 0.12 * ((s >> 16) % 100) / 100.0;
+            ridge.lineTo(x, y);
+        }
+        ridge.lineTo(w, h);
+        ridge.closeSubpath();
+        p.setBrush(QColor::fromHsv(hue, 120 + layer * 20, 110 - layer * 25));
+        p.drawPath(ridge);
+    }
+}
+
+}  // namespace
+
+QImage DemoArtProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    const QString kind = id.left(slash);
+    const QString title = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
+    const bool poster = kind == QLatin1String("poster");
+    QSize full = poster ? QSize(500, 750) : QSize(1920, 1080);
+    if (requestedSize.width() > 0 || requestedSize.height() > 0) {
+        full = full.scaled(requestedSize.width() > 0 ? requestedSize.width() : full.width(),
+                           requestedSize.height() > 0 ? requestedSize.height() : full.height(),
+                           Qt::KeepAspectRatioByExpanding);
+    }
+    QImage image(full, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintScene(p, full, seedOf(title));
+    if (poster) {
+        QLinearGradient shade(0, full.height() * 0.40, 0, full.height());
+        shade.setColorAt(0, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 200));
+        p.fillRect(image.rect(), shade);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(std::max(10, full.width() / 9));
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255, 235));
+        // Kept clear of the top and bottom sixth, which a card's cover crop may cut off.
+        const QRectF box(full.width() * 0.08, full.height() * 0.50, full.width() * 0.84,
+                         full.height() * 0.30);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, title.toUpper());
+    }
+    p.end();
+    if (size) {
+        *size = full;
+    }
+    return image;
+}
+
+CachedImageProvider* installImageProviders(QQmlEngine& engine, LocalImageCacheService* cache) {
+    auto* provider = new CachedImageProvider(cache ? *cache : LocalImageCacheService::instance());
+    engine.addImageProvider(QStringLiteral("cached"), provider);
+    engine.addImageProvider(QStringLiteral("demoart"), new DemoArtProvider);
+    return provider;
+}
+
+}  // namespace corvane

@@ -1,0 +1,55 @@
+#pragma once
+// QML reaches the image cache through "image://cached/<bucket>/<percent-encoded url>",
+// or "image://cached/<bucket>/<w>x<h>/<percent-encoded url>" to decode at that size:
+// the file is fetched on the UI thread's event loop, then read and decoded on a worker
+// thread at the size it is shown, so no full-size decode lands on the scene.
+
+#include <QAtomicInt>
+#include <QQuickAsyncImageProvider>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+class QQmlEngine;
+
+namespace corvane {
+
+class LocalImageCacheService;
+
+class CachedImageProvider : public QQuickAsyncImageProvider {
+public:
+    explicit CachedImageProvider(LocalImageCacheService& cache);
+
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
+
+    // How many images QML has asked for so far (a reused, already decoded image asks nothing).
+    int requestCount() const { return m_requests.loadRelaxed(); }
+
+    struct ImageId {
+        QString bucket;
+        QString url;
+        QSize size;  // the decode size, when the id carries one
+    };
+    // Splits "<bucket>/[<w>x<h>/]<percent-encoded url>"; none when it is malformed.
+    static std::optional<ImageId> parseId(const QString& id);
+
+private:
+    LocalImageCacheService& m_cache;
+    QAtomicInt m_requests;
+};
+
+// The generated art of the demo backdrop: "image://demoart/poster/<title>" and
+// "image://demoart/backdrop/<title>", painted here so nothing is fetched for it.
+class DemoArtProvider : public QQuickImageProvider {
+public:
+    DemoArtProvider();
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+// Installs "cached" (with the process-wide cache unless another is given) and "demoart".
+// Returns the cached-image provider, owned by the engine.
+CachedImageProvider* installImageProviders(QQmlEngine& engine,
+                                           LocalImageCacheService* cache = nullptr);
+
+}  // namespace corvane

@@ -1,0 +1,280 @@
+#include "local_image_cache_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+
+#include <unistd.h>
+
+#include "utils/log.h"
+#include "utils/redact.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyDir =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Creates each missing folder of base/rel... with owner-only access.
+bool makeOwnerOnlyPath(const QString& base, const QStringList& parts) {
+    QString path = base;
+    if (!QFileInfo::exists(path)) {
+        if (!QDir().mkpath(path)) {
+            return false;
+        }
+        QFile::setPermissions(path, kOwnerOnlyDir);
+    }
+    for (const QString& part : parts) {
+        path = QDir(path).filePath(part);
+        if (!QFileInfo(path).isDir()) {
+            if (!QDir().mkdir(path)) {
+                return false;
+            }
+            QFile::setPermissions(path, kOwnerOnlyDir);
+        }
+    }
+    return true;
+}
+
+QString cacheBase() {
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (!appData.isEmpty()) {
+        return appData;
+    }
+    // Not the shared temporary folder: other users can plant files there.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
+const QStringList kRootParts{QStringLiteral("Corvane"), QStringLiteral("cache"),
+                             QStringLiteral("images")};
+
+// A bucket is a single folder name chosen by the app; nothing else may reach the path.
+bool isValidBucket(const QString& bucket) {
+    return !bucket.isEmpty() && bucket != QLatin1String(".") && bucket != QLatin1String("..") &&
+           !bucket.contains(QLatin1Char('/')) && !bucket.contains(QLatin1Char('\\')) &&
+           !bucket.contains(QChar(0));
+}
+
+bool isImageContentType(const QNetworkReply& reply) {
+    const QByteArray header = reply.rawHeader("content-type");
+    const QByteArray mediaType = header.split(';').value(0).trimmed().toLower();
+    return mediaType.isEmpty() || mediaType.startsWith("image/");
+}
+
+}  // namespace
+
+LocalImageCacheService::LocalImageCacheService(ImageCacheLimits limits) : m_limits(limits) {}
+
+LocalImageCacheService& LocalImageCacheService::instance() {
+    static LocalImageCacheService service;
+    return service;
+}
+
+QString LocalImageCacheService::cacheRoot() {
+    return QDir(cacheBase()).filePath(kRootParts.join(QLatin1Char('/')));
+}
+
+QString LocalImageCacheService::fileNameFor(const QString& url) {
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char byte : url.toUtf8()) {
+        hash ^= static_cast<quint8>(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    QString text;
+    if (hash >= (quint64(1) << 63)) {
+        text = QLatin1Char('-') + QString::number(~hash + 1, 16);
+    } else {
+        text = QString::number(hash, 16);
+    }
+    return text.rightJustified(16, QLatin1Char('0'));
+}
+
+QString LocalImageCacheService::extensionFor(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid()) {
+        return QStringLiteral(".img");
+    }
+    const QString path = parsed.path().toLower();
+    for (const char* ext : {".jpg", ".jpeg", ".png", ".webp"}) {
+        if (path.endsWith(QLatin1String(ext))) {
+            return QLatin1String(ext);
+        }
+    }
+    return QStringLiteral(".img");
+}
+
+QString LocalImageCacheService::cacheFileFor(const QString& url, const QString& bucket) {
+    return QDir(QDir(cacheRoot()).filePath(bucket)).filePath(fileNameFor(url) + extensionFor(url));
+}
+
+bool LocalImageCacheService::isFetchableUrl(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && !parsed.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url, QString bucket) {
+    if (url.isEmpty()) {
+        co_return std::nullopt;
+    }
+    if (!isFetchableUrl(url) || !isValidBucket(bucket)) {
+        qCDebug(lcImage).noquote()
+            << "[ImageCache] refused" << redactUrl(url) << "bucket" << bucket;
+        co_return std::nullopt;
+    }
+    const QString path = cacheFileFor(url, bucket);
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > 0) {
+        co_return path;
+    }
+
+    const QString key = bucket + QLatin1Char('\n') + url;
+    if (auto running = m_inFlight.value(key)) {
+        if (!running->done) {
+            co_await qCoro(running.get(), &InFlight::finished);
+        }
+        co_return running->result;
+    }
+    auto flight = std::make_shared<InFlight>();
+    m_inFlight.insert(key, flight);
+    const std::optional<QString> result = co_await fetchAndStore(url, path);
+    flight->result = result;
+    flight->done = true;
+    if (m_inFlight.value(key) == flight) {
+        m_inFlight.remove(key);
+    }
+    Q_EMIT flight->finished();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QString url,
+                                                                          QString path) {
+    const std::optional<QByteArray> bytes = co_await download(url);
+    if (!bytes || bytes->isEmpty()) {
+        co_return std::nullopt;
+    }
+    const QString bucketDir = QFileInfo(path).path();
+    QStringList parts = kRootParts;
+    parts.append(QFileInfo(bucketDir).fileName());
+    if (!makeOwnerOnlyPath(cacheBase(), parts)) {
+        qCWarning(lcImage).noquote() << "[ImageCache] cannot create" << bucketDir;
+        co_return std::nullopt;
+    }
+    // Written aside and renamed into place: a cut write never leaves a file that counts
+    // as cached.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.flush() ||
+        ::fsync(file.handle()) != 0 || !file.commit()) {
+        qCWarning(lcImage).noquote() << "[ImageCache] cannot write" << path << file.errorString();
+        file.cancelWriting();
+        co_return std::nullopt;
+    }
+    QFile::setPermissions(path, kOwnerOnlyFile);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QByteArray>> LocalImageCacheService::download(QString url) {
+    // One client per download, closed (with its connection) when this returns.
+    QNetworkAccessManager client;
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("accept", "image/*,*/*;q=0.8");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    QNetworkReply* raw = reply.get();
+
+    bool refused = false;
+    QString reason;
+    auto refuse = [&](const QString& why) {
+        if (!refused) {
+            refused = true;
+            reason = why;
+            // Not from inside the reply's own signal: Qt wants the abort afterwards.
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    QByteArray body;
+
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, raw,
+                     [&] { refuse(QStringLiteral("connection time-out")); });
+    QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    connectTimer.start(m_limits.connectTimeout);
+
+    QTimer transferTimer;
+    transferTimer.setSingleShot(true);
+    QObject::connect(&transferTimer, &QTimer::timeout, raw,
+                     [&] { refuse(QStringLiteral("transfer time-out")); });
+    transferTimer.start(m_limits.transferTimeout);
+
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&] {
+        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            return;
+        }
+        const int code = status.toInt();
+        if (code >= 300 && code < 400) {
+            return;  // a redirect being followed
+        }
+        if (code < 200 || code > 299) {
+            refuse(QStringLiteral("status %1").arg(code));
+        } else if (!isImageContentType(*raw)) {
+            refuse(QStringLiteral("content type ") +
+                   QString::fromLatin1(raw->rawHeader("content-type")));
+        } else if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() >
+                   m_limits.maxBytes) {
+            refuse(QStringLiteral("too large"));
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
+        body += raw->readAll();
+        if (body.size() > m_limits.maxBytes) {
+            refuse(QStringLiteral("too large"));
+        }
+    });
+
+    if (!raw->isFinished()) {
+        co_await qCoro(raw).waitForFinished();
+    }
+    if (!refused) {
+        body += raw->readAll();
+        const int code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (raw->error() != QNetworkReply::NoError) {
+            refused = true;
+            reason = raw->errorString();
+        } else if (code < 200 || code > 299) {
+            refused = true;
+            reason = QStringLiteral("status %1").arg(code);
+        } else if (!isImageContentType(*raw)) {
+            refused = true;
+            reason = QStringLiteral("content type");
+        } else if (body.size() > m_limits.maxBytes) {
+            refused = true;
+            reason = QStringLiteral("too large");
+        }
+    }
+    if (refused) {
+        qCDebug(lcImage).noquote() << "[ImageCache] no image from" << redactUrl(url) << reason;
+        co_return std::nullopt;
+    }
+    co_return body;
+}
+
+}  // namespace corvane

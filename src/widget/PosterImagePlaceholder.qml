@@ -1,0 +1,19 @@
+import QtQuick
+import Corvane
+
+// No picture to show: the panel colour with the content's icon in the centre.
+Rectangle {
+    id: root
+
+    property string icon: "movie"
+
+    color: "#20242E"
+
+    Text {
+        anchors.centerIn: parent
+        font.family: "Material Icons"
+        font.pixelSize: 24
+        color: "white"
+        text: root.icon
+    }
+}
