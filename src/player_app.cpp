@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/window_shell.h"
+#include "service/cached_image_provider.h"
 #include "utils/app_settings.h"
 #include "utils/log.h"
 
@@ -107,6 +108,7 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installImageProviders(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/PlayerApp.qml")));
     auto* window = engine.rootObjects().isEmpty()
                        ? nullptr
