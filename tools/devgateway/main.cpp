@@ -2,14 +2,19 @@
 //   corvane-devgateway [--port N] [--media DIR]
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <cstdio>
 
 #include "dev_gateway.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The demo pictures are drawn with fonts, which need a GUI application; it never opens
+    // a window, so it runs without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
