@@ -55,10 +55,10 @@ public:
 
     // A field left empty keeps the current value; none of them can be cleared here.
     struct Changes {
-        std::optional<bool> isFavorite;
-        std::optional<bool> isWatched;
-        std::optional<QString> posterUrl;
-        std::optional<double> progressPercent;
+        std::optional<bool> isFavorite = std::nullopt;
+        std::optional<bool> isWatched = std::nullopt;
+        std::optional<QString> posterUrl = std::nullopt;
+        std::optional<double> progressPercent = std::nullopt;
     };
     CatalogItemModel copyWith(const Changes& changes) const;
 

@@ -73,11 +73,11 @@ public:
     // clearCompletedAt empties completedAt whatever completedAt says.
     struct Changes {
         bool isWatched = false;
-        std::optional<double> progressPercent;
-        std::optional<qint64> positionSeconds;
-        std::optional<qint64> durationSeconds;
-        std::optional<QString> completedAt;
-        std::optional<QString> lastPlayedAt;
+        std::optional<double> progressPercent = std::nullopt;
+        std::optional<qint64> positionSeconds = std::nullopt;
+        std::optional<qint64> durationSeconds = std::nullopt;
+        std::optional<QString> completedAt = std::nullopt;
+        std::optional<QString> lastPlayedAt = std::nullopt;
         bool clearCompletedAt = false;
     };
     CatalogSourceModel copyWith(const Changes& changes) const;
