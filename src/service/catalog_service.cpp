@@ -117,8 +117,7 @@ std::optional<NextEpisodeModel> CatalogService::readNextEpisode(const Json& dado
 }
 
 QCoro::Task<QList<CatalogItemModel>> CatalogService::list(QString accessToken, QString type,
-                                                          int offset, QString sort,
-                                                          QString query,
+                                                          int offset, QString sort, QString query,
                                                           std::optional<QString> category,
                                                           bool favoritesOnly,
                                                           bool noveltiesOnly) const {
@@ -201,11 +200,11 @@ QCoro::Task<std::optional<NextEpisodeModel>> CatalogService::nextEpisode(
     std::optional<qint64> episodeNumber, std::optional<QString> sourceCategoryName,
     std::optional<QString> sourceGroupTitle) const {
     const ApiService& api = m_api;
-    const Json dados = co_await api.post(
-        QStringLiteral("player_catalog_proximo_episodio"),
-        nextEpisodePayload(itemId, sourceId, seasonNumber, episodeNumber, sourceCategoryName,
-                           sourceGroupTitle),
-        accessToken);
+    const Json dados =
+        co_await api.post(QStringLiteral("player_catalog_proximo_episodio"),
+                          nextEpisodePayload(itemId, sourceId, seasonNumber, episodeNumber,
+                                             sourceCategoryName, sourceGroupTitle),
+                          accessToken);
     co_return readNextEpisode(dados);
 }
 

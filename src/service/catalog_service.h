@@ -29,8 +29,8 @@ public:
     // category are sent trimmed and only when not blank; the flags only when set.
     QCoro::Task<QList<CatalogItemModel>> list(QString accessToken, QString type, int offset,
                                               QString sort, QString query,
-                                              std::optional<QString> category,
-                                              bool favoritesOnly, bool noveltiesOnly) const;
+                                              std::optional<QString> category, bool favoritesOnly,
+                                              bool noveltiesOnly) const;
     QCoro::Task<QList<CatalogCategoryModel>> categories(QString accessToken, QString type) const;
     // Stores the category order of a type; gives the list as the gateway now keeps it.
     QCoro::Task<QList<CatalogCategoryModel>> reorderCategories(QString accessToken,

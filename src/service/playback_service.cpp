@@ -61,8 +61,8 @@ QCoro::Task<PlaybackProgressModel> PlaybackService::saveProgress(QString accessT
     payload["source_id"] = sourceId;
     payload["position_seconds"] = positionSeconds;
     payload["duration_seconds"] = durationSeconds;
-    const Json dados = co_await api.post(QStringLiteral("player_playback_progress_salvar"),
-                                         payload, accessToken);
+    const Json dados =
+        co_await api.post(QStringLiteral("player_playback_progress_salvar"), payload, accessToken);
     co_return PlaybackProgressModel::fromJson(json::requiredObject(dados, "progress"));
 }
 
@@ -70,9 +70,9 @@ QCoro::Task<std::optional<PlaybackProgressModel>> PlaybackService::setWatched(
     QString accessToken, qint64 itemId, bool watched, std::optional<qint64> seasonNumber,
     std::optional<qint64> sourceId) const {
     const ApiService& api = m_api;
-    const Json dados = co_await api.post(QStringLiteral("player_watched_state_alternar"),
-                                         setWatchedPayload(itemId, watched, seasonNumber, sourceId),
-                                         accessToken);
+    const Json dados =
+        co_await api.post(QStringLiteral("player_watched_state_alternar"),
+                          setWatchedPayload(itemId, watched, seasonNumber, sourceId), accessToken);
     co_return readWatched(dados);
 }
 
@@ -88,9 +88,9 @@ QCoro::Task<QList<CatalogItemModel>> PlaybackService::continueWatching(QString a
 QCoro::Task<ContinuePlaybackModel> PlaybackService::continueWatchingPlayback(
     QString accessToken, qint64 itemId, std::optional<qint64> continueSourceId) const {
     const ApiService& api = m_api;
-    const Json dados = co_await api.post(QStringLiteral("player_continuar_assistindo_resolver"),
-                                         continuePlaybackPayload(itemId, continueSourceId),
-                                         accessToken);
+    const Json dados =
+        co_await api.post(QStringLiteral("player_continuar_assistindo_resolver"),
+                          continuePlaybackPayload(itemId, continueSourceId), accessToken);
     co_return ContinuePlaybackModel::fromJson(dados);
 }
 

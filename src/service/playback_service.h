@@ -22,8 +22,7 @@ public:
     PlaybackService();
 
     QCoro::Task<PlaybackProgressModel> saveProgress(QString accessToken, qint64 durationSeconds,
-                                                    qint64 positionSeconds,
-                                                    qint64 sourceId) const;
+                                                    qint64 positionSeconds, qint64 sourceId) const;
     // A title alone, one season (seasonNumber) or one source (sourceId).
     QCoro::Task<std::optional<PlaybackProgressModel>> setWatched(
         QString accessToken, qint64 itemId, bool watched,

@@ -38,10 +38,10 @@ inline bool sameValue(const QVariant& actual, const QVariant& expected) {
         return expected.typeId() == actual.typeId() && expected.toString() == actual.toString();
     }
     // A whole number must come back whole: 3.5 read as a count is 3, not 3.5.
-    const bool expectWhole = expected.typeId() == QMetaType::Int ||
-                             expected.typeId() == QMetaType::LongLong;
-    const bool actualWhole = actual.typeId() == QMetaType::Int ||
-                             actual.typeId() == QMetaType::LongLong;
+    const bool expectWhole =
+        expected.typeId() == QMetaType::Int || expected.typeId() == QMetaType::LongLong;
+    const bool actualWhole =
+        actual.typeId() == QMetaType::Int || actual.typeId() == QMetaType::LongLong;
     return expectWhole == actualWhole && expected.toDouble() == actual.toDouble();
 }
 
@@ -53,13 +53,14 @@ void checkFields(const Model& model, const QVariantMap& expected) {
         QVERIFY2(sameValue(actual, it.value()),
                  qPrintable(QStringLiteral("%1: got %2 (%3), expected %4 (%5)")
                                 .arg(it.key(), actual.toString(),
-                                     QString::fromLatin1(actual.typeName()),
-                                     it.value().toString(),
+                                     QString::fromLatin1(actual.typeName()), it.value().toString(),
                                      QString::fromLatin1(it.value().typeName()))));
     }
 }
 
-inline Json parse(const QString& text) { return Json::parse(text.toStdString()); }
+inline Json parse(const QString& text) {
+    return Json::parse(text.toStdString());
+}
 
 // The result of a task as one text: its summary, "type-error" or "api: <message>".
 template <typename T>

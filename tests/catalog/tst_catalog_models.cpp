@@ -23,7 +23,9 @@ namespace {
 const QString kOrigin = QStringLiteral("http://127.0.0.1:8765");
 const QVariant kNull;
 
-QVariant whole(qint64 v) { return QVariant::fromValue(v); }
+QVariant whole(qint64 v) {
+    return QVariant::fromValue(v);
+}
 
 // The reader's verdict on text: the model, or nothing when it refused with a type failure.
 template <typename Model>
@@ -172,8 +174,11 @@ void TestCatalogModels::itemReader_data() {
         << R"({"id": 7.9, "is_watched": "true", "source_count": 3.5, "is_favorite": 1,
               "continue_source_id": -12.9})"
         << true
-        << QVariantMap{{"id", whole(7)}, {"isWatched", false}, {"sourceCount", whole(3)},
-                       {"isFavorite", false}, {"continueSourceId", whole(-12)}};
+        << QVariantMap{{"id", whole(7)},
+                       {"isWatched", false},
+                       {"sourceCount", whole(3)},
+                       {"isFavorite", false},
+                       {"continueSourceId", whole(-12)}};
     QTest::newRow("every field")
         << R"({"id": 12, "content_type": "series", "title": "Distrito Sete", "release_year": 2011,
               "tmdb_id": 700062, "tmdb_rating": 8, "poster_url": "/images/poster/12.jpg",
@@ -201,10 +206,11 @@ void TestCatalogModels::itemReader_data() {
                        {"isFavorite", true}};
     QTest::newRow("nulls give defaults")
         << R"({"id": 1, "ambiguity_status": null, "source_count": null, "title": null})" << true
-        << QVariantMap{{"ambiguityStatus", QStringLiteral("normal")}, {"sourceCount", whole(0)},
+        << QVariantMap{{"ambiguityStatus", QStringLiteral("normal")},
+                       {"sourceCount", whole(0)},
                        {"title", QString()}};
-    QTest::newRow("empty poster is null") << R"({"id": 1, "poster_url": ""})" << true
-                                          << QVariantMap{{"posterUrl", kNull}};
+    QTest::newRow("empty poster is null")
+        << R"({"id": 1, "poster_url": ""})" << true << QVariantMap{{"posterUrl", kNull}};
     QTest::newRow("relative poster joined with one slash")
         << R"({"id": 1, "poster_url": "media/p/1.jpg", "backdrop_url": "@other.host/x"})" << true
         << QVariantMap{{"posterUrl", kOrigin + QStringLiteral("/media/p/1.jpg")},
@@ -216,14 +222,14 @@ void TestCatalogModels::itemReader_data() {
     QTest::newRow("id missing") << R"({"title": "x"})" << false << QVariantMap{};
     QTest::newRow("id null") << R"({"id": null})" << false << QVariantMap{};
     QTest::newRow("title as a number") << R"({"id": 7, "title": 5})" << false << QVariantMap{};
-    QTest::newRow("year as digits") << R"({"id": 7, "release_year": "2001"})" << false
-                                    << QVariantMap{};
-    QTest::newRow("rating as text") << R"({"id": 7, "tmdb_rating": "8.1"})" << false
-                                    << QVariantMap{};
-    QTest::newRow("poster as a number") << R"({"id": 7, "poster_url": 3})" << false
-                                        << QVariantMap{};
-    QTest::newRow("content type a list") << R"({"id": 7, "content_type": ["movie"]})" << false
-                                         << QVariantMap{};
+    QTest::newRow("year as digits")
+        << R"({"id": 7, "release_year": "2001"})" << false << QVariantMap{};
+    QTest::newRow("rating as text")
+        << R"({"id": 7, "tmdb_rating": "8.1"})" << false << QVariantMap{};
+    QTest::newRow("poster as a number")
+        << R"({"id": 7, "poster_url": 3})" << false << QVariantMap{};
+    QTest::newRow("content type a list")
+        << R"({"id": 7, "content_type": ["movie"]})" << false << QVariantMap{};
     QTest::newRow("not an object") << R"([{"id": 7}])" << false << QVariantMap{};
 }
 
@@ -233,9 +239,10 @@ void TestCatalogModels::itemCopyWith() {
             "is_watched": true, "category_name": "Drama"})"));
     const CatalogItemModel same = item.copyWith({.progressPercent = std::nullopt});
     QCOMPARE(same, item);
-    const CatalogItemModel changed = item.copyWith(
-        {.isFavorite = true, .isWatched = false, .posterUrl = QStringLiteral("https://p/x.jpg"),
-         .progressPercent = 75.0});
+    const CatalogItemModel changed = item.copyWith({.isFavorite = true,
+                                                    .isWatched = false,
+                                                    .posterUrl = QStringLiteral("https://p/x.jpg"),
+                                                    .progressPercent = 75.0});
     QCOMPARE(changed.isFavorite, true);
     QCOMPARE(changed.isWatched, false);
     QCOMPARE(changed.posterUrl.value_or(QString()), QStringLiteral("https://p/x.jpg"));
@@ -248,20 +255,14 @@ void TestCatalogModels::itemCopyWith() {
 void TestCatalogModels::sourceReader_data() {
     readerColumns();
     QTest::newRow("only the ids") << R"({"id": 1, "item_id": 2})" << true
-                                  << QVariantMap{{"id", whole(1)},
-                                                 {"itemId", whole(2)},
-                                                 {"rawTitle", QString()},
-                                                 {"streamUrl", QString()},
-                                                 {"groupTitle", kNull},
-                                                 {"logoUrl", kNull},
-                                                 {"seasonNumber", kNull},
-                                                 {"episodeNumber", kNull},
-                                                 {"thumbnailUrl", kNull},
-                                                 {"positionSeconds", kNull},
-                                                 {"lastPlayedAt", kNull},
-                                                 {"isWatched", false},
-                                                 {"isActive", false},
-                                                 {"firstSeenAt", kNull}};
+                                  << QVariantMap{
+                                         {"id", whole(1)},        {"itemId", whole(2)},
+                                         {"rawTitle", QString()}, {"streamUrl", QString()},
+                                         {"groupTitle", kNull},   {"logoUrl", kNull},
+                                         {"seasonNumber", kNull}, {"episodeNumber", kNull},
+                                         {"thumbnailUrl", kNull}, {"positionSeconds", kNull},
+                                         {"lastPlayedAt", kNull}, {"isWatched", false},
+                                         {"isActive", false},     {"firstSeenAt", kNull}};
     QTest::newRow("pictures absolute, stream as sent")
         << R"({"id": 1, "item_id": 2, "logo_url": "/images/logo/2.png",
               "thumbnail_url": "thumbs/1.jpg", "stream_url": "/media/movie.mp4"})"
@@ -274,38 +275,45 @@ void TestCatalogModels::sourceReader_data() {
               "position_seconds": 95.8, "duration_seconds": 3600, "progress_percent": 50,
               "tmdb_rating": 7.25, "runtime": 42, "is_watched": true, "is_active": "true"})"
         << true
-        << QVariantMap{{"itemId", whole(2)},        {"seasonNumber", whole(0)},
-                       {"episodeNumber", whole(3)}, {"positionSeconds", whole(95)},
-                       {"durationSeconds", whole(3600)}, {"progressPercent", 50.0},
-                       {"tmdbRating", 7.25},        {"runtime", whole(42)},
-                       {"isWatched", true},         {"isActive", false}};
+        << QVariantMap{{"itemId", whole(2)},
+                       {"seasonNumber", whole(0)},
+                       {"episodeNumber", whole(3)},
+                       {"positionSeconds", whole(95)},
+                       {"durationSeconds", whole(3600)},
+                       {"progressPercent", 50.0},
+                       {"tmdbRating", 7.25},
+                       {"runtime", whole(42)},
+                       {"isWatched", true},
+                       {"isActive", false}};
     QTest::newRow("item id missing") << R"({"id": 1})" << false << QVariantMap{};
-    QTest::newRow("item id as a string") << R"({"id": 1, "item_id": "2"})" << false
-                                         << QVariantMap{};
-    QTest::newRow("stream url a number") << R"({"id": 1, "item_id": 2, "stream_url": 5})"
-                                         << false << QVariantMap{};
-    QTest::newRow("position as text") << R"({"id": 1, "item_id": 2, "position_seconds": "9"})"
-                                      << false << QVariantMap{};
+    QTest::newRow("item id as a string")
+        << R"({"id": 1, "item_id": "2"})" << false << QVariantMap{};
+    QTest::newRow("stream url a number")
+        << R"({"id": 1, "item_id": 2, "stream_url": 5})" << false << QVariantMap{};
+    QTest::newRow("position as text")
+        << R"({"id": 1, "item_id": 2, "position_seconds": "9"})" << false << QVariantMap{};
 }
 
 void TestCatalogModels::sourceCopyWith() {
     const CatalogSourceModel source = CatalogSourceModel::fromJson(parse(
         R"({"id": 1, "item_id": 2, "progress_percent": 30, "completed_at": "2026-01-01",
             "position_seconds": 10, "is_active": true, "first_seen_at": "2026-02-02"})"));
-    const CatalogSourceModel cleared =
-        source.copyWith({.isWatched = false,
-                         .progressPercent = std::nullopt,
-                         .completedAt = QStringLiteral("2026-05-05"),
-                         .clearCompletedAt = true});
+    const CatalogSourceModel cleared = source.copyWith({.isWatched = false,
+                                                        .progressPercent = std::nullopt,
+                                                        .completedAt = QStringLiteral("2026-05-05"),
+                                                        .clearCompletedAt = true});
     QVERIFY(!cleared.completedAt.has_value());
     QCOMPARE(cleared.progressPercent.value_or(-1), 30.0);
     QCOMPARE(cleared.isActive, true);
     QCOMPARE(cleared.firstSeenAt.value_or(QString()), QStringLiteral("2026-02-02"));
 
-    const CatalogSourceModel watched = source.copyWith(
-        {.isWatched = true, .progressPercent = 100.0, .positionSeconds = 600,
-         .durationSeconds = 600, .completedAt = QStringLiteral("2026-06-06"),
-         .lastPlayedAt = QStringLiteral("2026-06-06 10:00:00")});
+    const CatalogSourceModel watched =
+        source.copyWith({.isWatched = true,
+                         .progressPercent = 100.0,
+                         .positionSeconds = 600,
+                         .durationSeconds = 600,
+                         .completedAt = QStringLiteral("2026-06-06"),
+                         .lastPlayedAt = QStringLiteral("2026-06-06 10:00:00")});
     QCOMPARE(watched.isWatched, true);
     QCOMPARE(watched.progressPercent.value_or(-1), 100.0);
     QCOMPARE(watched.positionSeconds.value_or(-1), 600);
@@ -322,9 +330,9 @@ void TestCatalogModels::categoryReader_data() {
     readerColumns();
     QTest::newRow("empty object") << "{}" << true
                                   << QVariantMap{{"name", QString()}, {"total", whole(0)}};
-    QTest::newRow("real total truncated") << R"({"name": "Acao", "total": 3.7})" << true
-                                          << QVariantMap{{"name", QStringLiteral("Acao")},
-                                                         {"total", whole(3)}};
+    QTest::newRow("real total truncated")
+        << R"({"name": "Acao", "total": 3.7})" << true
+        << QVariantMap{{"name", QStringLiteral("Acao")}, {"total", whole(3)}};
     QTest::newRow("name a number") << R"({"name": 4, "total": 1})" << false << QVariantMap{};
     QTest::newRow("total as text") << R"({"name": "x", "total": "1"})" << false << QVariantMap{};
 }
@@ -338,27 +346,27 @@ void TestCatalogModels::trendingReader_data() {
             "poster_url": "/images/poster/25.jpg", "backdrop_url": "", "rank_order": 1,
             "fetched_at": "2026-11-30 06:00:00"})";
     QTest::newRow("every key") << full << true
-                               << QVariantMap{{"period", QStringLiteral("day")},
-                                              {"periodLabel",
-                                               QStringLiteral("TMDb tendencia do dia")},
-                                              {"itemId", whole(25)},
-                                              {"contentType", QStringLiteral("movie")},
-                                              {"title", QStringLiteral("Lighthouse")},
-                                              {"catalogTitle", QStringLiteral("O Farol")},
-                                              {"tmdbId", whole(500025)},
-                                              {"rating", 9.0},
-                                              {"releaseYear", whole(1998)},
-                                              {"posterUrl",
-                                               kOrigin + QStringLiteral("/images/poster/25.jpg")},
-                                              {"backdropUrl", kNull}};
+                               << QVariantMap{
+                                      {"period", QStringLiteral("day")},
+                                      {"periodLabel", QStringLiteral("TMDb tendencia do dia")},
+                                      {"itemId", whole(25)},
+                                      {"contentType", QStringLiteral("movie")},
+                                      {"title", QStringLiteral("Lighthouse")},
+                                      {"catalogTitle", QStringLiteral("O Farol")},
+                                      {"tmdbId", whole(500025)},
+                                      {"rating", 9.0},
+                                      {"releaseYear", whole(1998)},
+                                      {"posterUrl",
+                                       kOrigin + QStringLiteral("/images/poster/25.jpg")},
+                                      {"backdropUrl", kNull}};
     QTest::newRow("defaults") << R"({"id": 1, "item_id": 2})" << true
-                              << QVariantMap{{"period", QStringLiteral("week")},
-                                             {"periodLabel",
-                                              QStringLiteral("TMDb tendencia da semana")},
-                                             {"tmdbId", whole(0)},
-                                             {"title", QString()},
-                                             {"catalogTitle", QString()},
-                                             {"rating", kNull}};
+                              << QVariantMap{
+                                     {"period", QStringLiteral("week")},
+                                     {"periodLabel", QStringLiteral("TMDb tendencia da semana")},
+                                     {"tmdbId", whole(0)},
+                                     {"title", QString()},
+                                     {"catalogTitle", QString()},
+                                     {"rating", kNull}};
     QTest::newRow("period in capitals reads as the week")
         << R"({"id": 1, "item_id": 2, "period": "DAY"})" << true
         << QVariantMap{{"periodLabel", QStringLiteral("TMDb tendencia da semana")}};
@@ -367,14 +375,14 @@ void TestCatalogModels::trendingReader_data() {
         << QVariantMap{{"periodLabel", QStringLiteral("TMDb tendencia da semana")}};
     QTest::newRow("no id although not kept") << R"({"item_id": 2})" << false << QVariantMap{};
     QTest::newRow("no item id") << R"({"id": 2})" << false << QVariantMap{};
-    QTest::newRow("rank order as text") << R"({"id": 1, "item_id": 2, "rank_order": "1"})"
-                                        << false << QVariantMap{};
-    QTest::newRow("overview a number") << R"({"id": 1, "item_id": 2, "overview": 1})" << false
-                                       << QVariantMap{};
-    QTest::newRow("media type a flag") << R"({"id": 1, "item_id": 2, "tmdb_media_type": true})"
-                                       << false << QVariantMap{};
-    QTest::newRow("fetched at a number") << R"({"id": 1, "item_id": 2, "fetched_at": 5})"
-                                         << false << QVariantMap{};
+    QTest::newRow("rank order as text")
+        << R"({"id": 1, "item_id": 2, "rank_order": "1"})" << false << QVariantMap{};
+    QTest::newRow("overview a number")
+        << R"({"id": 1, "item_id": 2, "overview": 1})" << false << QVariantMap{};
+    QTest::newRow("media type a flag")
+        << R"({"id": 1, "item_id": 2, "tmdb_media_type": true})" << false << QVariantMap{};
+    QTest::newRow("fetched at a number")
+        << R"({"id": 1, "item_id": 2, "fetched_at": 5})" << false << QVariantMap{};
 }
 
 void TestCatalogModels::trendingToCatalogItem() {
@@ -394,21 +402,21 @@ void TestCatalogModels::trendingToCatalogItem() {
     QCOMPARE(item.ambiguityStatus, QStringLiteral("normal"));
     QCOMPARE(item.sourceCount, 1);
     QVERIFY(!item.isWatched && !item.isFavorite);
-    QVERIFY(!item.categoryName && !item.firstSeenAt && !item.progressPercent &&
-            !item.completedAt && !item.continueSourceId);
+    QVERIFY(!item.categoryName && !item.firstSeenAt && !item.progressPercent && !item.completedAt &&
+            !item.continueSourceId);
 }
 
 void TestCatalogModels::progressReader_data() {
     readerColumns();
-    const QString ids = R"("id": 1, "account_id": 1, "profile_id": 1, "item_id": 5, "source_id": 9)";
+    const QString ids =
+        R"("id": 1, "account_id": 1, "profile_id": 1, "item_id": 5, "source_id": 9)";
     QTest::newRow("whole and real numbers")
         << "{" + ids + R"(, "position_seconds": 95.8, "duration_seconds": 600,
                           "progress_percent": 50, "completed_at": null, "completed_by": null,
                           "last_played_at": null})"
-        << true
-        << QVariantMap{{"positionSeconds", whole(95)}, {"durationSeconds", whole(600)},
-                       {"progressPercent", 50.0},      {"completedAt", kNull},
-                       {"lastPlayedAt", QString()},    {"completed", false}};
+        << true << QVariantMap{{"positionSeconds", whole(95)}, {"durationSeconds", whole(600)},
+                               {"progressPercent", 50.0},      {"completedAt", kNull},
+                               {"lastPlayedAt", QString()},    {"completed", false}};
     QTest::newRow("only the ids") << "{" + ids + "}" << true
                                   << QVariantMap{{"positionSeconds", whole(0)},
                                                  {"durationSeconds", whole(0)},
@@ -429,14 +437,14 @@ void TestCatalogModels::progressReader_data() {
                                    "source_id": 9})"
                              << false << QVariantMap{};
     QTest::newRow("source id as text")
-        << R"({"id": 1, "account_id": 1, "profile_id": 1, "item_id": 5, "source_id": "9"})"
-        << false << QVariantMap{};
-    QTest::newRow("position as text") << "{" + ids + R"(, "position_seconds": "95"})" << false
-                                      << QVariantMap{};
-    QTest::newRow("completed at a number") << "{" + ids + R"(, "completed_at": 1})" << false
-                                           << QVariantMap{};
-    QTest::newRow("completed by a flag") << "{" + ids + R"(, "completed_by": true})" << false
-                                         << QVariantMap{};
+        << R"({"id": 1, "account_id": 1, "profile_id": 1, "item_id": 5, "source_id": "9"})" << false
+        << QVariantMap{};
+    QTest::newRow("position as text")
+        << "{" + ids + R"(, "position_seconds": "95"})" << false << QVariantMap{};
+    QTest::newRow("completed at a number")
+        << "{" + ids + R"(, "completed_at": 1})" << false << QVariantMap{};
+    QTest::newRow("completed by a flag")
+        << "{" + ids + R"(, "completed_by": true})" << false << QVariantMap{};
 }
 
 void TestCatalogModels::progressCompleted_data() {
@@ -453,7 +461,8 @@ void TestCatalogModels::progressCompleted() {
     QFETCH(bool, completed);
     const auto progress = PlaybackProgressModel::fromJson(parse(
         R"({"id": 1, "account_id": 1, "profile_id": 1, "item_id": 5, "source_id": 9,
-            "completed_at": )" + completedAt + "}"));
+            "completed_at": )" +
+        completedAt + "}"));
     QCOMPARE(progress.completed(), completed);
 }
 
@@ -493,15 +502,18 @@ void TestCatalogModels::nextEpisodeReader_data() {
     QTest::newRow("full") << R"({"has_next": true, "item": {"id": 5},
                                 "source": {"id": 10, "item_id": 5}, "label": "T1 E2",
                                 "title": "Capitulo 2", "source_group_matched": true})"
-                          << true << "T1 E2" << "Capitulo 2";
+                          << true << "T1 E2"
+                          << "Capitulo 2";
     QTest::newRow("label and title null") << R"({"item": {"id": 5}, "source": {"id": 10,
                                                 "item_id": 5}, "label": null, "title": null})"
-                                          << true << "" << "";
+                                          << true << ""
+                                          << "";
     QTest::newRow("item missing") << R"({"source": {"id": 10, "item_id": 5}})" << false << ""
                                   << "";
     QTest::newRow("label a number") << R"({"item": {"id": 5}, "source": {"id": 10,
                                           "item_id": 5}, "label": 2})"
-                                    << false << "" << "";
+                                    << false << ""
+                                    << "";
 }
 
 void TestCatalogModels::nextEpisodeReader() {
@@ -554,8 +566,8 @@ void TestCatalogModels::detailWithOnlyItem() {
     QVERIFY(model);
     QCOMPARE(model->item.id, 4);
     QVERIFY(!model->detail && !model->onDemand);
-    QVERIFY(model->assets.isEmpty() && model->contributors.isEmpty() &&
-            model->sources.isEmpty() && model->seasons.isEmpty());
+    QVERIFY(model->assets.isEmpty() && model->contributors.isEmpty() && model->sources.isEmpty() &&
+            model->seasons.isEmpty());
     const auto nulls = read<CatalogDetailModel>(
         R"({"item": {"id": 4}, "detail": null, "on_demand": null, "assets": null,
             "sources": null})");
@@ -603,8 +615,8 @@ void TestCatalogModels::detailPartsAndDefaults() {
     QVERIFY(model->onDemand);
     QCOMPARE(model->onDemand->needed, false);
     QCOMPARE(model->onDemand->retrySeconds, 2);
-    const auto fallback = read<CatalogDetailModel>(
-        R"({"item": {"id": 4}, "on_demand": {"needed": true}})");
+    const auto fallback =
+        read<CatalogDetailModel>(R"({"item": {"id": 4}, "on_demand": {"needed": true}})");
     QVERIFY(fallback && fallback->onDemand);
     QCOMPARE(fallback->onDemand->needed, true);
     QCOMPARE(fallback->onDemand->retrySeconds, 8);
@@ -655,13 +667,14 @@ void TestCatalogModels::detailPictureLookups() {
     for (const Case& c : cases) {
         const auto model = read<CatalogDetailModel>(QString::fromUtf8(c.json));
         QVERIFY2(model, c.name);
-        QVERIFY2(model->primaryPoster() == c.poster,
-                 qPrintable(QStringLiteral("%1: poster %2").arg(QLatin1String(c.name),
-                                                                model->primaryPoster().value_or("<none>"))));
+        QVERIFY2(
+            model->primaryPoster() == c.poster,
+            qPrintable(QStringLiteral("%1: poster %2")
+                           .arg(QLatin1String(c.name), model->primaryPoster().value_or("<none>"))));
         QVERIFY2(model->primaryBackdrop() == c.backdrop,
-                 qPrintable(QStringLiteral("%1: backdrop %2")
-                                .arg(QLatin1String(c.name),
-                                     model->primaryBackdrop().value_or("<none>"))));
+                 qPrintable(
+                     QStringLiteral("%1: backdrop %2")
+                         .arg(QLatin1String(c.name), model->primaryBackdrop().value_or("<none>"))));
     }
 }
 

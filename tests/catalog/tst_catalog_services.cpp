@@ -54,20 +54,20 @@ QHash<QString, Call> calls() {
     };
 
     c["list plain"] = [=] {
-        return itemsOf(catalog().list(kToken, "movie", 0, "rating_desc", "", std::nullopt,
-                                      false, false));
+        return itemsOf(
+            catalog().list(kToken, "movie", 0, "rating_desc", "", std::nullopt, false, false));
     };
     c["list every filter"] = [=] {
         return itemsOf(catalog().list(kToken, "series", 48, "title_asc", "  ab  ",
                                       QStringLiteral(" Drama "), true, true));
     };
     c["list blank filters"] = [=] {
-        return itemsOf(catalog().list(kToken, "live", 96, "year_desc", " \t ", QStringLiteral("   "),
-                                      false, false));
+        return itemsOf(catalog().list(kToken, "live", 96, "year_desc", " \t ",
+                                      QStringLiteral("   "), false, false));
     };
     c["list empty category"] = [=] {
-        return itemsOf(catalog().list(kToken, "movie", 0, "recent_desc", "x", QString(), false,
-                                      true));
+        return itemsOf(
+            catalog().list(kToken, "movie", 0, "recent_desc", "x", QString(), false, true));
     };
     c["categories"] = [=] {
         return outcome<QList<CatalogCategoryModel>>(catalog().categories(kToken, "live"),
@@ -105,7 +105,9 @@ QHash<QString, Call> calls() {
         });
     };
     auto nextText = [](const std::optional<NextEpisodeModel>& next) {
-        return next ? QStringLiteral("next:%1 %2 %3").arg(next->source.id).arg(next->label, next->title)
+        return next ? QStringLiteral("next:%1 %2 %3")
+                          .arg(next->source.id)
+                          .arg(next->label, next->title)
                     : QStringLiteral("none");
     };
     c["next bare"] = [=] {
@@ -122,8 +124,7 @@ QHash<QString, Call> calls() {
     };
     c["next blank texts"] = [=] {
         return outcome<std::optional<NextEpisodeModel>>(
-            catalog().nextEpisode(kToken, 5, 10, 1, std::nullopt, QStringLiteral("  "),
-                                  QString()),
+            catalog().nextEpisode(kToken, 5, 10, 1, std::nullopt, QStringLiteral("  "), QString()),
             nextText);
     };
     c["trending"] = [=] {
@@ -153,8 +154,8 @@ QHash<QString, Call> calls() {
         return p ? progressText(*p) : QStringLiteral("none");
     };
     c["watched title"] = [=] {
-        return outcome<std::optional<PlaybackProgressModel>>(playback().setWatched(kToken, 5, false),
-                                                             watchedText);
+        return outcome<std::optional<PlaybackProgressModel>>(
+            playback().setWatched(kToken, 5, false), watchedText);
     };
     c["watched source and season"] = [=] {
         return outcome<std::optional<PlaybackProgressModel>>(
@@ -165,16 +166,15 @@ QHash<QString, Call> calls() {
             playback().setWatched(kToken, 5, true, 0), watchedText);
     };
     c["continue"] = [=] {
-        return outcome<QList<CatalogItemModel>>(playback().continueWatching(kToken),
-                                                [](const auto& items) {
-                                                    QStringList out;
-                                                    for (const auto& i : items) {
-                                                        out.append(QStringLiteral("%1%2").arg(i.id).arg(
-                                                            i.title.isEmpty() ? QString()
-                                                                              : ":" + i.title));
-                                                    }
-                                                    return out.join(QLatin1Char(','));
-                                                });
+        return outcome<QList<CatalogItemModel>>(
+            playback().continueWatching(kToken), [](const auto& items) {
+                QStringList out;
+                for (const auto& i : items) {
+                    out.append(QStringLiteral("%1%2").arg(i.id).arg(
+                        i.title.isEmpty() ? QString() : ":" + i.title));
+                }
+                return out.join(QLatin1Char(','));
+            });
     };
     auto resolvedText = [](const ContinuePlaybackModel& m) {
         return QStringLiteral("%1/%2").arg(m.item.id).arg(m.source.id);
@@ -251,8 +251,7 @@ void TestCatalogServices::operations_data() {
     const char* list = "player_catalog_listar";
     row("list: no filters sends none", "list plain", catalog, list,
         R"({"items": [{"id": 7}, {"id": 9}]})", listBody, "7,9");
-    row("list: filters trimmed, flags true", "list every filter", catalog, list,
-        R"({"items": []})",
+    row("list: filters trimmed, flags true", "list every filter", catalog, list, R"({"items": []})",
         R"({"endpoint": "player_catalog_listar", "type": "series", "limit": 48, "offset": 48,
             "sort": "title_asc", "q": "ab", "category": "Drama", "favorites_only": true,
             "novelties_only": true})",
@@ -262,8 +261,7 @@ void TestCatalogServices::operations_data() {
         R"({"endpoint": "player_catalog_listar", "type": "live", "limit": 48, "offset": 96,
             "sort": "year_desc"})",
         "1");
-    row("list: empty category, one flag", "list empty category", catalog, list,
-        R"({"items": []})",
+    row("list: empty category, one flag", "list empty category", catalog, list, R"({"items": []})",
         R"({"endpoint": "player_catalog_listar", "type": "movie", "limit": 48, "offset": 0,
             "sort": "recent_desc", "q": "x", "novelties_only": true})",
         "");
@@ -304,7 +302,8 @@ void TestCatalogServices::operations_data() {
     row("summary: a count as text", "summary", catalog, "player_catalog_resumo",
         R"({"summary": {"movie": "3"}})", summaryBody, "type-error");
 
-    const QString postersBody = R"({"endpoint": "player_catalog_posters_status", "item_ids": [3, 4]})";
+    const QString postersBody =
+        R"({"endpoint": "player_catalog_posters_status", "item_ids": [3, 4]})";
     row("posters: skips and replaces, kept as sent", "posters", catalog,
         "player_catalog_posters_status",
         R"({"posters": [{"item_id": 3, "poster_url": "/p/3.jpg"},
@@ -321,10 +320,11 @@ void TestCatalogServices::operations_data() {
         R"({"posters": [{"item_id": "3", "poster_url": "/p.jpg"}]})", postersBody, "type-error");
     row("posters: entry not an object", "posters", catalog, "player_catalog_posters_status",
         R"({"posters": ["/p.jpg"]})", postersBody, "type-error");
-    row("posters: no ids sends nothing", "posters no ids", catalog,
-        "player_catalog_posters_status", R"({"posters": []})", "", "");
+    row("posters: no ids sends nothing", "posters no ids", catalog, "player_catalog_posters_status",
+        R"({"posters": []})", "", "");
 
-    const QString similarBody = R"({"endpoint": "player_catalog_semelhantes", "item_id": 5, "limit": 18})";
+    const QString similarBody =
+        R"({"endpoint": "player_catalog_semelhantes", "item_id": 5, "limit": 18})";
     row("similar", "similar", catalog, "player_catalog_semelhantes",
         R"({"items": [{"id": 8}, {"id": 6}]})", similarBody, "8,6");
     row("similar: items missing", "similar", catalog, "player_catalog_semelhantes", "{}",
@@ -341,9 +341,10 @@ void TestCatalogServices::operations_data() {
     const char* next = "player_catalog_proximo_episodio";
     const QString nextBare = R"({"endpoint": "player_catalog_proximo_episodio", "item_id": 5,
                                  "source_id": 10})";
-    const QString nextAnswer = "{\"has_next\": true, \"item\": {\"id\": 5}, "
-                               "\"source\": {\"id\": 11, \"item_id\": 5}, \"label\": \"T1 E4\", "
-                               "\"title\": \"Capitulo 4\", \"source_group_matched\": false}";
+    const QString nextAnswer =
+        "{\"has_next\": true, \"item\": {\"id\": 5}, "
+        "\"source\": {\"id\": 11, \"item_id\": 5}, \"label\": \"T1 E4\", "
+        "\"title\": \"Capitulo 4\", \"source_group_matched\": false}";
     row("next: no numbers sends neither", "next bare", catalog, next, R"({"has_next": false})",
         nextBare, "none");
     row("next: every key, zero kept, texts trimmed", "next every key", catalog, next, nextAnswer,
@@ -356,8 +357,8 @@ void TestCatalogServices::operations_data() {
             "season_number": 1})",
         "none");
     row("next: has_next the text true", "next bare", catalog, next,
-        R"({"has_next": "true", "item": {"id": 5}, "source": {"id": 11, "item_id": 5}})",
-        nextBare, "none");
+        R"({"has_next": "true", "item": {"id": 5}, "source": {"id": 11, "item_id": 5}})", nextBare,
+        "none");
     row("next: has_next null", "next bare", catalog, next, R"({"has_next": null})", nextBare,
         "none");
     row("next: has_next true without a source", "next bare", catalog, next,
@@ -368,8 +369,8 @@ void TestCatalogServices::operations_data() {
     row("trending", "trending", discovery, "player_tmdb_trending",
         R"({"items": [{"id": 1, "item_id": 25, "period": "day"}, {"id": 2, "item_id": 3}]})",
         trendingBody, "25:TMDb tendencia do dia,3:TMDb tendencia da semana");
-    row("trending: items null", "trending", discovery, "player_tmdb_trending",
-        R"({"items": null})", trendingBody, "");
+    row("trending: items null", "trending", discovery, "player_tmdb_trending", R"({"items": null})",
+        trendingBody, "");
     row("trending: entry without id", "trending", discovery, "player_tmdb_trending",
         R"({"items": [{"item_id": 2}]})", trendingBody, "type-error");
 
@@ -435,7 +436,8 @@ void TestCatalogServices::operations_data() {
         contBody, "type-error");
 
     const char* resolve = "player_continuar_assistindo_resolver";
-    const QString resolveBare = R"({"endpoint": "player_continuar_assistindo_resolver", "item_id": 5})";
+    const QString resolveBare =
+        R"({"endpoint": "player_continuar_assistindo_resolver", "item_id": 5})";
     const QString pair = "{" + kPair + ", \"strategy\": \"last_played\"}";
     row("resolve: no source id", "resolve no source", playback, resolve, pair, resolveBare, "5/9");
     row("resolve: source id 0 not sent", "resolve zero", playback, resolve, pair, resolveBare,
@@ -485,12 +487,14 @@ void TestCatalogServices::gatewayFailuresPassThrough_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("expected");
     QTest::newRow("business failure of the listing")
-        << "list plain" << "player_catalog_listar" << 200 << "api: Catalogo indisponivel.";
+        << "list plain"
+        << "player_catalog_listar" << 200 << "api: Catalogo indisponivel.";
     QTest::newRow("expired session on a toggle")
-        << "favorite toggle" << "player_favorito_alternar" << 401 << "api: Sessao expirada.";
+        << "favorite toggle"
+        << "player_favorito_alternar" << 401 << "api: Sessao expirada.";
     QTest::newRow("failure of a progress save")
-        << "save progress" << "player_playback_progress_salvar" << 200
-        << "api: Catalogo indisponivel.";
+        << "save progress"
+        << "player_playback_progress_salvar" << 200 << "api: Catalogo indisponivel.";
 }
 
 void TestCatalogServices::gatewayFailuresPassThrough() {
@@ -498,7 +502,8 @@ void TestCatalogServices::gatewayFailuresPassThrough() {
     QFETCH(QString, endpoint);
     QFETCH(int, status);
     QFETCH(QString, expected);
-    m_gateway->setOverride(endpoint, Override::error(QStringLiteral("Catalogo indisponivel."), status));
+    m_gateway->setOverride(endpoint,
+                           Override::error(QStringLiteral("Catalogo indisponivel."), status));
     QCOMPARE(calls().value(call)(), expected);
 }
 

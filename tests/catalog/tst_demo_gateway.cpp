@@ -26,20 +26,20 @@ namespace {
 
 const QString kToken = QStringLiteral("demo-token");
 
-#define REQUIRE_VALUE(var, task)                                   \
-    QString var##Error;                                            \
-    auto var##Opt = tryValue(task, &var##Error);                   \
-    QVERIFY2(var##Opt.has_value(), qPrintable(var##Error));        \
+#define REQUIRE_VALUE(var, task)                            \
+    QString var##Error;                                     \
+    auto var##Opt = tryValue(task, &var##Error);            \
+    QVERIFY2(var##Opt.has_value(), qPrintable(var##Error)); \
     auto var = *var##Opt
 
 QList<CatalogItemModel> page(const QString& type, int offset, const QString& sort,
                              const QString& query = QString(),
-                             std::optional<QString> category = std::nullopt,
-                             bool favorites = false, bool novelties = false) {
+                             std::optional<QString> category = std::nullopt, bool favorites = false,
+                             bool novelties = false) {
     QString error;
-    auto items = tryValue(CatalogService().list(kToken, type, offset, sort, query, category,
-                                                favorites, novelties),
-                          &error);
+    auto items = tryValue(
+        CatalogService().list(kToken, type, offset, sort, query, category, favorites, novelties),
+        &error);
     if (!items) {
         qWarning("listing failed: %s", qPrintable(error));
         return {};
@@ -279,12 +279,13 @@ void TestDemoGateway::favouritesPerProfile() {
     QVERIFY(groups.tv.isEmpty());
 
     // Another profile of the same account sees none of them.
-    m_gateway->gateway().setAuthenticator([](const QString& bearer) -> std::optional<devgw::Principal> {
-        if (bearer.isEmpty()) {
-            return std::nullopt;
-        }
-        return devgw::Principal{1, bearer == QLatin1String("second") ? 2 : 1};
-    });
+    m_gateway->gateway().setAuthenticator(
+        [](const QString& bearer) -> std::optional<devgw::Principal> {
+            if (bearer.isEmpty()) {
+                return std::nullopt;
+            }
+            return devgw::Principal{1, bearer == QLatin1String("second") ? 2 : 1};
+        });
     REQUIRE_VALUE(other, FavoriteService().list(QStringLiteral("second")));
     QVERIFY(other.movies.isEmpty() && other.series.isEmpty());
 
@@ -323,28 +324,27 @@ void TestDemoGateway::progressContinueAndNextEpisode() {
     QCOMPARE(row[1].continueSourceId.value_or(0), movieSource.id);
     QCOMPARE(row[1].progressPercent.value_or(0), 25.0);
 
-    REQUIRE_VALUE(resolved, playback.continueWatchingPlayback(kToken, row[1].id, row[1].continueSourceId));
+    REQUIRE_VALUE(resolved,
+                  playback.continueWatchingPlayback(kToken, row[1].id, row[1].continueSourceId));
     QCOMPARE(resolved.item.id, movies[0].id);
     QCOMPARE(resolved.source.id, movieSource.id);
     QCOMPARE(resolved.source.positionSeconds.value_or(0), 150);
     REQUIRE_VALUE(resolvedSeries, playback.continueWatchingPlayback(kToken, series[0].id));
     QCOMPARE(resolvedSeries.source.id, firstEpisodes[1].id);
 
-    REQUIRE_VALUE(next, CatalogService().nextEpisode(kToken, series[0].id, firstEpisodes[0].id,
-                                                     firstEpisodes[0].seasonNumber,
-                                                     firstEpisodes[0].episodeNumber,
-                                                     firstEpisodes[0].categoryName,
-                                                     firstEpisodes[0].groupTitle));
+    REQUIRE_VALUE(next, CatalogService().nextEpisode(
+                            kToken, series[0].id, firstEpisodes[0].id,
+                            firstEpisodes[0].seasonNumber, firstEpisodes[0].episodeNumber,
+                            firstEpisodes[0].categoryName, firstEpisodes[0].groupTitle));
     QVERIFY(next.has_value());
     QCOMPARE(next->source.id, firstEpisodes[1].id);
     QCOMPARE(next->label, QStringLiteral("T1 E2"));
     QCOMPARE(next->title, firstEpisodes[1].episodeTitle.value_or(QString()));
     // The last episode of the last season has nothing after it.
     const auto lastEpisode = seriesDetail.seasons.last().episodes.last();
-    REQUIRE_VALUE(none, CatalogService().nextEpisode(kToken, series[0].id, lastEpisode.id,
-                                                     lastEpisode.seasonNumber,
-                                                     lastEpisode.episodeNumber, std::nullopt,
-                                                     std::nullopt));
+    REQUIRE_VALUE(none, CatalogService().nextEpisode(
+                            kToken, series[0].id, lastEpisode.id, lastEpisode.seasonNumber,
+                            lastEpisode.episodeNumber, std::nullopt, std::nullopt));
     QVERIFY(!none.has_value());
     // The end of season 1 leads to season 2 when there is one.
     for (const auto& item : series) {
@@ -353,9 +353,9 @@ void TestDemoGateway::progressContinueAndNextEpisode() {
             continue;
         }
         const auto end = d.seasons[0].episodes.last();
-        REQUIRE_VALUE(n, CatalogService().nextEpisode(kToken, item.id, end.id, end.seasonNumber,
-                                                      end.episodeNumber, std::nullopt,
-                                                      std::nullopt));
+        REQUIRE_VALUE(n,
+                      CatalogService().nextEpisode(kToken, item.id, end.id, end.seasonNumber,
+                                                   end.episodeNumber, std::nullopt, std::nullopt));
         QVERIFY(n.has_value());
         QCOMPARE(n->source.seasonNumber.value_or(0), 2);
         QCOMPARE(n->source.episodeNumber.value_or(0), 1);
@@ -429,7 +429,8 @@ void TestDemoGateway::picturesAreDrawn_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QByteArray>("type");
-    QTest::newRow("poster") << "/images/poster/12.jpg" << QSize(342, 513) << QByteArray("image/jpeg");
+    QTest::newRow("poster") << "/images/poster/12.jpg" << QSize(342, 513)
+                            << QByteArray("image/jpeg");
     QTest::newRow("backdrop") << "/images/backdrop/12.jpg" << QSize(1280, 720)
                               << QByteArray("image/jpeg");
     QTest::newRow("season") << "/images/season/62-1.jpg" << QSize(342, 513)
@@ -449,7 +450,8 @@ void TestDemoGateway::picturesAreDrawn() {
     int status = 0;
     QByteArray contentType;
     auto fetch = [&]() -> QCoro::Task<void> {
-        QNetworkReply* reply = co_await network.get(QNetworkRequest(QUrl(m_gateway->baseUrl() + path)));
+        QNetworkReply* reply =
+            co_await network.get(QNetworkRequest(QUrl(m_gateway->baseUrl() + path)));
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         bytes = reply->readAll();
@@ -467,11 +469,11 @@ void TestDemoGateway::picturesAreDrawn() {
 }
 
 void TestDemoGateway::noTokenIsRefused() {
-    QCOMPARE(outcome<QList<CatalogItemModel>>(
-                 CatalogService().list(QString(), "movie", 0, "rating_desc", "", std::nullopt,
-                                       false, false),
-                 [](const auto&) { return QString("listed"); }),
-             QStringLiteral("api: Sessao expirada."));
+    QCOMPARE(
+        outcome<QList<CatalogItemModel>>(CatalogService().list(QString(), "movie", 0, "rating_desc",
+                                                               "", std::nullopt, false, false),
+                                         [](const auto&) { return QString("listed"); }),
+        QStringLiteral("api: Sessao expirada."));
     QCOMPARE(outcome<bool>(FavoriteService().toggle(QString(), 1),
                            [](bool) { return QString("toggled"); }),
              QStringLiteral("api: Sessao expirada."));

@@ -12,33 +12,33 @@ namespace {
 // All demo dates hang from one fixed day so the catalogue is the same on every start.
 const QDate kAnchor(2026, 11, 30);
 
-const char* const kMovieHeads[] = {"O Farol",   "A Fronteira", "O Segredo", "A Travessia",
-                                   "O Jardim",  "A Cidade",    "O Relogio", "A Ilha",
-                                   "O Eco",     "A Sombra",    "O Trem",    "A Mare"};
-const char* const kMovieTails[] = {"de Vidro",      "do Norte",  "em Silencio", "das Aguas",
-                                   "de Inverno",    "do Esquecimento", "da Meia-Noite",
-                                   "de Cobre",      "sem Fim",   "Distante"};
-const char* const kMovieCategories[] = {"Acao",     "Drama",    "Comedia",
-                                        "Ficcao Cientifica", "Suspense", "Animacao"};
+const char* const kMovieHeads[] = {"O Farol",  "A Fronteira", "O Segredo", "A Travessia",
+                                   "O Jardim", "A Cidade",    "O Relogio", "A Ilha",
+                                   "O Eco",    "A Sombra",    "O Trem",    "A Mare"};
+const char* const kMovieTails[] = {"de Vidro",   "do Norte",        "em Silencio",   "das Aguas",
+                                   "de Inverno", "do Esquecimento", "da Meia-Noite", "de Cobre",
+                                   "sem Fim",    "Distante"};
+const char* const kMovieCategories[] = {"Acao",     "Drama",   "Comedia", "Ficcao Cientifica",
+                                        "Suspense", "Animacao"};
 const char* const kSeriesTitles[] = {
-    "Cronicas de Vale Escuro", "Distrito Sete",      "A Casa dos Ventos", "Mares de Quartzo",
+    "Cronicas de Vale Escuro", "Distrito Sete",       "A Casa dos Ventos",   "Mares de Quartzo",
     "Linha de Frente",         "Os Guardioes do Sal", "Noites em Portobelo", "Codigo Ambar",
-    "A Ultima Estacao",        "Herdeiros da Serra", "Sinal Fraco",        "Operacao Girassol",
-    "Rua das Lanternas",       "Colonia Aurora",     "O Arquivo Cinza"};
+    "A Ultima Estacao",        "Herdeiros da Serra",  "Sinal Fraco",         "Operacao Girassol",
+    "Rua das Lanternas",       "Colonia Aurora",      "O Arquivo Cinza"};
 const char* const kSeriesCategories[] = {"Series Drama", "Series Comedia", "Series Suspense"};
-const char* const kLiveNames[] = {"Aurora", "Meridiano", "Horizonte", "Cascata", "Planalto",
-                                  "Litoral", "Estrela", "Vertice", "Pampa",   "Orla"};
-const char* const kLiveCategories[] = {"Noticias", "Esportes", "Filmes 24h",
+const char* const kLiveNames[] = {"Aurora",  "Meridiano", "Horizonte", "Cascata", "Planalto",
+                                  "Litoral", "Estrela",   "Vertice",   "Pampa",   "Orla"};
+const char* const kLiveCategories[] = {"Noticias", "Esportes",      "Filmes 24h",
                                        "Infantil", "Documentarios", "Musica"};
-const char* const kFirstNames[] = {"Aurelio", "Berenice", "Cassio",   "Dalila",  "Evandro",
-                                   "Fabiola", "Gaspar",   "Heloisa",  "Ildo",    "Jurema",
-                                   "Lauro",   "Marilia",  "Nestor",   "Odete",   "Priscila",
-                                   "Quirino", "Rosalva",  "Silvano",  "Tereza",  "Umberto"};
+const char* const kFirstNames[] = {"Aurelio", "Berenice", "Cassio",  "Dalila", "Evandro",
+                                   "Fabiola", "Gaspar",   "Heloisa", "Ildo",   "Jurema",
+                                   "Lauro",   "Marilia",  "Nestor",  "Odete",  "Priscila",
+                                   "Quirino", "Rosalva",  "Silvano", "Tereza", "Umberto"};
 const char* const kLastNames[] = {"Valcarenghi", "Tremontini", "Sobralino", "Quintaval",
                                   "Pereval",     "Oromar",     "Nascelli",  "Montebravo",
                                   "Lisandro",    "Korvath"};
-const char* const kCharacters[] = {"Inspetora Lua", "Capitao Breno", "Dona Alzira", "Teo",
-                                   "Marta Vidal",   "O Estranho",   "Doutor Quental", "Nina"};
+const char* const kCharacters[] = {"Inspetora Lua", "Capitao Breno", "Dona Alzira",    "Teo",
+                                   "Marta Vidal",   "O Estranho",    "Doutor Quental", "Nina"};
 const char* const kCertifications[] = {"L", "10", "12", "14", "16", "18"};
 
 template <typename T, std::size_t N>
@@ -61,7 +61,9 @@ QString dateTimeText(int daysBeforeAnchor, int minutes) {
     return at.addSecs(minutes * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text) {
+    return text.toStdString();
+}
 
 }  // namespace
 
@@ -69,7 +71,7 @@ DemoCatalog::DemoCatalog() {
     for (int f = 0; f < count(kFirstNames); ++f) {
         for (int l = 0; l < count(kLastNames); ++l) {
             m_people.append(QStringLiteral("%1 %2").arg(QLatin1String(kFirstNames[f]),
-                                                         QLatin1String(kLastNames[l])));
+                                                        QLatin1String(kLastNames[l])));
         }
     }
     for (int i = 0; i < kMovies; ++i) {
@@ -125,8 +127,9 @@ void DemoCatalog::addMovie(int index) {
     item.hue = static_cast<int>(seed % 360);
     item.certification = QLatin1String(kCertifications[(seed >> 3) % count(kCertifications)]);
     item.firstSeenAt = dateTimeText(static_cast<int>((index * 5) % 120), index);
-    item.overview = QStringLiteral("Em %1, uma busca inesperada muda a vida de quem vive a "
-                                   "sombra de %2.")
+    item.overview = QStringLiteral(
+                        "Em %1, uma busca inesperada muda a vida de quem vive a "
+                        "sombra de %2.")
                         .arg(item.year)
                         .arg(title);
     item.credits.append({static_cast<int>(seed % m_people.size()), QStringLiteral("crew"),
@@ -173,15 +176,16 @@ void DemoCatalog::addSeries(int index) {
     item.hue = static_cast<int>(seed % 360);
     item.certification = QLatin1String(kCertifications[(seed >> 3) % count(kCertifications)]);
     item.firstSeenAt = dateTimeText((index * 9) % 60, index);
-    item.overview = QStringLiteral("%1 acompanha um grupo de vizinhos que guarda um segredo "
-                                   "antigo.")
+    item.overview = QStringLiteral(
+                        "%1 acompanha um grupo de vizinhos que guarda um segredo "
+                        "antigo.")
                         .arg(item.title);
     for (int c = 0; c < 6; ++c) {
-        item.credits.append({static_cast<int>(mix(seed + 31 * c) % m_people.size()),
-                             c == 0 ? QStringLiteral("crew") : QStringLiteral("cast"),
-                             c == 0 ? QStringLiteral("Creator") : QString(),
-                             c == 0 ? QString()
-                                    : QLatin1String(kCharacters[(seed + c) % count(kCharacters)])});
+        item.credits.append(
+            {static_cast<int>(mix(seed + 31 * c) % m_people.size()),
+             c == 0 ? QStringLiteral("crew") : QStringLiteral("cast"),
+             c == 0 ? QStringLiteral("Creator") : QString(),
+             c == 0 ? QString() : QLatin1String(kCharacters[(seed + c) % count(kCharacters)])});
     }
     m_itemIndex.insert(item.id, m_items.size());
     m_items.append(item);
@@ -204,7 +208,8 @@ void DemoCatalog::addSeries(int index) {
             src.groupTitle = QStringLiteral("Series | ") + stored.title;
             src.episodeTitle = QStringLiteral("Capitulo %1").arg((sn - 1) * 10 + ep);
             src.overview = QStringLiteral("Episodio %1 da temporada %2.").arg(ep).arg(sn);
-            src.airDate = QDate(stored.year + sn - 1, 3, 1).addDays(7 * (ep - 1)).toString(Qt::ISODate);
+            src.airDate =
+                QDate(stored.year + sn - 1, 3, 1).addDays(7 * (ep - 1)).toString(Qt::ISODate);
             src.runtime = stored.runtime;
             src.tmdbEpisodeId = 9000000 + src.id;
             src.rating = 6.5 + ((src.id * 7) % 30) / 10.0;
@@ -407,9 +412,10 @@ Json DemoCatalog::sourceJson(const DemoSource& src, const DemoProfileState& stat
     j["position_seconds"] = has ? Json(progress->position) : Json(nullptr);
     j["duration_seconds"] = has ? Json(progress->duration) : Json(nullptr);
     j["progress_percent"] = has ? Json(progress->percent) : Json(nullptr);
-    j["completed_at"] = has && progress->completedAt ? Json(s(*progress->completedAt)) : Json(nullptr);
-    j["last_played_at"] = has && !progress->lastPlayedAt.isEmpty() ? Json(s(progress->lastPlayedAt))
-                                                                  : Json(nullptr);
+    j["completed_at"] =
+        has && progress->completedAt ? Json(s(*progress->completedAt)) : Json(nullptr);
+    j["last_played_at"] =
+        has && !progress->lastPlayedAt.isEmpty() ? Json(s(progress->lastPlayedAt)) : Json(nullptr);
     j["is_watched"] = has && progress->completedAt.has_value();
     j["is_active"] = src.active;
     j["first_seen_at"] = s(src.firstSeenAt);

@@ -132,8 +132,7 @@ public:
     // Records a save; completes the source at 90 % or more.
     DemoProgress& saveProgress(DemoProfileState& state, const DemoSource& source, qint64 position,
                                qint64 duration);
-    DemoProgress& setSourceWatched(DemoProfileState& state, const DemoSource& source,
-                                   bool watched);
+    DemoProgress& setSourceWatched(DemoProfileState& state, const DemoSource& source, bool watched);
 
     // Sources of a series in episode order.
     QList<const DemoSource*> episodesInOrder(const DemoItem& item) const;

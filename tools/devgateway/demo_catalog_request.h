@@ -21,8 +21,7 @@ inline std::optional<qint64> optInt(const Json& body, const char* key) {
     if (!it->is_number()) {
         throw std::runtime_error(std::string(key) + " deve ser numerico");
     }
-    return it->is_number_integer() ? it->get<qint64>()
-                                   : static_cast<qint64>(it->get<double>());
+    return it->is_number_integer() ? it->get<qint64>() : static_cast<qint64>(it->get<double>());
 }
 
 inline qint64 requiredInt(const Json& body, const char* key) {

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
                                         std::shared_ptr<devgw::HttpExchange> exchange) {
         exchange->respond(gateway.handle(request));
     });
-    const quint16 port = server.listen(QHostAddress::LocalHost, parser.value(portOption).toUShort());
+    const quint16 port =
+        server.listen(QHostAddress::LocalHost, parser.value(portOption).toUShort());
     if (port == 0) {
         std::fprintf(stderr, "corvane-devgateway: cannot listen on 127.0.0.1:%s\n",
                      qPrintable(parser.value(portOption)));

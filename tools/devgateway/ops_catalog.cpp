@@ -26,7 +26,9 @@ struct ImageCache {
     QHash<QString, QByteArray> bytes;
 };
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text) {
+    return text.toStdString();
+}
 
 bool validType(const QString& type) {
     return type == QLatin1String("movie") || type == QLatin1String("series") ||
@@ -57,8 +59,7 @@ void sortItems(QList<const DemoItem*>& items, const QString& sort) {
         };
     } else if (sort == QLatin1String("recent_desc")) {
         less = [&](const DemoItem* a, const DemoItem* b) {
-            return a->firstSeenAt != b->firstSeenAt ? a->firstSeenAt > b->firstSeenAt
-                                                    : byId(a, b);
+            return a->firstSeenAt != b->firstSeenAt ? a->firstSeenAt > b->firstSeenAt : byId(a, b);
         };
     } else {  // rating_desc, and any key the demo does not know
         less = [&](const DemoItem* a, const DemoItem* b) {
@@ -152,9 +153,11 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
         }
     }
     detail["director"] = director.isEmpty() ? Json(nullptr) : Json(s(director));
-    detail["cast_names"] = cast.isEmpty() ? Json(nullptr) : Json(s(cast.join(QStringLiteral(", "))));
+    detail["cast_names"] =
+        cast.isEmpty() ? Json(nullptr) : Json(s(cast.join(QStringLiteral(", "))));
     detail["production"] = "Estudios Corvane Demo";
-    detail["certification"] = item.certification.isEmpty() ? Json(nullptr) : Json(s(item.certification));
+    detail["certification"] =
+        item.certification.isEmpty() ? Json(nullptr) : Json(s(item.certification));
     dados["detail"] = item.type == QLatin1String("live") ? Json(nullptr) : detail;
 
     Json assets = Json::array();
@@ -185,7 +188,8 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
         c["name"] = s(catalog.people().value(credit.person));
         c["role"] = s(credit.role);
         c["job"] = credit.job.isEmpty() ? Json(nullptr) : Json(s(credit.job));
-        c["character_name"] = credit.character.isEmpty() ? Json(nullptr) : Json(s(credit.character));
+        c["character_name"] =
+            credit.character.isEmpty() ? Json(nullptr) : Json(s(credit.character));
         // Profile pictures come as full URLs, the way the picture service sends them.
         c["profile_url"] = s(origin + QStringLiteral("/images/person/%1.jpg").arg(credit.person));
         contributors.push_back(c);
@@ -208,7 +212,8 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
         sj["overview"] = s(season.overview);
         sj["air_date"] = s(season.airDate);
         sj["episode_count"] = season.episodeIds.size();
-        sj["poster_url"] = s(QStringLiteral("/images/season/%1-%2.jpg").arg(item.id).arg(season.number));
+        sj["poster_url"] =
+            s(QStringLiteral("/images/season/%1-%2.jpg").arg(item.id).arg(season.number));
         sj["poster_source"] = "tmdb";
         Json episodes = Json::array();
         for (qint64 id : season.episodeIds) {
@@ -304,7 +309,8 @@ Json nextEpisodeJson(const DemoCatalog& catalog, const DemoItem& item, const Jso
 Json trendingJson(const DemoCatalog& catalog) {
     QList<const DemoItem*> pool;
     for (const DemoItem& item : catalog.items()) {
-        if (item.type != QLatin1String("live") && item.id <= DemoCatalog::kMovies + DemoCatalog::kSeries) {
+        if (item.type != QLatin1String("live") &&
+            item.id <= DemoCatalog::kMovies + DemoCatalog::kSeries) {
             pool.append(&item);
         }
     }
@@ -340,7 +346,8 @@ Json trendingJson(const DemoCatalog& catalog) {
 HttpResponse imageRoute(DevGateway& gateway, const HttpRequest& request) {
     // /images/<kind>/<id>[-<n>].<jpg|png>
     static const QRegularExpression pattern(
-        QStringLiteral("^/images/(poster|backdrop|season|thumb|logo|person)/(\\d{1,9})(?:-(\\d{1,3}))?\\.(jpg|png)$"));
+        QStringLiteral("^/images/(poster|backdrop|season|thumb|logo|person)/"
+                       "(\\d{1,9})(?:-(\\d{1,3}))?\\.(jpg|png)$"));
     const auto match = pattern.match(request.path);
     if (!match.hasMatch()) {
         return HttpResponse::text(404, "not found");
@@ -365,7 +372,9 @@ HttpResponse imageRoute(DevGateway& gateway, const HttpRequest& request) {
             const DemoItem* item = catalog.item(src->itemId);
             spec.size = QSize(400, 225);
             spec.title = src->episodeTitle;
-            spec.subtitle = QStringLiteral("T%1 E%2").arg(src->season.value_or(0)).arg(src->episode.value_or(0));
+            spec.subtitle = QStringLiteral("T%1 E%2")
+                                .arg(src->season.value_or(0))
+                                .arg(src->episode.value_or(0));
             spec.hue = (item ? item->hue : 0) + static_cast<int>(src->episode.value_or(0) * 13);
         } else {
             const DemoItem* item = catalog.item(id);
@@ -393,9 +402,9 @@ HttpResponse imageRoute(DevGateway& gateway, const HttpRequest& request) {
         }
         cache.bytes.insert(request.path, bytes);
     }
-    HttpResponse response = HttpResponse::text(
-        200, request.method == "HEAD" ? QByteArray() : bytes,
-        match.captured(4) == QLatin1String("png") ? "image/png" : "image/jpeg");
+    HttpResponse response =
+        HttpResponse::text(200, request.method == "HEAD" ? QByteArray() : bytes,
+                           match.captured(4) == QLatin1String("png") ? "image/png" : "image/jpeg");
     response.addHeader("cache-control", "max-age=86400");
     return response;
 }
@@ -405,18 +414,19 @@ HttpResponse imageRoute(DevGateway& gateway, const HttpRequest& request) {
 void installCatalogModule(DevGateway& gateway) {
     DevGateway* gw = &gateway;
     // Every catalogue operation needs a signed-in caller and works on that profile.
-    auto op = [gw](const QString& service, const char* endpoint,
-                   std::function<HttpResponse(const OpRequest&, const Principal&, DemoCatalog&)>
-                       handler) {
-        gw->addOperation(service, QString::fromLatin1(endpoint),
-                         [gw, handler](const OpRequest& request) {
-                             const auto principal = gw->authenticate(request);
-                             if (!principal) {
-                                 return unauthorized();
-                             }
-                             return handler(request, *principal, gw->state<DemoCatalog>());
-                         });
-    };
+    auto op =
+        [gw](
+            const QString& service, const char* endpoint,
+            std::function<HttpResponse(const OpRequest&, const Principal&, DemoCatalog&)> handler) {
+            gw->addOperation(service, QString::fromLatin1(endpoint),
+                             [gw, handler](const OpRequest& request) {
+                                 const auto principal = gw->authenticate(request);
+                                 if (!principal) {
+                                     return unauthorized();
+                                 }
+                                 return handler(request, *principal, gw->state<DemoCatalog>());
+                             });
+        };
 
     op(kCatalog, "player_catalog_listar",
        [](const OpRequest& r, const Principal& p, DemoCatalog& c) {
@@ -509,7 +519,8 @@ void installCatalogModule(DevGateway& gateway) {
            if (!item) {
                return failure(QStringLiteral("Titulo nao encontrado."));
            }
-           const qint64 limit = std::clamp<qint64>(demo::optInt(r.body, "limit").value_or(18), 1, 60);
+           const qint64 limit =
+               std::clamp<qint64>(demo::optInt(r.body, "limit").value_or(18), 1, 60);
            return success(similarJson(c, *item, c.profile(p.accountId, p.profileId), limit));
        });
 
@@ -533,9 +544,8 @@ void installCatalogModule(DevGateway& gateway) {
                                           gw->publicOrigin()));
        });
 
-    op(kDiscovery, "player_tmdb_trending", [](const OpRequest&, const Principal&, DemoCatalog& c) {
-        return success(trendingJson(c));
-    });
+    op(kDiscovery, "player_tmdb_trending",
+       [](const OpRequest&, const Principal&, DemoCatalog& c) { return success(trendingJson(c)); });
 
     op(kFavorites, "player_favorito_alternar",
        [](const OpRequest& r, const Principal& p, DemoCatalog& c) {

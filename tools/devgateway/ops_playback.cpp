@@ -53,18 +53,19 @@ const DemoSource* continueSource(const DemoCatalog& catalog, const DemoItem& ite
 
 void installPlaybackModule(DevGateway& gateway) {
     DevGateway* gw = &gateway;
-    auto op = [gw](const char* endpoint,
-                   std::function<HttpResponse(const OpRequest&, const Principal&, DemoCatalog&)>
-                       handler) {
-        gw->addOperation(kPlayback, QString::fromLatin1(endpoint),
-                         [gw, handler](const OpRequest& request) {
-                             const auto principal = gw->authenticate(request);
-                             if (!principal) {
-                                 return unauthorized();
-                             }
-                             return handler(request, *principal, gw->state<DemoCatalog>());
-                         });
-    };
+    auto op =
+        [gw](
+            const char* endpoint,
+            std::function<HttpResponse(const OpRequest&, const Principal&, DemoCatalog&)> handler) {
+            gw->addOperation(kPlayback, QString::fromLatin1(endpoint),
+                             [gw, handler](const OpRequest& request) {
+                                 const auto principal = gw->authenticate(request);
+                                 if (!principal) {
+                                     return unauthorized();
+                                 }
+                                 return handler(request, *principal, gw->state<DemoCatalog>());
+                             });
+        };
 
     op("player_playback_progress_salvar",
        [](const OpRequest& r, const Principal& p, DemoCatalog& c) {
@@ -117,7 +118,8 @@ void installPlaybackModule(DevGateway& gateway) {
         dados["item_id"] = item->id;
         dados["watched"] = watched;
         // One record answers for a single source; a title or a season answers with none.
-        const bool single = sourceId || (item->type == QLatin1String("movie") && targets.size() == 1);
+        const bool single =
+            sourceId || (item->type == QLatin1String("movie") && targets.size() == 1);
         dados["progress"] =
             single && last ? c.progressJson(*last, p.accountId, p.profileId) : Json(nullptr);
         dados["is_watched"] = c.itemWatched(*item, state);
