@@ -1,5 +1,7 @@
 // Readers of the catalogue, playback and title-detail records, and the absolute-URL rule.
 
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <QtTest>
 
 #include "catalog_test_util.h"
@@ -97,6 +99,7 @@ private slots:
     void detailPartsAndDefaults();
     void detailPictureLookups();
     void favoriteGroupsReader();
+    void recordsAreReadableFromQml();
 };
 
 void TestCatalogModels::init() {
@@ -692,6 +695,21 @@ void TestCatalogModels::favoriteGroupsReader() {
     QVERIFY(!read<FavoriteGroupsModel>(R"({"movies": [{"title": "no id"}]})"));
     QVERIFY(!read<FavoriteGroupsModel>(R"({"tv": "none"})"));
     QVERIFY(!read<FavoriteGroupsModel>(R"({"series": [3]})"));
+}
+
+void TestCatalogModels::recordsAreReadableFromQml() {
+    // Cards bind these records' properties; optional fields read as null when absent.
+    const auto detail = CatalogDetailModel::fromJson(parse(
+        R"({"item": {"id": 7, "title": "O Farol", "release_year": 2001, "is_favorite": true},
+            "sources": [{"id": 9, "item_id": 7, "stream_url": "http://s/x.mp4"}]})"));
+    QQmlEngine engine;
+    QJSValue fn = engine.evaluate(QStringLiteral(
+        "(function(d) { return [d.item.title, d.item.releaseYear, d.item.tmdbRating === null,"
+        " d.item.isFavorite, d.sources.length, d.sources[0].streamUrl].join('|'); })"));
+    QVERIFY(fn.isCallable());
+    const QJSValue result = fn.call({engine.toScriptValue(detail)});
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.toString(), QStringLiteral("O Farol|2001|true|true|1|http://s/x.mp4"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogModels)
