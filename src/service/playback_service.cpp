@@ -67,12 +67,11 @@ QCoro::Task<PlaybackProgressModel> PlaybackService::saveProgress(QString accessT
 }
 
 QCoro::Task<std::optional<PlaybackProgressModel>> PlaybackService::setWatched(
-    QString accessToken, qint64 itemId, bool watched, std::optional<qint64> seasonNumber,
-    std::optional<qint64> sourceId) const {
+    QString accessToken, qint64 itemId, bool watched, WatchedScope scope) const {
     const ApiService& api = m_api;
-    const Json dados =
-        co_await api.post(QStringLiteral("player_watched_state_alternar"),
-                          setWatchedPayload(itemId, watched, seasonNumber, sourceId), accessToken);
+    const Json dados = co_await api.post(
+        QStringLiteral("player_watched_state_alternar"),
+        setWatchedPayload(itemId, watched, scope.seasonNumber, scope.sourceId), accessToken);
     co_return readWatched(dados);
 }
 

@@ -15,6 +15,13 @@
 
 namespace corvane {
 
+// What PlaybackService::setWatched marks: the whole title (nothing given), one season, or
+// one source. Named so a season number and a source id cannot be swapped by position.
+struct WatchedScope {
+    std::optional<qint64> seasonNumber = std::nullopt;
+    std::optional<qint64> sourceId = std::nullopt;
+};
+
 class PlaybackService {
 public:
     static constexpr int kContinueWatchingLimit = 20;
@@ -23,11 +30,10 @@ public:
 
     QCoro::Task<PlaybackProgressModel> saveProgress(QString accessToken, qint64 durationSeconds,
                                                     qint64 positionSeconds, qint64 sourceId) const;
-    // A title alone, one season (seasonNumber) or one source (sourceId).
-    QCoro::Task<std::optional<PlaybackProgressModel>> setWatched(
-        QString accessToken, qint64 itemId, bool watched,
-        std::optional<qint64> seasonNumber = std::nullopt,
-        std::optional<qint64> sourceId = std::nullopt) const;
+    // setWatched(token, id, true, {.sourceId = 12}); the record sent back, if any.
+    QCoro::Task<std::optional<PlaybackProgressModel>> setWatched(QString accessToken, qint64 itemId,
+                                                                 bool watched,
+                                                                 WatchedScope scope = {}) const;
     // The row's titles in the gateway's order, the first of each id only.
     QCoro::Task<QList<CatalogItemModel>> continueWatching(QString accessToken) const;
     QCoro::Task<ContinuePlaybackModel> continueWatchingPlayback(

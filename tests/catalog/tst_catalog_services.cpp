@@ -159,11 +159,12 @@ QHash<QString, Call> calls() {
     };
     c["watched source and season"] = [=] {
         return outcome<std::optional<PlaybackProgressModel>>(
-            playback().setWatched(kToken, 5, true, 2, 12), watchedText);
+            playback().setWatched(kToken, 5, true, {.seasonNumber = 2, .sourceId = 12}),
+            watchedText);
     };
     c["watched season zero"] = [=] {
         return outcome<std::optional<PlaybackProgressModel>>(
-            playback().setWatched(kToken, 5, true, 0), watchedText);
+            playback().setWatched(kToken, 5, true, {.seasonNumber = 0}), watchedText);
     };
     c["continue"] = [=] {
         return outcome<QList<CatalogItemModel>>(

@@ -68,6 +68,8 @@ private slots:
     void picturesAreDrawn();
     void noTokenIsRefused();
     void largeCatalogue();
+    void extraMoviesFromTheEnvironment();
+    void generationIsDeterministic();
 
 private:
     std::unique_ptr<FakeGateway> m_gateway;
@@ -380,7 +382,8 @@ void TestDemoGateway::watchedStateOfASeason() {
     REQUIRE_VALUE(detail, CatalogService().detail(kToken, series[1].id));
     const int season = static_cast<int>(detail.seasons.first().seasonNumber);
 
-    REQUIRE_VALUE(seasonAnswer, playback.setWatched(kToken, series[1].id, true, season));
+    REQUIRE_VALUE(seasonAnswer,
+                  playback.setWatched(kToken, series[1].id, true, {.seasonNumber = season}));
     QVERIFY(!seasonAnswer.has_value());
     REQUIRE_VALUE(afterSeason, CatalogService().detail(kToken, series[1].id));
     for (const auto& ep : afterSeason.seasons.first().episodes) {
@@ -390,7 +393,7 @@ void TestDemoGateway::watchedStateOfASeason() {
     QCOMPARE(afterSeason.item.isWatched, afterSeason.seasons.size() == 1);
 
     const auto episode = afterSeason.seasons.first().episodes.first();
-    REQUIRE_VALUE(one, playback.setWatched(kToken, series[1].id, false, std::nullopt, episode.id));
+    REQUIRE_VALUE(one, playback.setWatched(kToken, series[1].id, false, {.sourceId = episode.id}));
     QVERIFY(one.has_value());
     QVERIFY(!one->completed());
 
@@ -501,6 +504,44 @@ void TestDemoGateway::largeCatalogue() {
     qDebug("2000 titles in %lld ms", static_cast<long long>(timer.elapsed()));
     QCOMPARE(ids.size(), 2000);
     QCOMPARE(titles.size(), 2000);
+}
+
+void TestDemoGateway::extraMoviesFromTheEnvironment() {
+    // Read when the gateway first builds its catalogue.
+    qputenv("CORVANE_DEVGATEWAY_EXTRA_MOVIES", "140");
+    FakeGateway grown;
+    grown.useAsGateway();
+    REQUIRE_VALUE(summary, CatalogService().summary(kToken));
+    qunsetenv("CORVANE_DEVGATEWAY_EXTRA_MOVIES");
+    QCOMPARE(summary.movie, devgw::DemoCatalog::kMovies + 140);
+    QCOMPARE(summary.series, devgw::DemoCatalog::kSeries);
+}
+
+void TestDemoGateway::generationIsDeterministic() {
+    devgw::DemoCatalog plain;
+    devgw::DemoCatalog grown;
+    grown.addExtraMovies(500);
+    const int base =
+        devgw::DemoCatalog::kMovies + devgw::DemoCatalog::kSeries + devgw::DemoCatalog::kLive;
+    QCOMPARE(plain.items().size(), base);
+    QCOMPARE(grown.items().size(), base + 500);
+    for (int i = 0; i < base; ++i) {
+        const auto& a = plain.items()[i];
+        const auto& b = grown.items()[i];
+        QCOMPARE(b.id, a.id);
+        QCOMPARE(b.title, a.title);
+        QCOMPARE(b.year, a.year);
+        QCOMPARE(b.rating, a.rating);
+        QCOMPARE(b.sourceIds, a.sourceIds);
+        QCOMPARE(b.seasons.size(), a.seasons.size());
+    }
+    QSet<QString> titles;
+    for (const auto& item : plain.items()) {
+        titles.insert(item.type + item.title);
+        QVERIFY(!item.title.isEmpty());
+        QVERIFY(!item.category.isEmpty());
+    }
+    QCOMPARE(titles.size(), base);
 }
 
 QTEST_MAIN(TestDemoGateway)
