@@ -358,53 +358,53 @@ HttpResponse imageRoute(DevGateway& gateway, const HttpRequest& request) {
         DemoCatalog& catalog = gateway.state<DemoCatalog>();
         const QString kind = match.captured(1);
         const qint64 id = match.captured(2).toLongLong();
-        PosterSpec spec;
-        spec.png = match.captured(4) == QLatin1String("png");
+        PosterRequest picture;
+        picture.png = match.captured(4) == QLatin1String("png");
         if (kind == QLatin1String("person")) {
-            spec.size = QSize(185, 278);
-            spec.title = catalog.people().value(static_cast<int>(id));
-            spec.hue = static_cast<int>(id * 37 % 360);
+            picture.size = QSize(185, 278);
+            picture.title = catalog.people().value(static_cast<int>(id));
+            picture.hue = static_cast<int>(id * 37 % 360);
         } else if (kind == QLatin1String("thumb")) {
             const DemoSource* src = catalog.source(id);
             if (!src) {
                 return HttpResponse::text(404, "not found");
             }
             const DemoItem* item = catalog.item(src->itemId);
-            spec.size = QSize(400, 225);
-            spec.title = src->episodeTitle;
-            spec.subtitle = QStringLiteral("T%1 E%2")
-                                .arg(src->season.value_or(0))
-                                .arg(src->episode.value_or(0));
-            spec.hue = (item ? item->hue : 0) + static_cast<int>(src->episode.value_or(0) * 13);
+            picture.size = QSize(400, 225);
+            picture.title = src->episodeTitle;
+            picture.subtitle = QStringLiteral("T%1 E%2")
+                                   .arg(src->season.value_or(0))
+                                   .arg(src->episode.value_or(0));
+            picture.hue = (item ? item->hue : 0) + static_cast<int>(src->episode.value_or(0) * 13);
         } else {
             const DemoItem* item = catalog.item(id);
             if (!item) {
                 return HttpResponse::text(404, "not found");
             }
-            spec.title = item->title;
-            spec.hue = item->hue;
-            spec.subtitle = item->year > 0 ? QString::number(item->year) : item->category;
+            picture.title = item->title;
+            picture.hue = item->hue;
+            picture.subtitle = item->year > 0 ? QString::number(item->year) : item->category;
             if (kind == QLatin1String("backdrop")) {
-                spec.size = QSize(1280, 720);
+                picture.size = QSize(1280, 720);
             } else if (kind == QLatin1String("logo")) {
-                spec.size = QSize(256, 256);
+                picture.size = QSize(256, 256);
             } else {
-                spec.size = QSize(342, 513);
+                picture.size = QSize(342, 513);
                 if (kind == QLatin1String("season")) {
-                    spec.subtitle = QStringLiteral("Temporada %1").arg(match.captured(3));
-                    spec.hue += match.captured(3).toInt() * 40;
+                    picture.subtitle = QStringLiteral("Temporada %1").arg(match.captured(3));
+                    picture.hue += match.captured(3).toInt() * 40;
                 }
             }
         }
-        bytes = paintPoster(spec);
+        bytes = paintPoster(picture);
         if (cache.bytes.size() > 2000) {
             cache.bytes.clear();
         }
         cache.bytes.insert(request.path, bytes);
     }
-    HttpResponse response =
-        HttpResponse::text(200, request.method == "HEAD" ? QByteArray() : bytes,
-                           match.captured(4) == QLatin1String("png") ? "image/png" : "image/jpeg");
+    HttpResponse response = HttpResponse::text(
+        200, bytes, match.captured(4) == QLatin1String("png") ? "image/png" : "image/jpeg");
+    response.headOnly = request.method == "HEAD";
     response.addHeader("cache-control", "max-age=86400");
     return response;
 }

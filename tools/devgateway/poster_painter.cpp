@@ -9,13 +9,13 @@
 
 namespace devgw {
 
-QByteArray paintPoster(const PosterSpec& spec) {
-    const QSize size = spec.size.isValid() ? spec.size : QSize(342, 513);
+QByteArray paintPoster(const PosterRequest& picture) {
+    const QSize size = picture.size.isValid() ? picture.size : QSize(342, 513);
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const int hue = ((spec.hue % 360) + 360) % 360;
+    const int hue = ((picture.hue % 360) + 360) % 360;
     QLinearGradient base(0, 0, size.width(), size.height());
     base.setColorAt(0.0, QColor::fromHsv(hue, 170, 150));
     base.setColorAt(1.0, QColor::fromHsv((hue + 60) % 360, 200, 40));
@@ -42,14 +42,14 @@ QByteArray paintPoster(const PosterSpec& spec) {
         titleFont.setPixelSize(qMax(10, qMin(size.width(), size.height()) / 9));
         p.setFont(titleFont);
         p.setPen(Qt::white);
-        p.drawText(textArea, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, spec.title);
-        if (!spec.subtitle.isEmpty()) {
+        p.drawText(textArea, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, picture.title);
+        if (!picture.subtitle.isEmpty()) {
             QFont small;
             small.setPixelSize(qMax(8, titleFont.pixelSize() / 2));
             p.setFont(small);
             p.setPen(QColor(230, 230, 235));
             p.drawText(QRect(margin, margin, size.width() - 2 * margin, size.height() / 4),
-                       Qt::AlignLeft | Qt::AlignTop, spec.subtitle);
+                       Qt::AlignLeft | Qt::AlignTop, picture.subtitle);
         }
     }
     p.end();
@@ -57,7 +57,7 @@ QByteArray paintPoster(const PosterSpec& spec) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, spec.png ? "PNG" : "JPG", 85);
+    image.save(&buffer, picture.png ? "PNG" : "JPG", 85);
     return bytes;
 }
 

@@ -7,7 +7,7 @@
 
 namespace devgw {
 
-struct PosterSpec {
+struct PosterRequest {
     QSize size;
     QString title;
     QString subtitle;  // year, episode label ...
@@ -16,6 +16,6 @@ struct PosterSpec {
 };
 
 // Encoded image bytes. Text is drawn only when a GUI application exists (fonts need one).
-QByteArray paintPoster(const PosterSpec& spec);
+QByteArray paintPoster(const PosterRequest& picture);
 
 }  // namespace devgw
