@@ -2,14 +2,19 @@
 //   corvane-devgateway [--port N] [--media DIR]
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <cstdio>
 
 #include "dev_gateway.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The demo pictures are drawn with fonts, which need a GUI application; it never opens
+    // a window, so it runs without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
@@ -31,7 +36,8 @@ int main(int argc, char** argv) {
                                         std::shared_ptr<devgw::HttpExchange> exchange) {
         exchange->respond(gateway.handle(request));
     });
-    const quint16 port = server.listen(QHostAddress::LocalHost, parser.value(portOption).toUShort());
+    const quint16 port =
+        server.listen(QHostAddress::LocalHost, parser.value(portOption).toUShort());
     if (port == 0) {
         std::fprintf(stderr, "corvane-devgateway: cannot listen on 127.0.0.1:%s\n",
                      qPrintable(parser.value(portOption)));
