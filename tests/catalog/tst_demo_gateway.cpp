@@ -24,7 +24,8 @@ using namespace corvane::test;
 
 namespace {
 
-const QString kToken = QStringLiteral("demo-token");
+// A signed-in demo profile, issued by the gateway for each test.
+QString kToken;
 
 #define REQUIRE_VALUE(var, task)                            \
     QString var##Error;                                     \
@@ -78,6 +79,7 @@ private:
 void TestDemoGateway::init() {
     m_gateway = std::make_unique<FakeGateway>();
     m_gateway->useAsGateway();
+    kToken = m_gateway->demoToken();
 }
 
 void TestDemoGateway::listingPagesByRating() {
@@ -281,14 +283,8 @@ void TestDemoGateway::favouritesPerProfile() {
     QVERIFY(groups.tv.isEmpty());
 
     // Another profile of the same account sees none of them.
-    m_gateway->gateway().setAuthenticator(
-        [](const QString& bearer) -> std::optional<devgw::Principal> {
-            if (bearer.isEmpty()) {
-                return std::nullopt;
-            }
-            return devgw::Principal{1, bearer == QLatin1String("second") ? 2 : 1};
-        });
-    REQUIRE_VALUE(other, FavoriteService().list(QStringLiteral("second")));
+    const QString second = m_gateway->demoToken(m_gateway->demoProfileId(1));
+    REQUIRE_VALUE(other, FavoriteService().list(second));
     QVERIFY(other.movies.isEmpty() && other.series.isEmpty());
 
     REQUIRE_VALUE(off, FavoriteService().toggle(kToken, movies[3].id));
