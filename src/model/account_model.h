@@ -33,7 +33,7 @@ public:
     QString catalogSetupStatus = QString::fromLatin1(kPendingM3u);
 
     struct Changes {
-        std::optional<QString> catalogSetupStatus;
+        std::optional<QString> catalogSetupStatus{};
     };
 
     // Throws JsonTypeError on a wrong type or a missing "id".

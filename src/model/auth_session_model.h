@@ -41,13 +41,13 @@ public:
 
     // Fields in declaration order, as designated initialisers require.
     struct Changes {
-        std::optional<QString> accessToken;
-        std::optional<QString> refreshToken;
-        std::optional<qint64> expiresIn;
-        std::optional<AccountModel> account;
-        std::optional<QList<ProfileModel>> profiles;
-        std::optional<QString> sessionKind;
-        std::optional<ProfileModel> selectedProfile;
+        std::optional<QString> accessToken{};
+        std::optional<QString> refreshToken{};
+        std::optional<qint64> expiresIn{};
+        std::optional<AccountModel> account{};
+        std::optional<QList<ProfileModel>> profiles{};
+        std::optional<QString> sessionKind{};
+        std::optional<ProfileModel> selectedProfile{};
         bool clearSelectedProfile = false;  // wins over selectedProfile
     };
 

@@ -54,7 +54,10 @@ QCoro::Task<std::optional<AuthSessionModel>> SessionStorageService::read() const
     file.close();
 
     const bool wasProtected = m_protection->isProtected(bytes);
-    const QByteArray text = wasProtected ? co_await m_protection->unprotect(bytes) : bytes;
+    QByteArray text = bytes;
+    if (wasProtected) {
+        text = co_await m_protection->unprotect(bytes);
+    }
     if (text.trimmed().isEmpty()) {
         co_return std::nullopt;
     }

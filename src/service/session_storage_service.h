@@ -13,6 +13,7 @@
 #include <QCoroTask>
 
 #include "model/auth_session_model.h"
+#include "platform/atomic_file.h"
 #include "platform/data_protection.h"
 
 namespace corvane {
