@@ -117,7 +117,8 @@ QByteArray KeychainDataProtection::open(const QByteArray& key, const QByteArray&
 
 QCoro::Task<QByteArray> KeychainDataProtection::key(bool create) {
     if (m_key) {
-        co_return *m_key;
+        // A copy: co_return moves from an lvalue it is given.
+        co_return QByteArray(*m_key);
     }
     auto read = makeJob<QKeychain::ReadPasswordJob>(m_service);
     read->setKey(m_keyName);

@@ -45,7 +45,8 @@ QCoro::Task<std::optional<AuthSessionModel>> SessaoService::restore() {
     std::shared_ptr<detail::SessionTurn> turn = co_await waitForTurn();
     TurnRelease release{turn};
     m_session = co_await m_storage.read();
-    co_return m_session;
+    // A copy: co_return moves from an lvalue it is given.
+    co_return std::optional<AuthSessionModel>(m_session);
 }
 
 QCoro::Task<void> SessaoService::clear() {

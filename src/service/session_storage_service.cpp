@@ -40,7 +40,8 @@ void SessionStorageService::resetMemoryFallback() { memoryFallback() = {}; }
 
 QCoro::Task<std::optional<AuthSessionModel>> SessionStorageService::read() const {
     if (memoryFallback().active) {
-        co_return memoryFallback().session;
+        // A copy: co_return moves from an lvalue it is given.
+        co_return std::optional<AuthSessionModel>(memoryFallback().session);
     }
     const QString path = filePath();
     QFile file(path);
