@@ -1,9 +1,9 @@
 #pragma once
 // The signed-in account.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 #include "utils/json_read.h"

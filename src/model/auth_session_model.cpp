@@ -11,8 +11,7 @@ AuthSessionModel AuthSessionModel::fromJson(const Json& json) {
     s.account = AccountModel::fromJson(json::requiredObject(obj, "account"));
     s.profiles = json::list(obj, "profiles", &ProfileModel::fromJson);
     s.sessionKind = json::text(
-        obj, "session_kind",
-        QString::fromLatin1(s.refreshToken.isEmpty() ? kGuest : kSubscriber));
+        obj, "session_kind", QString::fromLatin1(s.refreshToken.isEmpty() ? kGuest : kSubscriber));
     if (const Json* selected = json::optObject(obj, "selected_profile")) {
         s.selectedProfile = ProfileModel::fromJson(*selected);
     }
@@ -37,14 +36,22 @@ Json AuthSessionModel::toJson() const {
 
 AuthSessionModel AuthSessionModel::copyWith(const Changes& changes) const {
     AuthSessionModel copy = *this;
-    if (changes.accessToken) copy.accessToken = *changes.accessToken;
-    if (changes.refreshToken) copy.refreshToken = *changes.refreshToken;
-    if (changes.expiresIn) copy.expiresIn = *changes.expiresIn;
-    if (changes.account) copy.account = *changes.account;
-    if (changes.profiles) copy.profiles = *changes.profiles;
-    if (changes.sessionKind) copy.sessionKind = *changes.sessionKind;
-    if (changes.selectedProfile) copy.selectedProfile = changes.selectedProfile;
-    if (changes.clearSelectedProfile) copy.selectedProfile.reset();
+    if (changes.accessToken)
+        copy.accessToken = *changes.accessToken;
+    if (changes.refreshToken)
+        copy.refreshToken = *changes.refreshToken;
+    if (changes.expiresIn)
+        copy.expiresIn = *changes.expiresIn;
+    if (changes.account)
+        copy.account = *changes.account;
+    if (changes.profiles)
+        copy.profiles = *changes.profiles;
+    if (changes.sessionKind)
+        copy.sessionKind = *changes.sessionKind;
+    if (changes.selectedProfile)
+        copy.selectedProfile = changes.selectedProfile;
+    if (changes.clearSelectedProfile)
+        copy.selectedProfile.reset();
     return copy;
 }
 

@@ -2,11 +2,11 @@
 // The signed-in state: the gateway's tokens, the account with its profiles, the kind of
 // session and the profile that is watching. Stored as "session.json".
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 #include "model/account_model.h"

@@ -1,10 +1,10 @@
 #pragma once
 // One viewer profile of the account.
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 #include "utils/json_read.h"

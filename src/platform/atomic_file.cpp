@@ -11,8 +11,8 @@ namespace corvane::platform {
 void writeFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw FileError(QStringLiteral("Nao foi possivel gravar %1: %2")
-                            .arg(path, file.errorString()));
+        throw FileError(
+            QStringLiteral("Nao foi possivel gravar %1: %2").arg(path, file.errorString()));
     }
 #ifndef Q_OS_WIN
     // The temporary file becomes the target; restrict it before any byte is written.

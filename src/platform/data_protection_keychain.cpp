@@ -24,7 +24,9 @@ struct CipherCtx {
     ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
 };
 
-QByteArray header() { return QByteArray(kMagic, 4) + QByteArray(1, kVersion); }
+QByteArray header() {
+    return QByteArray(kMagic, 4) + QByteArray(1, kVersion);
+}
 
 QByteArray randomBytes(int count) {
     QByteArray out(count, Qt::Uninitialized);
@@ -33,8 +35,12 @@ QByteArray randomBytes(int count) {
     return out;
 }
 
-auto uc(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
-auto uc(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+auto uc(const QByteArray& b) {
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
+auto uc(QByteArray& b) {
+    return reinterpret_cast<unsigned char*>(b.data());
+}
 
 template <typename JobT>
 std::unique_ptr<JobT, void (*)(JobT*)> makeJob(const QString& service) {
@@ -69,14 +75,14 @@ QByteArray KeychainDataProtection::seal(const QByteArray& key, const QByteArray&
     CipherCtx c;
     int len = 0;
     int total = 0;
-    const bool ok =
-        c.ctx && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) == 1 &&
-        EVP_EncryptUpdate(c.ctx, nullptr, &len, uc(head), head.size()) == 1 &&
-        EVP_EncryptUpdate(c.ctx, uc(cipher), &len, uc(plain), plain.size()) == 1 &&
-        (total = len, EVP_EncryptFinal_ex(c.ctx, uc(cipher) + total, &len) == 1) &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) == 1;
+    const bool ok = c.ctx &&
+                    EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+                    EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) == 1 &&
+                    EVP_EncryptUpdate(c.ctx, nullptr, &len, uc(head), head.size()) == 1 &&
+                    EVP_EncryptUpdate(c.ctx, uc(cipher), &len, uc(plain), plain.size()) == 1 &&
+                    (total = len, EVP_EncryptFinal_ex(c.ctx, uc(cipher) + total, &len) == 1) &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) == 1;
     if (!ok) {
         throw DataProtectionError(QStringLiteral("encryption failed"));
     }
@@ -99,14 +105,15 @@ QByteArray KeychainDataProtection::open(const QByteArray& key, const QByteArray&
     CipherCtx c;
     int len = 0;
     int total = 0;
-    const bool ok =
-        c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) == 1 &&
-        EVP_DecryptUpdate(c.ctx, nullptr, &len, uc(head), head.size()) == 1 &&
-        EVP_DecryptUpdate(c.ctx, uc(plain), &len, uc(cipher), cipher.size()) == 1 &&
-        (total = len, EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1) &&
-        EVP_DecryptFinal_ex(c.ctx, uc(plain) + total, &len) == 1;
+    const bool ok = c.ctx &&
+                    EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+                    EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) == 1 &&
+                    EVP_DecryptUpdate(c.ctx, nullptr, &len, uc(head), head.size()) == 1 &&
+                    EVP_DecryptUpdate(c.ctx, uc(plain), &len, uc(cipher), cipher.size()) == 1 &&
+                    (total = len,
+                     EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1) &&
+                    EVP_DecryptFinal_ex(c.ctx, uc(plain) + total, &len) == 1;
     if (!ok) {
         throw DataProtectionError(
             QStringLiteral("the protected session cannot be opened with this user's key"));
@@ -134,8 +141,8 @@ QCoro::Task<QByteArray> KeychainDataProtection::key(bool create) {
         co_return stored;
     }
     if (read->error() != QKeychain::EntryNotFound) {
-        throw DataProtectionUnavailable(QStringLiteral("Secret Service unavailable: %1")
-                                            .arg(read->errorString()));
+        throw DataProtectionUnavailable(
+            QStringLiteral("Secret Service unavailable: %1").arg(read->errorString()));
     }
     if (!create) {
         throw DataProtectionError(QStringLiteral("no key to open the protected session"));
@@ -148,8 +155,8 @@ QCoro::Task<QByteArray> KeychainDataProtection::key(bool create) {
     write->start();
     co_await writeDone;
     if (write->error() != QKeychain::NoError) {
-        throw DataProtectionUnavailable(QStringLiteral("Secret Service refused the key: %1")
-                                            .arg(write->errorString()));
+        throw DataProtectionUnavailable(
+            QStringLiteral("Secret Service refused the key: %1").arg(write->errorString()));
     }
     m_key = fresh;
     co_return fresh;

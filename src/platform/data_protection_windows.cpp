@@ -3,8 +3,8 @@
 
 #ifdef Q_OS_WIN
 
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 
 namespace corvane::platform {
 namespace {
@@ -12,8 +12,7 @@ namespace {
 class DpapiDataProtection : public DataProtection {
 public:
     QCoro::Task<QByteArray> protect(QByteArray plain) override {
-        DATA_BLOB in{static_cast<DWORD>(plain.size()),
-                     reinterpret_cast<BYTE*>(plain.data())};
+        DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(plain.data())};
         DATA_BLOB out{};
         if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                               &out)) {
@@ -28,8 +27,8 @@ public:
     QCoro::Task<QByteArray> unprotect(QByteArray data) override {
         DATA_BLOB in{static_cast<DWORD>(data.size()), reinterpret_cast<BYTE*>(data.data())};
         DATA_BLOB out{};
-        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr,
-                                CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                                &out)) {
             throw DataProtectionError(QStringLiteral("CryptUnprotectData failed"));
         }
         QByteArray result(reinterpret_cast<const char*>(out.pbData),
@@ -48,8 +47,7 @@ public:
 }  // namespace
 
 std::shared_ptr<DataProtection> DataProtection::systemDefault() {
-    static const std::shared_ptr<DataProtection> shared =
-        std::make_shared<DpapiDataProtection>();
+    static const std::shared_ptr<DataProtection> shared = std::make_shared<DpapiDataProtection>();
     return shared;
 }
 

@@ -19,15 +19,13 @@ std::optional<QString> env(const char* name) {
 }  // namespace
 
 QString windowsUserDataDir(const std::optional<QString>& appData,
-                           const std::optional<QString>& localAppData,
-                           const QString& workingDir) {
+                           const std::optional<QString>& localAppData, const QString& workingDir) {
     const QString base = appData ? *appData : localAppData ? *localAppData : workingDir;
     return base + QStringLiteral("\\Corvane");
 }
 
 QString otherUserDataDir(const std::optional<QString>& appData,
-                         const std::optional<QString>& localAppData,
-                         const QString& xdgDataHome) {
+                         const std::optional<QString>& localAppData, const QString& xdgDataHome) {
     QString base = xdgDataHome;
     if (appData && !appData->isEmpty()) {
         base = *appData;
@@ -41,9 +39,8 @@ QString userDataDir() {
 #ifdef Q_OS_WIN
     return windowsUserDataDir(env("APPDATA"), env("LOCALAPPDATA"), QDir::currentPath());
 #else
-    return otherUserDataDir(
-        env("APPDATA"), env("LOCALAPPDATA"),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return otherUserDataDir(env("APPDATA"), env("LOCALAPPDATA"),
+                            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 #endif
 }
 
@@ -55,7 +52,8 @@ QString userDataFile(const QString& name) {
         if (!QDir().mkpath(parent) ||
             !QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             if (!QFileInfo(dir).isDir()) {
-                throw FileError(QStringLiteral("Nao foi possivel criar a pasta de dados do usuario"));
+                throw FileError(
+                    QStringLiteral("Nao foi possivel criar a pasta de dados do usuario"));
             }
         }
     }

@@ -9,14 +9,12 @@ namespace corvane::platform {
 // The Windows rule: APPDATA, else LOCALAPPDATA, else the working directory, then
 // "\Corvane". A variable that is set but empty is used as it is.
 QString windowsUserDataDir(const std::optional<QString>& appData,
-                           const std::optional<QString>& localAppData,
-                           const QString& workingDir);
+                           const std::optional<QString>& localAppData, const QString& workingDir);
 
 // Elsewhere: APPDATA, else LOCALAPPDATA (so tests and users can redirect it), else the
 // XDG data home, then "/Corvane". Empty values are skipped: they would name the root.
 QString otherUserDataDir(const std::optional<QString>& appData,
-                         const std::optional<QString>& localAppData,
-                         const QString& xdgDataHome);
+                         const std::optional<QString>& localAppData, const QString& xdgDataHome);
 
 // The folder for this process's environment, not created.
 QString userDataDir();

@@ -22,8 +22,7 @@ struct DeviceIdentity {
     static QString currentPlatform();
     // The label for a host name: platform, " - ", the trimmed host; the platform alone
     // when the trimmed host name is empty.
-    static QString buildLabel(const QString& hostName,
-                              const QString& platform = currentPlatform());
+    static QString buildLabel(const QString& hostName, const QString& platform = currentPlatform());
     static QString newDeviceId();
 
     bool operator==(const DeviceIdentity&) const = default;

@@ -107,9 +107,11 @@ QCoro::Task<void> PlayerUiStateService::refreshFromServer(AuthSessionModel sessi
             writeProfileStates(session, *states);
         }
     } catch (const ApiException& e) {
-        qCDebug(lcUiState).noquote() << QStringLiteral("[CORVANE UiState] refresh.error ") + e.message();
+        qCDebug(lcUiState).noquote()
+            << QStringLiteral("[CORVANE UiState] refresh.error ") + e.message();
     } catch (const std::exception& e) {
-        qCDebug(lcUiState).noquote() << QStringLiteral("[CORVANE UiState] refresh.error ") + QString::fromUtf8(e.what());
+        qCDebug(lcUiState).noquote()
+            << QStringLiteral("[CORVANE UiState] refresh.error ") + QString::fromUtf8(e.what());
     }
 }
 
@@ -127,7 +129,8 @@ QCoro::Task<std::optional<PlayerVolumeState>> PlayerUiStateService::readPlayerVo
         co_return PlayerVolumeState::fromJson(*value);
     } catch (const JsonTypeError& e) {
         // The player then opens with its default volume.
-        qCDebug(lcUiState).noquote() << QStringLiteral("[CORVANE UiState] read.error ") + QString::fromUtf8(e.what());
+        qCDebug(lcUiState).noquote()
+            << QStringLiteral("[CORVANE UiState] read.error ") + QString::fromUtf8(e.what());
         co_return std::nullopt;
     }
 }
@@ -161,9 +164,11 @@ QCoro::Task<void> PlayerUiStateService::flushPending() {
     try {
         co_await m_api.post(QStringLiteral("player_ui_state_set"), payload, session->accessToken);
     } catch (const ApiException& e) {
-        qCDebug(lcUiState).noquote() << QStringLiteral("[CORVANE UiState] sync.error ") + e.message();
+        qCDebug(lcUiState).noquote()
+            << QStringLiteral("[CORVANE UiState] sync.error ") + e.message();
     } catch (const std::exception& e) {
-        qCDebug(lcUiState).noquote() << QStringLiteral("[CORVANE UiState] sync.error ") + QString::fromUtf8(e.what());
+        qCDebug(lcUiState).noquote()
+            << QStringLiteral("[CORVANE UiState] sync.error ") + QString::fromUtf8(e.what());
     }
 }
 

@@ -4,7 +4,6 @@
 
 namespace corvane {
 
-
 namespace {
 
 // Finishes a turn however the operation ends.

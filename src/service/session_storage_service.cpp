@@ -28,15 +28,16 @@ void removeFile(const QString& path) {
 
 }  // namespace
 
-SessionStorageService::SessionStorageService(
-    std::shared_ptr<platform::DataProtection> protection)
+SessionStorageService::SessionStorageService(std::shared_ptr<platform::DataProtection> protection)
     : m_protection(std::move(protection)) {}
 
 QString SessionStorageService::filePath() {
     return platform::userDataFile(QString::fromLatin1(kFileName));
 }
 
-void SessionStorageService::resetMemoryFallback() { memoryFallback() = {}; }
+void SessionStorageService::resetMemoryFallback() {
+    memoryFallback() = {};
+}
 
 QCoro::Task<std::optional<AuthSessionModel>> SessionStorageService::read() const {
     if (memoryFallback().active) {

@@ -22,9 +22,8 @@ class SessionStorageService {
 public:
     static constexpr const char* kFileName = "session.json";
 
-    explicit SessionStorageService(
-        std::shared_ptr<platform::DataProtection> protection =
-            platform::DataProtection::systemDefault());
+    explicit SessionStorageService(std::shared_ptr<platform::DataProtection> protection =
+                                       platform::DataProtection::systemDefault());
 
     // None when there is no file (or a blank one). Fails with JsonTypeError,
     // nlohmann::json::exception (not JSON), platform::DataProtectionError (another key,

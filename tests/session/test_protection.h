@@ -34,9 +34,7 @@ public:
         }
         co_return platform::KeychainDataProtection::open(m_key, data);
     }
-    bool isProtected(const QByteArray& data) const override {
-        return data.startsWith("CVSP");
-    }
+    bool isProtected(const QByteArray& data) const override { return data.startsWith("CVSP"); }
 
 private:
     QCoro::Task<void> wait() {

@@ -15,7 +15,9 @@ using namespace corvane::test;
 
 namespace {
 
-QString devicePath() { return platform::userDataFile(QStringLiteral("device.json")); }
+QString devicePath() {
+    return platform::userDataFile(QStringLiteral("device.json"));
+}
 
 void writeDevice(const QByteArray& bytes) {
     QFile f(devicePath());
@@ -49,7 +51,8 @@ private:
 void TestDeviceIdentity::newIdentityIsStoredAndKept() {
     const DeviceIdentity first = runTask(DeviceIdentityService().getOrCreate());
     QCOMPARE(first.deviceId.size(), 43);
-    QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(first.deviceId).hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(first.deviceId).hasMatch());
     QCOMPARE(first.devicePlatform, DeviceIdentity::currentPlatform());
     QCOMPARE(first.deviceLabel, DeviceIdentity::buildLabel(QSysInfo::machineHostName()));
     QCOMPARE(deviceBytes(), QByteArray::fromStdString(first.toAuthPayload().dump()));
@@ -77,26 +80,45 @@ void TestDeviceIdentity::storedFile_data() {
 
     QTest::newRow("15 characters is replaced")
         << QByteArray(R"({"device_id":"abcdefghijklmno","device_label":"x","device_platform":"y"})")
-        << false << "" << "" << "";
+        << false << ""
+        << ""
+        << "";
     QTest::newRow("16 characters is kept")
-        << QByteArray(R"({"device_id":"abcdefghijklmnop","device_label":"x","device_platform":"y"})")
-        << true << "abcdefghijklmnop" << "x" << "y";
+        << QByteArray(
+               R"({"device_id":"abcdefghijklmnop","device_label":"x","device_platform":"y"})")
+        << true << "abcdefghijklmnop"
+        << "x"
+        << "y";
     QTest::newRow("15 after trimming is replaced")
-        << QByteArray(R"({"device_id":"  abcdefghijklmno  ","device_label":"x","device_platform":"y"})")
-        << false << "" << "" << "";
+        << QByteArray(
+               R"({"device_id":"  abcdefghijklmno  ","device_label":"x","device_platform":"y"})")
+        << false << ""
+        << ""
+        << "";
     QTest::newRow("spaces around are trimmed")
-        << QByteArray(R"({"device_id":"  abcdefghijklmnopq ","device_label":" x ","device_platform":" y"})")
-        << true << "abcdefghijklmnopq" << "x" << "y";
+        << QByteArray(
+               R"({"device_id":"  abcdefghijklmnopq ","device_label":" x ","device_platform":" y"})")
+        << true << "abcdefghijklmnopq"
+        << "x"
+        << "y";
     QTest::newRow("empty label and platform are built")
-        << QByteArray(R"({"device_id":"abcdefghijklmnop","device_label":"","device_platform":null})")
+        << QByteArray(
+               R"({"device_id":"abcdefghijklmnop","device_label":"","device_platform":null})")
         << true << "abcdefghijklmnop" << host << plat;
-    QTest::newRow("not JSON") << QByteArray("{oops") << false << "" << "" << "";
-    QTest::newRow("a list") << QByteArray("[]") << false << "" << "" << "";
+    QTest::newRow("not JSON") << QByteArray("{oops") << false << ""
+                              << ""
+                              << "";
+    QTest::newRow("a list") << QByteArray("[]") << false << ""
+                            << ""
+                            << "";
     QTest::newRow("id as a number")
-        << QByteArray(R"({"device_id":12345678901234567890})") << false << "" << "" << "";
+        << QByteArray(R"({"device_id":12345678901234567890})") << false << ""
+        << ""
+        << "";
     QTest::newRow("label as a number")
         << QByteArray(R"({"device_id":"abcdefghijklmnop","device_label":5})") << false << ""
-        << "" << "";
+        << ""
+        << "";
 }
 
 void TestDeviceIdentity::storedFile() {
@@ -122,10 +144,18 @@ void TestDeviceIdentity::labels_data() {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("label");
-    QTest::newRow("host") << "pc-sala" << "windows" << "windows - pc-sala";
-    QTest::newRow("host trimmed") << "  pc-sala \n" << "linux" << "linux - pc-sala";
-    QTest::newRow("white space host") << "   " << "windows" << "windows";
-    QTest::newRow("empty host") << "" << "linux" << "linux";
+    QTest::newRow("host") << "pc-sala"
+                          << "windows"
+                          << "windows - pc-sala";
+    QTest::newRow("host trimmed") << "  pc-sala \n"
+                                  << "linux"
+                                  << "linux - pc-sala";
+    QTest::newRow("white space host") << "   "
+                                      << "windows"
+                                      << "windows";
+    QTest::newRow("empty host") << ""
+                                << "linux"
+                                << "linux";
 }
 
 void TestDeviceIdentity::labels() {

@@ -17,8 +17,7 @@ Q_DECLARE_METATYPE(corvane::Json)
 
 namespace {
 
-AuthSessionModel session(qint64 account, std::optional<qint64> profile,
-                         const char* token = "tok") {
+AuthSessionModel session(qint64 account, std::optional<qint64> profile, const char* token = "tok") {
     Json s{{"access_token", token}, {"account", {{"id", account}}}};
     if (profile) {
         s["selected_profile"] = {{"id", *profile}, {"account_id", account}};
@@ -124,9 +123,10 @@ void TestPlayerUiState::fileHoldsTheExactText() {
     // Another profile's entry and unknown keys stay as they were.
     writeCacheBytes(R"({"7:1":{"x":1},"3:4":{"other.key":[1,2.5]}})");
     runTask(m_service->savePlayerVolume(session(3, 4), {65, 80, false}));
-    QCOMPARE(cacheBytes(),
-             QByteArray(R"({"7:1":{"x":1},"3:4":{"other.key":[1,2.5],)"
-                        R"("player.volume":{"volume":65.0,"volume_before_mute":80.0,"muted":false}}})"));
+    QCOMPARE(
+        cacheBytes(),
+        QByteArray(R"({"7:1":{"x":1},"3:4":{"other.key":[1,2.5],)"
+                   R"("player.volume":{"volume":65.0,"volume_before_mute":80.0,"muted":false}}})"));
     const auto read = runTask(m_service->readPlayerVolume(session(3, 4)));
     QVERIFY(read.has_value());
     QCOMPARE(*read, (PlayerVolumeState{65, 80, false}));
@@ -194,7 +194,8 @@ void TestPlayerUiState::refresh_data() {
         << QByteArray(R"({"1:1":{},"1:2":{"k":1}})");
     QTest::newRow("states replace the entry")
         << true << Json{{"states", {{"player.volume", {{"volume", 70.0}}}, {"extra", "x"}}}}
-        << false << QByteArray(R"({"1:1":{"player.volume":{"volume":70.0},"extra":"x"},"1:2":{"k":1}})");
+        << false
+        << QByteArray(R"({"1:1":{"player.volume":{"volume":70.0},"extra":"x"},"1:2":{"k":1}})");
     QTest::newRow("null states change nothing")
         << true << Json{{"states", nullptr}} << false << before;
     QTest::newRow("no states change nothing") << true << Json::object() << false << before;
@@ -209,9 +210,9 @@ void TestPlayerUiState::refresh() {
     writeCacheBytes(
         R"({"1:1":{"player.volume":{"volume":20.0,"volume_before_mute":20.0,"muted":false}},"1:2":{"k":1}})");
     if (useOverride) {
-        m_gateway->setOverride(QStringLiteral("player_ui_state_list"),
-                               fails ? Override::error(QStringLiteral("Fora do ar"), 500)
-                                     : Override::success(dados));
+        m_gateway->setOverride(
+            QStringLiteral("player_ui_state_list"),
+            fails ? Override::error(QStringLiteral("Fora do ar"), 500) : Override::success(dados));
     }
     LogCapture log;
     runTask(m_service->refreshFromServer(session(1, 1)));
@@ -232,8 +233,10 @@ void TestPlayerUiState::badStoreReadsAsEmpty() {
     writeCacheBytes(content);
     QVERIFY(!runTask(m_service->readPlayerVolume(session(1, 1))).has_value());
     runTask(m_service->savePlayerVolume(session(1, 1), {10, 10, false}));
-    QCOMPARE(cacheBytes(),
-             QByteArray(R"({"1:1":{"player.volume":{"volume":10.0,"volume_before_mute":10.0,"muted":false}}})"));
+    QCOMPARE(
+        cacheBytes(),
+        QByteArray(
+            R"({"1:1":{"player.volume":{"volume":10.0,"volume_before_mute":10.0,"muted":false}}})"));
 }
 
 void TestPlayerUiState::noProfileOrNoToken() {

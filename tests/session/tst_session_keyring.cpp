@@ -22,14 +22,14 @@ namespace {
 constexpr const char* kInsideMarker = "CORVANE_TEST_PRIVATE_KEYRING";
 
 AuthSessionModel makeSession() {
-    return AuthSessionModel::fromJson(Json{
-        {"access_token", "access-secret-123"},
-        {"refresh_token", "refresh-secret-456"},
-        {"expires_in", 3600},
-        {"account", {{"id", 9}, {"login", "ana"}, {"email", "ana@example.test"}}},
-        {"profiles", Json::array({{{"id", 4}, {"account_id", 9}, {"name", "Bia"}}})},
-        {"session_kind", "assinante"},
-        {"selected_profile", {{"id", 4}, {"account_id", 9}, {"name", "Bia"}}}});
+    return AuthSessionModel::fromJson(
+        Json{{"access_token", "access-secret-123"},
+             {"refresh_token", "refresh-secret-456"},
+             {"expires_in", 3600},
+             {"account", {{"id", 9}, {"login", "ana"}, {"email", "ana@example.test"}}},
+             {"profiles", Json::array({{{"id", 4}, {"account_id", 9}, {"name", "Bia"}}})},
+             {"session_kind", "assinante"},
+             {"selected_profile", {{"id", 4}, {"account_id", 9}, {"name", "Bia"}}}});
 }
 
 QByteArray fileBytes() {
@@ -37,8 +37,9 @@ QByteArray fileBytes() {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::shared_ptr<platform::DataProtection> freshKeychain(const QString& keyName = QString::fromLatin1(
-                                                            platform::KeychainDataProtection::kDefaultKeyName)) {
+std::shared_ptr<platform::DataProtection> freshKeychain(
+    const QString& keyName =
+        QString::fromLatin1(platform::KeychainDataProtection::kDefaultKeyName)) {
     return std::make_shared<platform::KeychainDataProtection>(
         QString::fromLatin1(platform::KeychainDataProtection::kDefaultService), keyName);
 }
@@ -63,7 +64,9 @@ void TestSessionKeyring::init() {
     SessionStorageService::resetMemoryFallback();
 }
 
-void TestSessionKeyring::cleanup() { m_dirs.reset(); }
+void TestSessionKeyring::cleanup() {
+    m_dirs.reset();
+}
 
 void TestSessionKeyring::roundTripKeepsTokensOffTheDisk() {
     const AuthSessionModel s = makeSession();
@@ -128,10 +131,8 @@ int main(int argc, char** argv) {
             "--components=secrets >/dev/null; "
             "\"$0\" \"$@\"; rc=$?; rm -rf \"$d\"; exit $rc";
         qputenv(kInsideMarker, "1");
-        std::vector<char*> args = {const_cast<char*>("dbus-run-session"),
-                                   const_cast<char*>("--"),
-                                   const_cast<char*>("sh"),
-                                   const_cast<char*>("-c"),
+        std::vector<char*> args = {const_cast<char*>("dbus-run-session"), const_cast<char*>("--"),
+                                   const_cast<char*>("sh"), const_cast<char*>("-c"),
                                    const_cast<char*>(script)};
         for (int i = 0; i < argc; ++i) {
             args.push_back(argv[i]);

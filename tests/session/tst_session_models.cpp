@@ -12,7 +12,9 @@ Q_DECLARE_METATYPE(corvane::Json)
 
 namespace {
 
-Json account() { return Json::parse(R"({"id": 5, "login": "ana"})"); }
+Json account() {
+    return Json::parse(R"({"id": 5, "login": "ana"})");
+}
 
 Json sessionWith(const char* extra) {
     Json s = Json::parse(extra);
@@ -59,21 +61,18 @@ void TestSessionModels::sessionReading_data() {
     QTest::newRow("authenticated is a full session")
         << sessionWith(R"({"session_kind": "authenticated"})") << "authenticated" << false << true
         << qint64(0) << false;
-    QTest::newRow("unknown kind is neither")
-        << sessionWith(R"({"session_kind": "other"})") << "other" << false << false << qint64(0)
-        << false;
+    QTest::newRow("unknown kind is neither") << sessionWith(R"({"session_kind": "other"})")
+                                             << "other" << false << false << qint64(0) << false;
     QTest::newRow("expires_in real is truncated")
-        << sessionWith(R"({"expires_in": 3600.9})") << "convidado" << true << false
-        << qint64(3600) << false;
-    QTest::newRow("expires_in null is 0")
-        << sessionWith(R"({"expires_in": null})") << "convidado" << true << false << qint64(0)
+        << sessionWith(R"({"expires_in": 3600.9})") << "convidado" << true << false << qint64(3600)
         << false;
-    QTest::newRow("selected_profile null")
-        << sessionWith(R"({"selected_profile": null})") << "convidado" << true << false
-        << qint64(0) << false;
+    QTest::newRow("expires_in null is 0") << sessionWith(R"({"expires_in": null})") << "convidado"
+                                          << true << false << qint64(0) << false;
+    QTest::newRow("selected_profile null") << sessionWith(R"({"selected_profile": null})")
+                                           << "convidado" << true << false << qint64(0) << false;
     QTest::newRow("selected_profile object")
-        << sessionWith(R"({"selected_profile": {"id": 2, "account_id": 5}})") << "convidado"
-        << true << false << qint64(0) << true;
+        << sessionWith(R"({"selected_profile": {"id": 2, "account_id": 5}})") << "convidado" << true
+        << false << qint64(0) << true;
 }
 
 void TestSessionModels::sessionReading() {
@@ -119,20 +118,19 @@ void TestSessionModels::accountReading_data() {
     QTest::addColumn<bool>("verified");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("pending");
-    QTest::newRow("no status -> pending_m3u") << Json::parse(R"({"id": 1})") << false
-                                              << "pending_m3u" << true;
+    QTest::newRow("no status -> pending_m3u")
+        << Json::parse(R"({"id": 1})") << false << "pending_m3u" << true;
     QTest::newRow("null status -> pending_m3u")
         << Json::parse(R"({"id": 1, "catalog_setup_status": null})") << false << "pending_m3u"
         << true;
-    QTest::newRow("ready") << Json::parse(R"({"id": 1, "catalog_setup_status": "ready"})")
-                           << false << "ready" << false;
-    QTest::newRow("email_verified true") << Json::parse(R"({"id": 1, "email_verified": true})")
-                                         << true << "pending_m3u" << true;
-    QTest::newRow("email_verified 1") << Json::parse(R"({"id": 1, "email_verified": 1})") << false
-                                      << "pending_m3u" << true;
+    QTest::newRow("ready") << Json::parse(R"({"id": 1, "catalog_setup_status": "ready"})") << false
+                           << "ready" << false;
+    QTest::newRow("email_verified true")
+        << Json::parse(R"({"id": 1, "email_verified": true})") << true << "pending_m3u" << true;
+    QTest::newRow("email_verified 1")
+        << Json::parse(R"({"id": 1, "email_verified": 1})") << false << "pending_m3u" << true;
     QTest::newRow("email_verified text true")
-        << Json::parse(R"({"id": 1, "email_verified": "true"})") << false << "pending_m3u"
-        << true;
+        << Json::parse(R"({"id": 1, "email_verified": "true"})") << false << "pending_m3u" << true;
 }
 
 void TestSessionModels::accountReading() {
@@ -156,8 +154,8 @@ void TestSessionModels::profileReading() {
     QCOMPARE(p.name, QString());
     QVERIFY(!p.avatarUrl.has_value());
     QCOMPARE(p.toJson().dump(), R"({"id":7,"account_id":5,"name":"","avatar_url":null})");
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError,
-                             ProfileModel::fromJson(Json::parse(R"({"id": "7", "account_id": 5})")));
+    QVERIFY_THROWS_EXCEPTION(
+        JsonTypeError, ProfileModel::fromJson(Json::parse(R"({"id": "7", "account_id": 5})")));
     QVERIFY_THROWS_EXCEPTION(JsonTypeError,
                              ProfileModel::fromJson(Json::parse(R"({"account_id": 5})")));
 }

@@ -30,9 +30,9 @@ void TestSessionNoKeyring::initTestCase() {
 void TestSessionNoKeyring::sessionStaysInMemory() {
     TempUserDirs dirs;
     LogCapture log;
-    const AuthSessionModel s = AuthSessionModel::fromJson(
-        Json{{"access_token", "mem-access"}, {"refresh_token", "mem-refresh"},
-             {"account", {{"id", 1}}}});
+    const AuthSessionModel s = AuthSessionModel::fromJson(Json{{"access_token", "mem-access"},
+                                                               {"refresh_token", "mem-refresh"},
+                                                               {"account", {{"id", 1}}}});
     SessaoService service{
         SessionStorageService(std::make_shared<platform::KeychainDataProtection>())};
     runTask(service.save(s));

@@ -8,10 +8,10 @@
 #include "log_capture.h"
 #include "model/auth_session_model.h"
 #include "platform/data_protection_keychain.h"
+#include "run_task.h"
 #include "service/sessao_service.h"
 #include "service/session_storage_service.h"
 #include "test_env.h"
-#include "run_task.h"
 #include "test_protection.h"
 
 using namespace corvane;
@@ -21,13 +21,13 @@ using namespace std::chrono_literals;
 namespace {
 
 AuthSessionModel makeSession(const QString& access, const QString& refresh = QStringLiteral("r")) {
-    return AuthSessionModel::fromJson(Json{
-        {"access_token", access.toStdString()},
-        {"refresh_token", refresh.toStdString()},
-        {"expires_in", 3600},
-        {"account", {{"id", 5}, {"login", "ana"}}},
-        {"profiles", Json::array({{{"id", 2}, {"account_id", 5}, {"name", "Bia"}}})},
-        {"selected_profile", {{"id", 2}, {"account_id", 5}, {"name", "Bia"}}}});
+    return AuthSessionModel::fromJson(
+        Json{{"access_token", access.toStdString()},
+             {"refresh_token", refresh.toStdString()},
+             {"expires_in", 3600},
+             {"account", {{"id", 5}, {"login", "ana"}}},
+             {"profiles", Json::array({{{"id", 2}, {"account_id", 5}, {"name", "Bia"}}})},
+             {"selected_profile", {{"id", 2}, {"account_id", 5}, {"name", "Bia"}}}});
 }
 
 QByteArray fileBytes() {
@@ -103,7 +103,8 @@ void TestSessionStorage::plainFileIsReadAndProtectedAtOnce_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("kind");
     QTest::newRow("authenticated")
-        << QByteArray(R"({"access_token":"acc-1","refresh_token":"ref-1","session_kind":"authenticated","account":{"id":5}})")
+        << QByteArray(
+               R"({"access_token":"acc-1","refresh_token":"ref-1","session_kind":"authenticated","account":{"id":5}})")
         << "authenticated";
     QTest::newRow("no kind, refresh token")
         << QByteArray(R"({"access_token":"acc-1","refresh_token":"ref-1","account":{"id":5}})")
@@ -139,8 +140,7 @@ void TestSessionStorage::damagedFileFailsTheRead_data() {
     QTest::newRow("expires_in as text")
         << QByteArray(R"({"expires_in":"3600","account":{"id":1}})") << "type";
     QTest::newRow("protected under another key")
-        << platform::KeychainDataProtection::seal(QByteArray(32, 'z'),
-                                                  R"({"account":{"id":1}})")
+        << platform::KeychainDataProtection::seal(QByteArray(32, 'z'), R"({"account":{"id":1}})")
         << "protection";
     QTest::newRow("protected and cut short") << QByteArray("CVSP\x01short") << "protection";
 }
