@@ -1,0 +1,58 @@
+#include "service/sessao_service.h"
+
+#include <QCoroSignal>
+
+namespace corvane {
+
+namespace {
+
+// Finishes a turn however the operation ends.
+struct TurnRelease {
+    std::shared_ptr<detail::SessionTurn> turn;
+    ~TurnRelease() { turn->finish(); }
+};
+
+}  // namespace
+
+SessaoService& SessaoService::instance() {
+    static SessaoService* shared = new SessaoService();
+    return *shared;
+}
+
+SessaoService::SessaoService(SessionStorageService storage) : m_storage(std::move(storage)) {}
+
+SessaoService::~SessaoService() = default;
+
+QCoro::Task<std::shared_ptr<detail::SessionTurn>> SessaoService::waitForTurn() {
+    std::shared_ptr<detail::SessionTurn> previous = m_lastTurn;
+    auto mine = std::make_shared<detail::SessionTurn>();
+    m_lastTurn = mine;
+    if (previous && !previous->finished) {
+        co_await qCoro(previous.get(), &detail::SessionTurn::done);
+    }
+    co_return mine;
+}
+
+QCoro::Task<void> SessaoService::save(AuthSessionModel session) {
+    m_session = session;
+    std::shared_ptr<detail::SessionTurn> turn = co_await waitForTurn();
+    TurnRelease release{turn};
+    co_await m_storage.write(std::move(session));
+}
+
+QCoro::Task<std::optional<AuthSessionModel>> SessaoService::restore() {
+    std::shared_ptr<detail::SessionTurn> turn = co_await waitForTurn();
+    TurnRelease release{turn};
+    m_session = co_await m_storage.read();
+    // A copy: co_return moves from an lvalue it is given.
+    co_return std::optional<AuthSessionModel>(m_session);
+}
+
+QCoro::Task<void> SessaoService::clear() {
+    m_session.reset();
+    std::shared_ptr<detail::SessionTurn> turn = co_await waitForTurn();
+    TurnRelease release{turn};
+    co_await m_storage.clear();
+}
+
+}  // namespace corvane

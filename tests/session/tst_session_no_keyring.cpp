@@ -1,0 +1,56 @@
+// With no Secret Service reachable the session lives in memory only: nothing is written
+// and nothing fails.
+
+#include <QFile>
+#include <QtTest>
+
+#include "log_capture.h"
+#include "model/auth_session_model.h"
+#include "platform/data_protection_keychain.h"
+#include "run_task.h"
+#include "service/sessao_service.h"
+#include "service/session_storage_service.h"
+#include "test_env.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+class TestSessionNoKeyring : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sessionStaysInMemory();
+};
+
+void TestSessionNoKeyring::initTestCase() {
+    // No session bus at all: every keyring request fails at once.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus");
+}
+
+void TestSessionNoKeyring::sessionStaysInMemory() {
+    TempUserDirs dirs;
+    LogCapture log;
+    const AuthSessionModel s = AuthSessionModel::fromJson(Json{{"access_token", "mem-access"},
+                                                               {"refresh_token", "mem-refresh"},
+                                                               {"account", {{"id", 1}}}});
+    SessaoService service{
+        SessionStorageService(std::make_shared<platform::KeychainDataProtection>())};
+    runTask(service.save(s));
+    QCOMPARE(service.session(), s);
+    QVERIFY(!QFile::exists(SessionStorageService::filePath()));
+
+    SessaoService restarted{
+        SessionStorageService(std::make_shared<platform::KeychainDataProtection>())};
+    QCOMPARE(runTask(restarted.restore()), s);
+
+    QCOMPARE(log.lines().filter(QStringLiteral("kept in memory only")).size(), 1);
+    QVERIFY(!log.joined().contains(QStringLiteral("mem-access")));
+    QVERIFY(!log.joined().contains(QStringLiteral("mem-refresh")));
+
+    runTask(restarted.clear());
+    QVERIFY(!runTask(service.restore()).has_value());
+    QVERIFY(!QFile::exists(SessionStorageService::filePath()));
+}
+
+QTEST_GUILESS_MAIN(TestSessionNoKeyring)
+#include "tst_session_no_keyring.moc"
