@@ -505,10 +505,12 @@ void TestDemoGateway::largeCatalogue() {
 void TestDemoGateway::extraMoviesFromTheEnvironment() {
     // Read when the gateway first builds its catalogue.
     qputenv("CORVANE_DEVGATEWAY_EXTRA_MOVIES", "140");
+    struct Unset {
+        ~Unset() { qunsetenv("CORVANE_DEVGATEWAY_EXTRA_MOVIES"); }
+    } unsetAfterwards;
     FakeGateway grown;
     grown.useAsGateway();
-    REQUIRE_VALUE(summary, CatalogService().summary(kToken));
-    qunsetenv("CORVANE_DEVGATEWAY_EXTRA_MOVIES");
+    REQUIRE_VALUE(summary, CatalogService().summary(grown.demoToken()));
     QCOMPARE(summary.movie, devgw::DemoCatalog::kMovies + 140);
     QCOMPARE(summary.series, devgw::DemoCatalog::kSeries);
 }

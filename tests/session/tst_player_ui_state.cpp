@@ -134,8 +134,11 @@ void TestPlayerUiState::fileHoldsTheExactText() {
 }
 
 void TestPlayerUiState::fiveQuickSavesSendOneSync() {
+    // The demo account's first profile, signed in on the gateway.
+    const QByteArray token = m_gateway->demoToken(m_gateway->demoProfileId(0)).toUtf8();
     for (int i = 1; i <= 5; ++i) {
-        runTask(m_service->savePlayerVolume(session(1, 1), {double(i * 10), 50, false}));
+        runTask(m_service->savePlayerVolume(session(1, 1, token.constData()),
+                                            {double(i * 10), 50, false}));
         QCOMPARE(PlayerVolumeState::fromJson(
                      Json::parse(cacheBytes().toStdString())["1:1"]["player.volume"])
                      .volume,
@@ -147,7 +150,7 @@ void TestPlayerUiState::fiveQuickSavesSendOneSync() {
     const auto sent = m_gateway->requests(QStringLiteral("player_ui_state_set"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].service, QStringLiteral("playback_service_v1"));
-    QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(sent[0].header("Authorization"), "Bearer " + token);
     QCOMPARE(sent[0].json.dump(),
              R"({"endpoint":"player_ui_state_set","state_key":"player.volume",)"
              R"("state_value":{"volume":50.0,"volume_before_mute":50.0,"muted":false}})");
@@ -158,7 +161,7 @@ void TestPlayerUiState::fiveQuickSavesSendOneSync() {
     auto list = [&]() -> QCoro::Task<void> {
         dados = co_await ApiService::forService(ApiService::kPlayback)
                     .post(QStringLiteral("player_ui_state_list"), Json::object(),
-                          QStringLiteral("tok"));
+                          QString::fromUtf8(token));
     };
     runTask(list());
     QCOMPARE(dados["states"]["player.volume"]["volume"].get<double>(), 50.0);
