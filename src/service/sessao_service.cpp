@@ -23,6 +23,12 @@ SessaoService::SessaoService(SessionStorageService storage) : m_storage(std::mov
 
 SessaoService::~SessaoService() = default;
 
+void SessaoService::useStorage(SessionStorageService storage) {
+    m_storage = std::move(storage);
+    m_session.reset();
+    ++m_changes;
+}
+
 QCoro::Task<std::shared_ptr<detail::SessionTurn>> SessaoService::waitForTurn() {
     std::shared_ptr<detail::SessionTurn> previous = m_lastTurn;
     auto mine = std::make_shared<detail::SessionTurn>();
@@ -35,6 +41,7 @@ QCoro::Task<std::shared_ptr<detail::SessionTurn>> SessaoService::waitForTurn() {
 
 QCoro::Task<void> SessaoService::save(AuthSessionModel session) {
     m_session = session;
+    ++m_changes;
     std::shared_ptr<detail::SessionTurn> turn = co_await waitForTurn();
     TurnRelease release{turn};
     co_await m_storage.write(std::move(session));
@@ -43,13 +50,19 @@ QCoro::Task<void> SessaoService::save(AuthSessionModel session) {
 QCoro::Task<std::optional<AuthSessionModel>> SessaoService::restore() {
     std::shared_ptr<detail::SessionTurn> turn = co_await waitForTurn();
     TurnRelease release{turn};
-    m_session = co_await m_storage.read();
-    // A copy: co_return moves from an lvalue it is given.
-    co_return std::optional<AuthSessionModel>(m_session);
+    const quint64 changesBefore = m_changes;
+    std::optional<AuthSessionModel> stored = co_await m_storage.read();
+    // A save or clear that came while the file was being read is newer than the file:
+    // the stored session must not replace it in memory.
+    if (m_changes == changesBefore) {
+        m_session = stored;
+    }
+    co_return std::optional<AuthSessionModel>(stored);
 }
 
 QCoro::Task<void> SessaoService::clear() {
     m_session.reset();
+    ++m_changes;
     std::shared_ptr<detail::SessionTurn> turn = co_await waitForTurn();
     TurnRelease release{turn};
     co_await m_storage.clear();

@@ -51,6 +51,9 @@ public:
     QCoro::Task<void> clear();
 
     const SessionStorageService& storage() const { return m_storage; }
+    // Replaces where sessions are kept (tests give a storage with their own protection);
+    // the in-memory session is emptied.
+    void useStorage(SessionStorageService storage);
 
 private:
     // Waits until every earlier file operation has finished; returns this call's turn.
@@ -58,6 +61,7 @@ private:
 
     SessionStorageService m_storage;
     std::optional<AuthSessionModel> m_session;
+    quint64 m_changes = 0;  // saves and clears so far
     std::shared_ptr<detail::SessionTurn> m_lastTurn;
 };
 

@@ -1,0 +1,175 @@
+#include "controller/auth_controller.h"
+
+#include <QPointer>
+
+#include "utils/guarded.h"
+#include "utils/with_timeout.h"
+
+namespace corvane {
+
+namespace {
+
+QString textOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString::fromUtf8(ApiException::kUnexpected);
+    }
+}
+
+}  // namespace
+
+AuthController::AuthController(QObject* parent) : AuthController(Timing{}, parent) {}
+
+AuthController::AuthController(Timing timing, QObject* parent)
+    : QObject(parent), m_timing(timing) {}
+
+void AuthController::setSession(std::optional<AuthSessionModel> session) {
+    m_session = std::move(session);
+    emit changed();
+}
+
+void AuthController::begin() {
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+}
+
+void AuthController::end() {
+    m_loading = false;
+    emit changed();
+}
+
+AuthService::StillWanted AuthController::stillWanted(quint64 generation,
+                                                     std::shared_ptr<bool> expired) {
+    QPointer<AuthController> self(this);
+    return [self, generation, expired] {
+        return self && self->m_generation == generation && !(expired && *expired);
+    };
+}
+
+quint64 AuthController::start() {
+    const quint64 generation = ++m_generation;
+    begin();
+    return generation;
+}
+
+QCoro::Task<void> AuthController::settle(quint64 generation,
+                                         QCoro::Task<AuthSessionModel> operation,
+                                         std::shared_ptr<bool> expired) {
+    auto alive = guard(this);
+    std::exception_ptr failure;
+    std::optional<AuthSessionModel> obtained;
+    try {
+        obtained = co_await std::move(operation);
+    } catch (const TimeLimitError&) {
+        if (expired) {
+            *expired = true;
+        }
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive || generation != m_generation) {
+        // Gone, or a newer operation owns the fields now.
+        co_return;
+    }
+    if (failure) {
+        m_error = textOf(failure);
+    } else {
+        m_session = std::move(obtained);
+    }
+    end();
+}
+
+QCoro::Task<void> AuthController::login(QString login, QString password) {
+    const quint64 generation = start();
+    co_await settle(generation, m_service.login(login, password, stillWanted(generation)));
+}
+
+QCoro::Task<void> AuthController::registerAccount(AuthService::Registration registration) {
+    const quint64 generation = start();
+    co_await settle(generation,
+                    m_service.registerAccount(registration, stillWanted(generation)));
+}
+
+QCoro::Task<void> AuthController::selectProfile(ProfileModel profile) {
+    const quint64 generation = start();
+    co_await settle(generation, m_service.selectProfile(profile, stillWanted(generation)));
+}
+
+QCoro::Task<void> AuthController::validateSelectedProfile() {
+    if (!m_session || !m_session->selectedProfile) {
+        co_return;
+    }
+    co_await selectProfile(*m_session->selectedProfile);
+}
+
+QCoro::Task<void> AuthController::refreshSessionToken() {
+    if (!m_session) {
+        m_error = QString::fromUtf8(ApiException::kSessionMissing);
+        emit changed();
+        co_return;
+    }
+    const AuthSessionModel current = *m_session;
+    const quint64 generation = start();
+    // Past the limit the answer is no longer wanted: it must not be saved late.
+    auto expired = std::make_shared<bool>(false);
+    co_await settle(generation,
+                    withTimeout(m_service.refresh(current, stillWanted(generation, expired)),
+                                m_timing.refreshLimit),
+                    expired);
+}
+
+QCoro::Task<void> AuthController::restoreLocalSession() {
+    auto alive = guard(this);
+    const quint64 generation = start();
+    std::optional<AuthSessionModel> restored;
+    std::exception_ptr failure;
+    bool timedOut = false;
+    try {
+        restored = co_await withTimeout(m_service.restoreLocalSession(), m_timing.restoreLimit);
+    } catch (const TimeLimitError&) {
+        timedOut = true;
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (failure && !timedOut) {
+        // A damaged file never blocks the next start.
+        co_await m_service.logout();
+        if (!alive) {
+            co_return;
+        }
+    }
+    if (generation != m_generation) {
+        co_return;
+    }
+    if (failure) {
+        // A slow protection layer past the limit leaves the stored file alone.
+        m_session.reset();
+        m_error = textOf(failure);
+    } else {
+        m_session = std::move(restored);
+    }
+    end();
+}
+
+void AuthController::submitLogin(const QString& login, const QString& password) {
+    this->login(login, password);
+}
+
+void AuthController::submitRegistration(const QString& email, const QString& login,
+                                        const QString& ownerName, const QString& password,
+                                        const QString& passwordConfirm) {
+    registerAccount({email, login, ownerName, password, passwordConfirm});
+}
+
+}  // namespace corvane
