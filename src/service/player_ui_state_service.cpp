@@ -39,7 +39,7 @@ PlayerUiStateService& PlayerUiStateService::instance() {
 }
 
 PlayerUiStateService::PlayerUiStateService(Timing timing, QObject* parent)
-    : QObject(parent), m_api(ApiService::forService(ApiService::kPlayback)), m_timing(timing) {
+    : QObject(parent), m_timing(timing) {
     m_syncTimer.setSingleShot(true);
     connect(&m_syncTimer, &QTimer::timeout, this, [this] { (void)flushPending(); });
 }
@@ -97,7 +97,7 @@ QCoro::Task<void> PlayerUiStateService::refreshFromServer(AuthSessionModel sessi
     }
     auto alive = guard(this);
     try {
-        const Json dados = co_await m_api.post(QStringLiteral("player_ui_state_list"),
+        const Json dados = co_await api().post(QStringLiteral("player_ui_state_list"),
                                                Json::object(), session.accessToken);
         if (!alive) {
             co_return;
@@ -162,7 +162,7 @@ QCoro::Task<void> PlayerUiStateService::flushPending() {
     payload["state_key"] = kVolumeKey;
     payload["state_value"] = *value;
     try {
-        co_await m_api.post(QStringLiteral("player_ui_state_set"), payload, session->accessToken);
+        co_await api().post(QStringLiteral("player_ui_state_set"), payload, session->accessToken);
     } catch (const ApiException& e) {
         qCDebug(lcUiState).noquote()
             << QStringLiteral("[CORVANE UiState] sync.error ") + e.message();

@@ -70,7 +70,8 @@ private:
     Json readProfileStates(const AuthSessionModel& session) const;
     void writeProfileStates(const AuthSessionModel& session, const Json& states) const;
 
-    const ApiService& m_api;
+    // Looked up per call: this process-wide service outlives any one gateway setting.
+    static const ApiService& api() { return ApiService::forService(ApiService::kPlayback); }
     Timing m_timing;
     QTimer m_syncTimer;
     std::optional<AuthSessionModel> m_pendingSession;
