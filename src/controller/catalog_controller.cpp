@@ -26,9 +26,8 @@ QString failureText(const std::exception_ptr& failure) {
 // Taken by value so the request does not depend on the controller once it is sent.
 QCoro::Task<QList<CatalogItemModel>> requestPage(CatalogService service, QString accessToken,
                                                  CatalogCacheKey filters, int offset) {
-    co_return co_await service.list(accessToken, filters.type, offset, filters.sort,
-                                    filters.query, filters.category, filters.favoritesOnly,
-                                    filters.noveltiesOnly);
+    co_return co_await service.list(accessToken, filters.type, offset, filters.sort, filters.query,
+                                    filters.category, filters.favoritesOnly, filters.noveltiesOnly);
 }
 
 }  // namespace
@@ -38,8 +37,7 @@ CatalogController::CatalogController(CatalogTimings timings, QObject* parent)
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &CatalogController::onSearchDebounced);
     m_posterDelayTimer.setSingleShot(true);
-    connect(&m_posterDelayTimer, &QTimer::timeout, this,
-            &CatalogController::onPosterDelayElapsed);
+    connect(&m_posterDelayTimer, &QTimer::timeout, this, &CatalogController::onPosterDelayElapsed);
     connect(&m_posterTimer, &QTimer::timeout, this, &CatalogController::onPosterTick);
 }
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <optional>
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 #include "controller/catalog_item_list_model.h"
 #include "controller/catalog_page_cache.h"
@@ -85,7 +85,8 @@ public:
     QCoro::Task<void> selectSort(QString accessToken, QString sort);
     QCoro::Task<void> refreshCurrentListing(QString accessToken);
     // Applies the order at once; fails with the gateway's failure after rolling back.
-    QCoro::Task<void> reorderCategories(QString accessToken, QList<CatalogCategoryModel> categories);
+    QCoro::Task<void> reorderCategories(QString accessToken,
+                                        QList<CatalogCategoryModel> categories);
 
     // The search runs once the text has stayed unchanged for the debounce time.
     void search(const QString& accessToken, const QString& text);

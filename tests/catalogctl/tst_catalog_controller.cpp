@@ -102,18 +102,24 @@ private Q_SLOTS:
     void listingPayload_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("category") << "category"
-                                  << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","category":"Drama"})";
-        QTest::newRow("favorites") << "favorites"
-                                   << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","favorites_only":true})";
-        QTest::newRow("novelties") << "novelties"
-                                   << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","novelties_only":true})";
-        QTest::newRow("sort") << "sort"
-                              << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"year_desc"})";
-        QTest::newRow("search") << "search"
-                                << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","q":"Farol"})";
-        QTest::newRow("type") << "type"
-                              << R"({"endpoint":"player_catalog_listar","type":"series","limit":48,"offset":0,"sort":"rating_desc"})";
+        QTest::newRow("category")
+            << "category"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","category":"Drama"})";
+        QTest::newRow("favorites")
+            << "favorites"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","favorites_only":true})";
+        QTest::newRow("novelties")
+            << "novelties"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","novelties_only":true})";
+        QTest::newRow("sort")
+            << "sort"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"year_desc"})";
+        QTest::newRow("search")
+            << "search"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","q":"Farol"})";
+        QTest::newRow("type")
+            << "type"
+            << R"({"endpoint":"player_catalog_listar","type":"series","limit":48,"offset":0,"sort":"rating_desc"})";
     }
     void listingPayload() {
         QFETCH(QString, action);
@@ -380,7 +386,8 @@ private Q_SLOTS:
         const QString movieBefore = categoryNames(c->categories());
         QList<CatalogCategoryModel> order = c->categories();
         std::reverse(order.begin(), order.end());
-        Override late = refused ? Override::error(QStringLiteral("Recusado.")) : Override::delayed(0);
+        Override late =
+            refused ? Override::error(QStringLiteral("Recusado.")) : Override::delayed(0);
         late.delayMs = 400;
         m_gateway->setOverride(kReorder, late);
 
