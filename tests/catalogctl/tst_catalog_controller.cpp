@@ -413,6 +413,29 @@ private Q_SLOTS:
         QCOMPARE(categoryNames(c->categories()), movieNow);
     }
 
+    // A slow answer for filters left meanwhile reaches neither the listing nor the cache.
+    void staleAnswerIsDropped() {
+        auto c = loaded();
+        m_gateway->setOverrideOnce(kList, Override::delayed(300));
+        Pending slow;
+        launch(c->selectCategory(m_token, QStringLiteral("Drama")), &slow);
+        QCOMPARE(settle(c->selectCategory(m_token, QStringLiteral("Acao"))), "done");
+        QVERIFY(waitUntil([&] { return slow.finished; }, 3s));
+        QCOMPARE(c->category(), std::optional<QString>(QStringLiteral("Acao")));
+        QVERIFY(!c->items().isEmpty());
+        for (const auto& item : c->items()) {
+            QCOMPARE(item.categoryName, std::optional<QString>(QStringLiteral("Acao")));
+        }
+        QVERIFY(!c->loading());
+        for (const auto& [key, state] : c->pageCache()) {
+            QVERIFY(key.category != std::optional<QString>(QStringLiteral("Drama")));
+        }
+        // Drama was never stored, so choosing it again asks the gateway.
+        m_gateway->clearLog();
+        QCOMPARE(settle(c->selectCategory(m_token, QStringLiteral("Drama"))), "done");
+        QCOMPARE(m_gateway->count(kList), 1);
+    }
+
     void searchDebounce() {
         auto c = loaded();
         m_gateway->clearLog();
