@@ -1,7 +1,7 @@
 // Paging cost of the catalogue listing: 2,000 movies loaded 48 at a time from the
 // development gateway in-process. catalog_paging_bench [runs]
 //
-// Three timings per page, each the median over the runs:
+// Timings per page over the runs (the fastest for the requests, the median otherwise):
 //   gateway  - the demo gateway rendering the page and the client reading it (live answers)
 //   total    - one loadMore with the page pre-rendered (Override::success): the gateway only
 //              sends stored JSON, so what grows here is the client's
@@ -9,7 +9,9 @@
 //              appending rows, page cache and poster bookkeeping
 //   decode   - measured directly: envelope check and JSON parse of the page's bytes, then
 //              the item models built from it
-//   append   - measured directly: the page appended to the grid's row model
+//   append   - measured directly: the page appended to the grid's row model, with room made
+//              for the whole listing as the controller does once the user pages
+//   grow     - the same append into a model left to grow by doubling, for comparison
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -65,6 +67,12 @@ double median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The loop's dispatch adds noise of a millisecond to a request; the fastest run is the
+// closest to the work itself.
+double fastest(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 CatalogTimings quiet() {
     CatalogTimings t;
     t.posterFirstDelay = 1h;
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::vector<double>> live(pages), total(pages), bare(pages), decode(pages),
-        append(pages);
+        append(pages), grow(pages);
     std::vector<QByteArray> bodies;
     for (const auto& dados : answers) {
         devgw::Json envelope = devgw::Json::object();
@@ -156,6 +164,7 @@ int main(int argc, char** argv) {
         }
         {
             CatalogItemListModel rows;
+            CatalogItemListModel growing;
             for (int page = 0; page < pages; ++page) {
                 QElapsedTimer t;
                 t.start();
@@ -163,21 +172,28 @@ int main(int argc, char** argv) {
                 const QList<CatalogItemModel> items = CatalogService::readItems(dados);
                 decode[page].push_back(elapsedUs(t));
                 t.restart();
+                if (page == 1) {
+                    rows.reserve(kTotal);
+                }
                 rows.append(items);
                 append[page].push_back(elapsedUs(t));
+                t.restart();
+                growing.append(items);
+                grow[page].push_back(elapsedUs(t));
             }
         }
     }
 
-    std::printf("page  rows   live_us  total_us  bare_us  client_us  decode_us  append_us\n");
+    std::printf(
+        "page  rows   live_us  total_us  bare_us  client_us  decode_us  append_us  grow_us\n");
     std::vector<double> clientByPage;
     for (int page = 0; page < pages; ++page) {
-        const double client = median(total[page]) - median(bare[page]);
+        const double client = fastest(total[page]) - fastest(bare[page]);
         clientByPage.push_back(client);
-        std::printf("%4d  %4d  %8.0f  %8.0f  %7.0f  %9.0f  %9.0f  %9.1f\n", page + 1,
-                    std::min(kTotal, (page + 1) * CatalogService::kPageSize), median(live[page]),
-                    median(total[page]), median(bare[page]), client, median(decode[page]),
-                    median(append[page]));
+        std::printf("%4d  %4d  %8.0f  %8.0f  %7.0f  %9.0f  %9.0f  %9.1f  %7.1f\n", page + 1,
+                    std::min(kTotal, (page + 1) * CatalogService::kPageSize), fastest(live[page]),
+                    fastest(total[page]), fastest(bare[page]), client, median(decode[page]),
+                    median(append[page]), median(grow[page]));
     }
     // Page 1 also loads counts and categories; compare pages 2-6 with the last five.
     auto mean = [](const std::vector<double>& v, int from, int to) {
@@ -189,20 +205,24 @@ int main(int argc, char** argv) {
     };
     std::vector<double> totals;
     for (const auto& t : total) {
-        totals.push_back(median(t));
+        totals.push_back(fastest(t));
     }
     std::printf("client us/page: pages 2-6 %.0f, last 5 %.0f\n", mean(clientByPage, 1, 6),
                 mean(clientByPage, pages - 5, pages));
     std::printf("total  us/page: pages 2-6 %.0f, last 5 %.0f\n", mean(totals, 1, 6),
                 mean(totals, pages - 5, pages));
-    std::vector<double> decodes, appends;
+    std::vector<double> decodes, appends, grows;
     for (int page = 0; page < pages; ++page) {
         decodes.push_back(median(decode[page]));
         appends.push_back(median(append[page]));
+        grows.push_back(median(grow[page]));
     }
     std::printf("decode us/page: pages 2-6 %.0f, last 5 %.0f\n", mean(decodes, 1, 6),
                 mean(decodes, pages - 5, pages));
-    std::printf("append us/page: pages 2-6 %.1f, last 5 %.1f\n", mean(appends, 1, 6),
-                mean(appends, pages - 5, pages));
+    std::printf("append us/page: pages 2-6 %.1f, last 5 %.1f, worst %.1f\n", mean(appends, 1, 6),
+                mean(appends, pages - 5, pages),
+                *std::max_element(appends.begin() + 1, appends.end()));
+    std::printf("grow   us/page: pages 2-6 %.1f, last 5 %.1f, worst %.1f\n", mean(grows, 1, 6),
+                mean(grows, pages - 5, pages), *std::max_element(grows.begin() + 1, grows.end()));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "controller/catalog_controller.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "service/api_exception.h"
@@ -250,6 +251,12 @@ QCoro::Task<void> CatalogController::loadMore(QString accessToken) {
         if (!alive || generation != m_listingGeneration) {
             co_return;
         }
+        // Once the user pages, room for the whole listing: no reallocation of every row
+        // loaded so far at each doubling of a long listing.
+        const qsizetype expected = expectedListingSize();
+        if (expected > m_items.capacity()) {
+            m_items.reserve(expected);
+        }
         m_items.append(page);
         m_offset = m_items.count();
         m_hasMore = page.size() == CatalogService::kPageSize;
@@ -496,6 +503,24 @@ void CatalogController::updateWatchedState(qint64 itemId, bool watched) {
     }
     storeCurrentState();
     Q_EMIT changed();
+}
+
+qsizetype CatalogController::expectedListingSize() const {
+    // A count from the gateway is only a hint; an absurd one must not take the memory.
+    constexpr qsizetype kMaxReserve = 20000;
+    if (!m_query.isEmpty() || m_favoritesOnly || m_noveltiesOnly) {
+        return 0;
+    }
+    qint64 total = m_summary.count(m_type);
+    if (m_category) {
+        total = 0;
+        for (const auto& category : m_categories) {
+            if (category.name == *m_category) {
+                total = category.total;
+            }
+        }
+    }
+    return static_cast<qsizetype>(std::clamp<qint64>(total, 0, kMaxReserve));
 }
 
 bool CatalogController::matchesCurrentFilter(const CatalogItemModel& item) const {

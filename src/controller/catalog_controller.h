@@ -131,6 +131,7 @@ private:
                         const std::function<CatalogItemModel(const CatalogItemModel&)>& patch,
                         bool removeWhen);
     bool matchesCurrentFilter(const CatalogItemModel& item) const;
+    qsizetype expectedListingSize() const;
     void clearSearchState();
     void onSearchDebounced();
     void setFailure(const QString& text, bool onlyIfNone);
