@@ -413,6 +413,27 @@ private Q_SLOTS:
         QCOMPARE(categoryNames(c->categories()), movieNow);
     }
 
+    // The gateway's counts size the room made for paging, but an absurd count is capped.
+    void pagingRoomFollowsCounts_data() {
+        QTest::addColumn<qint64>("movies");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("demo count") << qint64(60) << qint64(60);
+        QTest::newRow("absurd count") << qint64(9'000'000'000'000) << qint64(20000);
+        QTest::newRow("negative count") << qint64(-5) << qint64(200);
+    }
+    void pagingRoomFollowsCounts() {
+        QFETCH(qint64, movies);
+        QFETCH(qint64, room);
+        devgw::Json summary = devgw::Json::object();
+        summary["summary"] = devgw::Json::object({{"movie", movies}, {"series", 0}, {"live", 0}});
+        m_gateway->setOverride(QStringLiteral("player_catalog_resumo"), Override::success(summary));
+        auto c = loaded();
+        QCOMPARE(settle(c->loadMore(m_token)), "done");
+        QCOMPARE(c->items().size(), 60);
+        QVERIFY2(c->itemModel()->capacity() >= 60 && c->itemModel()->capacity() <= room,
+                 qPrintable(QString::number(c->itemModel()->capacity())));
+    }
+
     // A slow answer for filters left meanwhile reaches neither the listing nor the cache.
     void staleAnswerIsDropped() {
         auto c = loaded();
