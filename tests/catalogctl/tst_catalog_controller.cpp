@@ -195,6 +195,11 @@ private Q_SLOTS:
             // The counts and categories still came.
             QCOMPARE(c->summary().movie, 60);
             QVERIFY(!c->categories().isEmpty());
+            // The current type with an empty listing loads again.
+            m_gateway->clearOverrides();
+            QCOMPARE(settle(c->selectType(m_token, QStringLiteral("movie"))), "done");
+            QCOMPARE(c->items().size(), 48);
+            QVERIFY(!c->hasError());
             return;
         }
         QCOMPARE(settle(c->loadInitial(m_token)), "done");
