@@ -108,12 +108,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Cache part (catalog_controller_cache.cpp).
+    // The page cache side (catalog_controller_cache.cpp).
     void storeCurrentState();
     void restoreState(const CatalogPageState& state);
     void materializeLive();
     void replaceCategoriesFor(const QString& type, const QList<CatalogCategoryModel>& categories);
-    // Poster part (catalog_controller_poster_refresh.cpp).
+    // The poster side (catalog_controller_poster_refresh.cpp).
     void startPosterRefresh(const QString& accessToken);
     void stopPosterRefresh();
     bool hasMissingPosters() const;
