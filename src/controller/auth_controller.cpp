@@ -169,7 +169,8 @@ void AuthController::submitLogin(const QString& login, const QString& password) 
 void AuthController::submitRegistration(const QString& email, const QString& login,
                                         const QString& ownerName, const QString& password,
                                         const QString& passwordConfirm) {
-    registerAccount({email, login, ownerName, password, passwordConfirm});
+    AuthService::Registration registration{email, login, ownerName, password, passwordConfirm};
+    registerAccount(std::move(registration));
 }
 
 }  // namespace corvane

@@ -86,8 +86,9 @@ QCoro::Task<AuthSessionModel> AuthService::login(QString login, QString password
     Json payload = Json::object();
     payload["login"] = login.toStdString();
     payload["password"] = password.toStdString();
-    co_return co_await signIn(QStringLiteral("player_auth_login"), std::move(payload),
-                              std::move(wanted));
+    AuthSessionModel session = co_await signIn(QStringLiteral("player_auth_login"),
+                                               std::move(payload), std::move(wanted));
+    co_return AuthSessionModel(session);
 }
 
 QCoro::Task<AuthSessionModel> AuthService::registerAccount(Registration r,
@@ -98,8 +99,9 @@ QCoro::Task<AuthSessionModel> AuthService::registerAccount(Registration r,
     payload["password_confirm"] = r.passwordConfirm.toStdString();
     payload["owner_name"] = r.ownerName.toStdString();
     payload["email"] = r.email.toStdString();
-    co_return co_await signIn(QStringLiteral("player_auth_register"), std::move(payload),
-                              std::move(wanted));
+    AuthSessionModel session = co_await signIn(QStringLiteral("player_auth_register"),
+                                               std::move(payload), std::move(wanted));
+    co_return AuthSessionModel(session);
 }
 
 QCoro::Task<AuthSessionModel> AuthService::refresh(AuthSessionModel session,

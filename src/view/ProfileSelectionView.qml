@@ -87,6 +87,13 @@ FocusScope {
                         id: cards
                         model: viewState.profiles
 
+                        // Cards made after the screen took focus (the profiles arrive
+                        // with the session) still put the first one under the keyboard.
+                        onItemAdded: (index, item) => {
+                            if (index === 0 && root.activeFocus && !anyFocused())
+                                item.forceActiveFocus()
+                        }
+
                         function anyFocused() {
                             for (let i = 0; i < count; ++i) {
                                 if (itemAt(i) && itemAt(i).activeFocus)

@@ -43,13 +43,16 @@ void RegisterViewState::submit(const QString& name, const QString& email, const 
 QCoro::Task<void> RegisterViewState::registerAccount(QString name, QString email, QString login,
                                                      QString password, QString passwordConfirm) {
     auto alive = guard(this);
-    co_await m_controller->registerAccount(AuthService::Registration{
+    // Built before the co_await: GCC 12 mishandles an aggregate temporary inside a
+    // co_await expression.
+    AuthService::Registration registration{
         .email = email.trimmed(),
         .login = login.trimmed(),
         .ownerName = name.trimmed(),
         .password = password,
         .passwordConfirm = passwordConfirm,
-    });
+    };
+    co_await m_controller->registerAccount(std::move(registration));
     if (!alive) {
         co_return;
     }

@@ -17,7 +17,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void rootShowsInterimHome();
+    void rootShowsGatedHome();
     void iconDrawsLigature();
     void windowShellIsTheQmlSingleton();
     void buttonShape();
@@ -53,7 +53,7 @@ QQuickItem* TestThemeComponents::place(QObject* object) {
     return item;
 }
 
-void TestThemeComponents::rootShowsInterimHome() {
+void TestThemeComponents::rootShowsGatedHome() {
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/PlayerApp.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
@@ -67,10 +67,9 @@ void TestThemeComponents::rootShowsInterimHome() {
     auto* nav = host->property("navigator").value<corvane::Navigator*>();
     QVERIFY(nav);
     QCOMPARE(nav->depth(), 1);
-    auto* title = corvane::test::findByName(nav->currentItem(), QStringLiteral("interimPageTitle"));
-    QVERIFY(title);
-    QCOMPARE(title->property("text").toString(), QStringLiteral("VersionUpdateGate"));
-    QCOMPARE(nav->currentItem()->property("color").value<QColor>(), QColor(0xFF0E1016));
+    // The home route is the version gate with the session gate inside it.
+    QCOMPARE(nav->currentItem()->objectName(), QStringLiteral("versionUpdateGate"));
+    QVERIFY(corvane::test::findByName(nav->currentItem(), QStringLiteral("sessionGateView")));
     const QString family = window->property("font").value<QFont>().family();
     QVERIFY2(family == "Segoe UI" || family == "DejaVu Sans" || family == "Noto Sans",
              qPrintable(family));
