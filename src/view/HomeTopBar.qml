@@ -69,8 +69,8 @@ Item {
                 delegate: HomeFilterChip {
                     objectName: "typeChip_" + modelData.type
                     label: modelData.label
-                    leftPadding: bar.compact ? 10 : 14
-                    rightPadding: bar.compact ? 10 : 14
+                    leftPadding: bar.compact ? 8 : 14
+                    rightPadding: bar.compact ? 8 : 14
                     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
                     count: {
                         const s = bar.summary
@@ -85,34 +85,34 @@ Item {
                 }
             }
         }
-        Item { Layout.preferredWidth: 18 }
+        Item { Layout.preferredWidth: bar.compact ? 8 : 18 }
 
         ComboBox {
             id: sortField
             objectName: "sortField"
             Layout.preferredWidth: 236
-            Layout.minimumWidth: 128
+            Layout.minimumWidth: 172
             Layout.fillWidth: bar.compact
             Layout.maximumWidth: 236
             model: bar.sortLabels
             currentIndex: bar.sortIndex
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: bar.compact ? 12 : 13
             onActivated: (index) => bar.sortChosen(index)
         }
-        Item { Layout.preferredWidth: 14 }
+        Item { Layout.preferredWidth: bar.compact ? 8 : 14 }
 
         AppTextField {
             id: searchField
             objectName: "searchField"
             Layout.fillWidth: true
-            Layout.minimumWidth: 120
+            Layout.minimumWidth: 104
             Layout.maximumWidth: 420
             Layout.preferredHeight: 42
             background.implicitHeight: 42
             topPadding: 8
             bottomPadding: 8
-            leftPadding: 40
+            leftPadding: 38
             rightPadding: text.length > 0 ? 40 : 16
             font.pixelSize: 14
             placeholderText: "Buscar no catalogo"
