@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Corvane
 
 // A title card: poster (or a live channel's logo), rating, favourite and watched controls,
@@ -42,13 +41,6 @@ Item {
         anchors.fill: parent
         radius: 14
         color: "#161920"
-        border.width: 1
-        border.color: card.hovered ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.05)
-        // Rounded clipping of the poster: drawn once into a layer, masked by the frame.
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: frame.width; height: frame.height; radius: frame.radius }
-        }
 
         MouseArea {
             objectName: "catalogCardArea"
@@ -237,5 +229,23 @@ Item {
                 }
             }
         }
+    }
+
+    // Rounded corners without a layer per card (a layer halves the frame rate while
+    // scrolling): a ring in the page colour hides the poster's corners outside the radius.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -8
+        radius: frame.radius + 8
+        color: "transparent"
+        border.width: 8
+        border.color: Theme.pageBackground
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: frame.radius
+        color: "transparent"
+        border.width: 1
+        border.color: card.hovered ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.05)
     }
 }
