@@ -1,5 +1,6 @@
 #include "controller/catalog_controller.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "service/api_exception.h"
@@ -26,9 +27,8 @@ QString failureText(const std::exception_ptr& failure) {
 // Taken by value so the request does not depend on the controller once it is sent.
 QCoro::Task<QList<CatalogItemModel>> requestPage(CatalogService service, QString accessToken,
                                                  CatalogCacheKey filters, int offset) {
-    co_return co_await service.list(accessToken, filters.type, offset, filters.sort,
-                                    filters.query, filters.category, filters.favoritesOnly,
-                                    filters.noveltiesOnly);
+    co_return co_await service.list(accessToken, filters.type, offset, filters.sort, filters.query,
+                                    filters.category, filters.favoritesOnly, filters.noveltiesOnly);
 }
 
 }  // namespace
@@ -38,8 +38,7 @@ CatalogController::CatalogController(CatalogTimings timings, QObject* parent)
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &CatalogController::onSearchDebounced);
     m_posterDelayTimer.setSingleShot(true);
-    connect(&m_posterDelayTimer, &QTimer::timeout, this,
-            &CatalogController::onPosterDelayElapsed);
+    connect(&m_posterDelayTimer, &QTimer::timeout, this, &CatalogController::onPosterDelayElapsed);
     connect(&m_posterTimer, &QTimer::timeout, this, &CatalogController::onPosterTick);
 }
 
@@ -251,6 +250,12 @@ QCoro::Task<void> CatalogController::loadMore(QString accessToken) {
             co_await requestPage(m_service, accessToken, currentKey(), m_offset);
         if (!alive || generation != m_listingGeneration) {
             co_return;
+        }
+        // Once the user pages, room for the whole listing: no reallocation of every row
+        // loaded so far at each doubling of a long listing.
+        const qsizetype expected = expectedListingSize();
+        if (expected > m_items.capacity()) {
+            m_items.reserve(expected);
         }
         m_items.append(page);
         m_offset = m_items.count();
@@ -498,6 +503,24 @@ void CatalogController::updateWatchedState(qint64 itemId, bool watched) {
     }
     storeCurrentState();
     Q_EMIT changed();
+}
+
+qsizetype CatalogController::expectedListingSize() const {
+    // A count from the gateway is only a hint; an absurd one must not take the memory.
+    constexpr qsizetype kMaxReserve = 20000;
+    if (!m_query.isEmpty() || m_favoritesOnly || m_noveltiesOnly) {
+        return 0;
+    }
+    qint64 total = m_summary.count(m_type);
+    if (m_category) {
+        total = 0;
+        for (const auto& category : m_categories) {
+            if (category.name == *m_category) {
+                total = category.total;
+            }
+        }
+    }
+    return static_cast<qsizetype>(std::clamp<qint64>(total, 0, kMaxReserve));
 }
 
 bool CatalogController::matchesCurrentFilter(const CatalogItemModel& item) const {

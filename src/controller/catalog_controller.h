@@ -12,8 +12,8 @@
 #include <functional>
 #include <optional>
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 #include "controller/catalog_item_list_model.h"
 #include "controller/catalog_page_cache.h"
@@ -85,7 +85,8 @@ public:
     QCoro::Task<void> selectSort(QString accessToken, QString sort);
     QCoro::Task<void> refreshCurrentListing(QString accessToken);
     // Applies the order at once; fails with the gateway's failure after rolling back.
-    QCoro::Task<void> reorderCategories(QString accessToken, QList<CatalogCategoryModel> categories);
+    QCoro::Task<void> reorderCategories(QString accessToken,
+                                        QList<CatalogCategoryModel> categories);
 
     // The search runs once the text has stayed unchanged for the debounce time.
     void search(const QString& accessToken, const QString& text);
@@ -107,12 +108,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Cache part (catalog_controller_cache.cpp).
+    // The page cache side (catalog_controller_cache.cpp).
     void storeCurrentState();
     void restoreState(const CatalogPageState& state);
     void materializeLive();
     void replaceCategoriesFor(const QString& type, const QList<CatalogCategoryModel>& categories);
-    // Poster part (catalog_controller_poster_refresh.cpp).
+    // The poster side (catalog_controller_poster_refresh.cpp).
     void startPosterRefresh(const QString& accessToken);
     void stopPosterRefresh();
     bool hasMissingPosters() const;
@@ -130,6 +131,7 @@ private:
                         const std::function<CatalogItemModel(const CatalogItemModel&)>& patch,
                         bool removeWhen);
     bool matchesCurrentFilter(const CatalogItemModel& item) const;
+    qsizetype expectedListingSize() const;
     void clearSearchState();
     void onSearchDebounced();
     void setFailure(const QString& text, bool onlyIfNone);

@@ -14,33 +14,33 @@ QVariant CatalogItemListModel::data(const QModelIndex& index, int role) const {
     }
     const CatalogItemModel& item = m_items.at(index.row());
     switch (role) {
-    case ItemRole:
-        return QVariant::fromValue(item);
-    case IdRole:
-        return item.id;
-    case Qt::DisplayRole:
-    case TitleRole:
-        return item.title;
-    case ContentTypeRole:
-        return item.contentType;
-    case PosterUrlRole:
-        return optionalToVariant(item.posterUrl);
-    case BackdropUrlRole:
-        return optionalToVariant(item.backdropUrl);
-    case CategoryNameRole:
-        return optionalToVariant(item.categoryName);
-    case ReleaseYearRole:
-        return optionalToVariant(item.releaseYear);
-    case TmdbRatingRole:
-        return optionalToVariant(item.tmdbRating);
-    case ProgressPercentRole:
-        return optionalToVariant(item.progressPercent);
-    case IsWatchedRole:
-        return item.isWatched;
-    case IsFavoriteRole:
-        return item.isFavorite;
-    default:
-        return {};
+        case ItemRole:
+            return QVariant::fromValue(item);
+        case IdRole:
+            return item.id;
+        case Qt::DisplayRole:
+        case TitleRole:
+            return item.title;
+        case ContentTypeRole:
+            return item.contentType;
+        case PosterUrlRole:
+            return optionalToVariant(item.posterUrl);
+        case BackdropUrlRole:
+            return optionalToVariant(item.backdropUrl);
+        case CategoryNameRole:
+            return optionalToVariant(item.categoryName);
+        case ReleaseYearRole:
+            return optionalToVariant(item.releaseYear);
+        case TmdbRatingRole:
+            return optionalToVariant(item.tmdbRating);
+        case ProgressPercentRole:
+            return optionalToVariant(item.progressPercent);
+        case IsWatchedRole:
+            return item.isWatched;
+        case IsFavoriteRole:
+            return item.isFavorite;
+        default:
+            return {};
     }
 }
 

@@ -46,6 +46,10 @@ public:
     // Rows whose poster is still unknown, kept up to date by every change below.
     int missingPosterCount() const { return m_missingPosters; }
 
+    // Room for n rows, so later pages append without moving the rows already loaded.
+    void reserve(qsizetype n) { m_items.reserve(n); }
+    qsizetype capacity() const { return m_items.capacity(); }
+
     void reset(const QList<CatalogItemModel>& items);
     void append(const QList<CatalogItemModel>& page);
     void prepend(const CatalogItemModel& item);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
 
 #include "controller/catalog_controller.h"
 #include "model/catalog_item_model.h"

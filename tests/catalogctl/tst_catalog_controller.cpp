@@ -102,18 +102,24 @@ private Q_SLOTS:
     void listingPayload_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("category") << "category"
-                                  << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","category":"Drama"})";
-        QTest::newRow("favorites") << "favorites"
-                                   << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","favorites_only":true})";
-        QTest::newRow("novelties") << "novelties"
-                                   << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","novelties_only":true})";
-        QTest::newRow("sort") << "sort"
-                              << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"year_desc"})";
-        QTest::newRow("search") << "search"
-                                << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","q":"Farol"})";
-        QTest::newRow("type") << "type"
-                              << R"({"endpoint":"player_catalog_listar","type":"series","limit":48,"offset":0,"sort":"rating_desc"})";
+        QTest::newRow("category")
+            << "category"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","category":"Drama"})";
+        QTest::newRow("favorites")
+            << "favorites"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","favorites_only":true})";
+        QTest::newRow("novelties")
+            << "novelties"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","novelties_only":true})";
+        QTest::newRow("sort")
+            << "sort"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"year_desc"})";
+        QTest::newRow("search")
+            << "search"
+            << R"({"endpoint":"player_catalog_listar","type":"movie","limit":48,"offset":0,"sort":"rating_desc","q":"Farol"})";
+        QTest::newRow("type")
+            << "type"
+            << R"({"endpoint":"player_catalog_listar","type":"series","limit":48,"offset":0,"sort":"rating_desc"})";
     }
     void listingPayload() {
         QFETCH(QString, action);
@@ -189,6 +195,11 @@ private Q_SLOTS:
             // The counts and categories still came.
             QCOMPARE(c->summary().movie, 60);
             QVERIFY(!c->categories().isEmpty());
+            // The current type with an empty listing loads again.
+            m_gateway->clearOverrides();
+            QCOMPARE(settle(c->selectType(m_token, QStringLiteral("movie"))), "done");
+            QCOMPARE(c->items().size(), 48);
+            QVERIFY(!c->hasError());
             return;
         }
         QCOMPARE(settle(c->loadInitial(m_token)), "done");
@@ -380,7 +391,8 @@ private Q_SLOTS:
         const QString movieBefore = categoryNames(c->categories());
         QList<CatalogCategoryModel> order = c->categories();
         std::reverse(order.begin(), order.end());
-        Override late = refused ? Override::error(QStringLiteral("Recusado.")) : Override::delayed(0);
+        Override late =
+            refused ? Override::error(QStringLiteral("Recusado.")) : Override::delayed(0);
         late.delayMs = 400;
         m_gateway->setOverride(kReorder, late);
 
@@ -404,6 +416,50 @@ private Q_SLOTS:
         // Back to movies: the strip shows the order the gateway keeps.
         QCOMPARE(settle(c->selectType(m_token, QStringLiteral("movie"))), "done");
         QCOMPARE(categoryNames(c->categories()), movieNow);
+    }
+
+    // The gateway's counts size the room made for paging, but an absurd count is capped.
+    void pagingRoomFollowsCounts_data() {
+        QTest::addColumn<qint64>("movies");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("demo count") << qint64(60) << qint64(60);
+        QTest::newRow("absurd count") << qint64(9'000'000'000'000) << qint64(20000);
+        QTest::newRow("negative count") << qint64(-5) << qint64(200);
+    }
+    void pagingRoomFollowsCounts() {
+        QFETCH(qint64, movies);
+        QFETCH(qint64, room);
+        devgw::Json summary = devgw::Json::object();
+        summary["summary"] = devgw::Json::object({{"movie", movies}, {"series", 0}, {"live", 0}});
+        m_gateway->setOverride(QStringLiteral("player_catalog_resumo"), Override::success(summary));
+        auto c = loaded();
+        QCOMPARE(settle(c->loadMore(m_token)), "done");
+        QCOMPARE(c->items().size(), 60);
+        QVERIFY2(c->itemModel()->capacity() >= 60 && c->itemModel()->capacity() <= room,
+                 qPrintable(QString::number(c->itemModel()->capacity())));
+    }
+
+    // A slow answer for filters left meanwhile reaches neither the listing nor the cache.
+    void staleAnswerIsDropped() {
+        auto c = loaded();
+        m_gateway->setOverrideOnce(kList, Override::delayed(300));
+        Pending slow;
+        launch(c->selectCategory(m_token, QStringLiteral("Drama")), &slow);
+        QCOMPARE(settle(c->selectCategory(m_token, QStringLiteral("Acao"))), "done");
+        QVERIFY(waitUntil([&] { return slow.finished; }, 3s));
+        QCOMPARE(c->category(), std::optional<QString>(QStringLiteral("Acao")));
+        QVERIFY(!c->items().isEmpty());
+        for (const auto& item : c->items()) {
+            QCOMPARE(item.categoryName, std::optional<QString>(QStringLiteral("Acao")));
+        }
+        QVERIFY(!c->loading());
+        for (const auto& [key, state] : c->pageCache()) {
+            QVERIFY(key.category != std::optional<QString>(QStringLiteral("Drama")));
+        }
+        // Drama was never stored, so choosing it again asks the gateway.
+        m_gateway->clearLog();
+        QCOMPARE(settle(c->selectCategory(m_token, QStringLiteral("Drama"))), "done");
+        QCOMPARE(m_gateway->count(kList), 1);
     }
 
     void searchDebounce() {

@@ -51,7 +51,8 @@ private Q_SLOTS:
         QCOMPARE(home.accessToken(), std::optional<QString>(m_token));
         QCOMPARE(home.catalog()->items().size(), 48);
         QVERIFY(changed.size() > 0);  // the catalogue's notifications are passed on
-        QVERIFY(waitUntil([&] { return !home.trendingLoading() && !home.continueWatchingLoading(); }));
+        QVERIFY(
+            waitUntil([&] { return !home.trendingLoading() && !home.continueWatchingLoading(); }));
         QCOMPARE(m_gateway->count(kTrending), 1);
         QCOMPARE(m_gateway->count(kContinue), 1);
         QCOMPARE(m_gateway->requests(kContinue).first().header("authorization"),
@@ -66,7 +67,8 @@ private Q_SLOTS:
         m_gateway->setOverride(kContinue, Override::error(QStringLiteral("Sem historico.")));
         HomeController home(quiet());
         QCOMPARE(settle(home.loadInitial(m_token)), QStringLiteral("done"));
-        QVERIFY(waitUntil([&] { return !home.trendingLoading() && !home.continueWatchingLoading(); }));
+        QVERIFY(
+            waitUntil([&] { return !home.trendingLoading() && !home.continueWatchingLoading(); }));
         QCOMPARE(home.trendingError(), QStringLiteral("TMDB fora do ar."));
         QCOMPARE(home.continueWatchingError(), QStringLiteral("Sem historico."));
         QVERIFY(!home.catalog()->hasError());
