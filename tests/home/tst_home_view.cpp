@@ -276,6 +276,23 @@ private Q_SLOTS:
         QCOMPARE(navigator()->depth(), 1);  // the key went no further
     }
 
+    void searchScrollsBackToTheFiltersAndWindowButtonsStartUnmaximised() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QQuickItem* grid = gridOf(home);
+        const qreal top = grid->property("contentY").toReal();
+        grid->setProperty("contentY", top + 900);
+        stateOf(home)->searchChanged(QStringLiteral("Farol"));
+        // The filters come back under the app bar (here the top of the listing).
+        QTRY_COMPARE_WITH_TIMEOUT(grid->property("contentY").toReal(), top, 2000);
+
+        // The flag follows the button only: "Maximizar" at start, whatever the window is.
+        auto* maximize = item(home, QStringLiteral("maximizeButton"));
+        QCOMPARE(maximize->property("tip").toString(), QStringLiteral("Maximizar"));
+        QCOMPARE(maximize->property("iconName").toString(), QStringLiteral("crop_square"));
+    }
+
     void searchWithoutResultShowsTheEmptyView() {
         QQuickItem* home = openHome();
         QVERIFY(home);
