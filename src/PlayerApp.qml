@@ -25,8 +25,12 @@ ApplicationWindow {
         objectName: "rootNavigatorHost"
         anchors.fill: parent
         focus: true
-        // Home: the version gate around the session gate, until those screens exist.
-        initialComponent: "InterimPage"
-        initialProperties: ({ screenName: "VersionUpdateGate" })
+        // Home: the version gate around the session gate.
+        initialComponent: Component {
+            VersionUpdateGate {
+                id: versionGate
+                SessionGateView { anchors.fill: parent; focus: true; navigator: versionGate.navigator }
+            }
+        }
     }
 }

@@ -122,6 +122,11 @@ QByteArray KeychainDataProtection::open(const QByteArray& key, const QByteArray&
     return plain;
 }
 
+// A keyring that never answers (a locked keyring asking for a password nobody can
+// type, an activation that hangs) must not hold sign-in forever: past this the
+// session is kept in memory only.
+constexpr std::chrono::seconds kKeychainLimit{15};
+
 QCoro::Task<QByteArray> KeychainDataProtection::key(bool create) {
     if (m_key) {
         // A copy: co_return moves from an lvalue it is given.
@@ -129,9 +134,11 @@ QCoro::Task<QByteArray> KeychainDataProtection::key(bool create) {
     }
     auto read = makeJob<QKeychain::ReadPasswordJob>(m_service);
     read->setKey(m_keyName);
-    auto readDone = qCoro(read.get(), &QKeychain::Job::finished);
+    auto readDone = qCoro(read.get(), &QKeychain::Job::finished, kKeychainLimit);
     read->start();
-    co_await readDone;
+    if (!(co_await readDone)) {
+        throw DataProtectionUnavailable(QStringLiteral("Secret Service did not answer"));
+    }
     if (read->error() == QKeychain::NoError) {
         const QByteArray stored = read->binaryData();
         if (stored.size() != kKeySize) {
@@ -151,9 +158,11 @@ QCoro::Task<QByteArray> KeychainDataProtection::key(bool create) {
     auto write = makeJob<QKeychain::WritePasswordJob>(m_service);
     write->setKey(m_keyName);
     write->setBinaryData(fresh);
-    auto writeDone = qCoro(write.get(), &QKeychain::Job::finished);
+    auto writeDone = qCoro(write.get(), &QKeychain::Job::finished, kKeychainLimit);
     write->start();
-    co_await writeDone;
+    if (!(co_await writeDone)) {
+        throw DataProtectionUnavailable(QStringLiteral("Secret Service did not answer"));
+    }
     if (write->error() != QKeychain::NoError) {
         throw DataProtectionUnavailable(
             QStringLiteral("Secret Service refused the key: %1").arg(write->errorString()));

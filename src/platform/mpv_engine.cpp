@@ -240,7 +240,8 @@ bool MpvEngine::open(const QString& url, double startSeconds) {
     return true;
 }
 
-void MpvEngine::sendLoad(const QStringList& args) {
+int MpvEngine::queueCommand(const QStringList& args, quint64 id) {
+    // Each argument travels as its own string: nothing in a URL can become a command.
     QList<QByteArray> bytes;
     for (const QString& a : args) {
         bytes << a.toUtf8();
@@ -250,8 +251,12 @@ void MpvEngine::sendLoad(const QStringList& args) {
         argv << b.constData();
     }
     argv << nullptr;
+    return mpv_command_async(m_handle.get(), id, argv.data());
+}
+
+void MpvEngine::sendLoad(const QStringList& args) {
     const quint64 id = nextReplyId();
-    const int rc = mpv_command_async(m_handle.get(), id, argv.data());
+    const int rc = queueCommand(args, id);
     if (rc < 0) {
         m_loading = false;
         setBuffering(false);
@@ -289,17 +294,8 @@ QCoro::Task<bool> MpvEngine::command(QStringList args) {
     if (!m_handle) {
         co_return false;
     }
-    QList<QByteArray> bytes;
-    for (const QString& a : args) {
-        bytes << a.toUtf8();
-    }
-    QList<const char*> argv;
-    for (const QByteArray& b : bytes) {
-        argv << b.constData();
-    }
-    argv << nullptr;
     const quint64 id = nextReplyId();
-    const int rc = mpv_command_async(m_handle.get(), id, argv.data());
+    const int rc = queueCommand(args, id);
     co_return co_await awaitReply(id, rc);
 }
 

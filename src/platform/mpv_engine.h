@@ -128,6 +128,7 @@ private:
     void handleEvent(const mpv_event& event);
     void handleProperty(const QString& name, int format, void* data);
     void fail(const QString& text, const QString& logDetail);
+    int queueCommand(const QStringList& args, quint64 id);
     void sendLoad(const QStringList& args);
     void updatePlaying();
     void setBuffering(bool value);

@@ -59,21 +59,16 @@ QCoro::Task<QVariant> Navigator::push(Route route) {
 
 QQuickItem* Navigator::pushPage(const QVariant& component, const QVariantMap& properties,
                                 const QJSValue& onResult) {
-    RouteHandle* handle = open({component, properties, RouteKind::Page});
-    if (handle && onResult.isCallable()) {
-        connect(handle, &RouteHandle::finished, this, [this, onResult](const QVariant& result) {
-            QJSValue callback = onResult;
-            if (QQmlEngine* qml = engine()) {
-                callback.call({qml->toScriptValue(result)});
-            }
-        });
-    }
-    return handle ? currentItem() : nullptr;
+    return pushWithCallback({component, properties, RouteKind::Page}, onResult);
 }
 
 QQuickItem* Navigator::pushOverlay(const QVariant& component, const QVariantMap& properties,
                                    const QJSValue& onResult) {
-    RouteHandle* handle = open({component, properties, RouteKind::Overlay});
+    return pushWithCallback({component, properties, RouteKind::Overlay}, onResult);
+}
+
+QQuickItem* Navigator::pushWithCallback(const Route& route, const QJSValue& onResult) {
+    RouteHandle* handle = open(route);
     if (handle && onResult.isCallable()) {
         connect(handle, &RouteHandle::finished, this, [this, onResult](const QVariant& result) {
             QJSValue callback = onResult;

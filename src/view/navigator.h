@@ -100,6 +100,7 @@ private:
     };
 
     RouteHandle* open(const Route& route);
+    QQuickItem* pushWithCallback(const Route& route, const QJSValue& onResult);
     QQuickItem* createItem(const Route& route);
     QQmlComponent* resolveComponent(const QVariant& component, QString* error);
     QQmlEngine* engine() const;

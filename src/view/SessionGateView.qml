@@ -1,0 +1,119 @@
+import QtQuick
+import Corvane
+
+// Between the update check and the home screen: restores and validates the stored
+// session, then shows the form, onboarding, profile selection or home it calls for. Every
+// change of route or key builds a fresh screen.
+FocusScope {
+    id: gate
+    objectName: "sessionGateView"
+
+    property Navigator navigator
+
+    readonly property alias gateState: gateState
+    readonly property string routeKey: gateState.routeKey
+    readonly property Item currentScreen: body.item
+
+    SessionGateViewState {
+        id: gateState
+        onRouteChanged: gate.rebuild()
+    }
+
+    function componentFor(route) {
+        switch (route) {
+        case SessionGateViewState.Login: return loginScreen
+        case SessionGateViewState.Register: return registerScreen
+        case SessionGateViewState.Onboarding: return onboardingScreen
+        case SessionGateViewState.OnboardingList: return onboardingListScreen
+        case SessionGateViewState.Profiles: return profilesScreen
+        case SessionGateViewState.Home: return homeScreen
+        default: return statusScreen
+        }
+    }
+
+    function rebuild() {
+        body.sourceComponent = null
+        body.sourceComponent = componentFor(gateState.route)
+    }
+
+    Loader {
+        id: body
+        objectName: "sessionGateBody"
+        anchors.fill: parent
+        focus: true
+        onLoaded: {
+            if (gate.activeFocus || gate.focus)
+                item.forceActiveFocus()
+        }
+    }
+
+    Component.onCompleted: {
+        rebuild()
+        gateState.start()
+    }
+
+    Component {
+        id: statusScreen
+        SessionValidationView {
+            title: gateState.statusTitle
+            message: gateState.statusMessage
+            tone: gateState.statusTone
+            showActions: gateState.restored && gateState.step === SessionGateViewState.Error
+            onRetry: () => gateState.retry()
+            onLogout: () => gateState.clearSession(SessionGateViewState.Login)
+        }
+    }
+
+    Component {
+        id: loginScreen
+        LoginView {
+            navigator: gate.navigator
+            notice: gateState.loginNotice
+            onSessionAccepted: (session) => gateState.acceptSession(session)
+            onShowRegister: () => { gateState.mode = SessionGateViewState.Register }
+        }
+    }
+
+    Component {
+        id: registerScreen
+        RegisterView {
+            navigator: gate.navigator
+            onSessionAccepted: (session) => gateState.acceptSession(session)
+            onShowLogin: () => { gateState.mode = SessionGateViewState.Login }
+        }
+    }
+
+    // The onboarding flow and the home screen are not built yet: their place is held.
+    Component {
+        id: onboardingScreen
+        InterimPage {
+            navigator: gate.navigator
+            screenName: "OnboardingFlowView (perfis)"
+        }
+    }
+
+    Component {
+        id: onboardingListScreen
+        InterimPage {
+            navigator: gate.navigator
+            screenName: "OnboardingFlowView (lista)"
+        }
+    }
+
+    Component {
+        id: profilesScreen
+        ProfileSelectionView {
+            navigator: gate.navigator
+            session: gateState.session
+            onSessionAccepted: (session) => gateState.acceptSession(session)
+        }
+    }
+
+    Component {
+        id: homeScreen
+        InterimPage {
+            navigator: gate.navigator
+            screenName: "HomeView"
+        }
+    }
+}

@@ -1,0 +1,155 @@
+// The session gate's screen offscreen: the status card, the forms it switches between,
+// and the road from sign-in to the home screen's place.
+#include <QtTest>
+
+#include "../prehome/prehome_screen.h"
+#include "fake_gateway.h"
+#include "gate_fixture.h"
+#include "qml_env.h"
+#include "service/cached_image_provider.h"
+#include "service/sessao_service.h"
+#include "service/session_storage_service.h"
+#include "test_env.h"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kGate = R"(
+SessionGateView { objectName: "gate"; focus: true }
+)";
+
+}  // namespace
+
+class TestGateView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeGateway> m_gw;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<TempUserDirs> m_dirs;
+
+    static QQuickItem* screenOf(const Screen& s) {
+        return qvariant_cast<QQuickItem*>(s.root->property("currentScreen"));
+    }
+    static QString keyOf(const Screen& s) { return s.root->property("routeKey").toString(); }
+    static QQuickItem* in(QQuickItem* root, const char* name) {
+        return qobject_cast<QQuickItem*>(findByName(root, QString::fromLatin1(name)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-gateview-test-bus");
+        m_gw = std::make_unique<FakeGateway>();
+        m_gw->useAsGateway();
+        m_engine = makeQmlEngine();
+        corvane::installImageProviders(*m_engine);
+    }
+
+    void init() {
+        m_dirs = std::make_unique<TempUserDirs>();
+        SessionStorageService::resetMemoryFallback();
+        QCoro::waitFor(SessaoService::instance().clear());
+        m_gw->clearOverrides();
+        m_gw->clearLog();
+    }
+
+    void cleanup() { m_dirs.reset(); }
+
+    void fromRestoringCardToSignInToHome() {
+        Screen s = loadScreen(*m_engine, kGate);
+        QVERIFY(s.root);
+        // The first frame shows the restoring card.
+        QCOMPARE(screenOf(s)->objectName(), QStringLiteral("sessionValidationView"));
+        QCOMPARE(in(screenOf(s), "statusTitle")->property("text").toString(),
+                 QStringLiteral("Restaurando sessao"));
+        QVERIFY(!in(screenOf(s), "statusRetry"));
+
+        QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-login"); }));
+        QQuickItem* login = screenOf(s);
+        QCOMPARE(login->objectName(), QStringLiteral("loginView"));
+        QVERIFY(waitUntil([&] { return in(login, "loginField")->hasActiveFocus(); }));
+
+        // To the registration form and back: each time a fresh form.
+        in(login, "loginField")->setProperty("text", QStringLiteral("typed"));
+        clickItem(s.window.get(), in(login, "loginCreateAccount"));
+        QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-register"); }));
+        QCOMPARE(screenOf(s)->objectName(), QStringLiteral("registerView"));
+        clickItem(s.window.get(), in(screenOf(s), "registerBackToLogin"));
+        QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-login"); }));
+        login = screenOf(s);
+        QCOMPARE(in(login, "loginField")->property("text").toString(), QString());
+
+        in(login, "loginField")->setProperty("text", QStringLiteral("demo"));
+        in(login, "passwordField")->setProperty("text", QStringLiteral("demo1234"));
+        clickItem(s.window.get(), in(login, "loginSubmit"));
+        const qint64 account = m_gw->gateway().state<devgw::AuthStore>().demoAccountId();
+        QVERIFY(waitUntil([&] { return keyOf(s) == QStringLiteral("profiles-%1").arg(account); }));
+        QQuickItem* picker = screenOf(s);
+        QCOMPARE(picker->objectName(), QStringLiteral("profileSelectionView"));
+        // A session just obtained is not validated again.
+        QCOMPARE(m_gw->count(QStringLiteral("player_auth_refresh")), 0);
+
+        clickItem(s.window.get(), in(picker, "profileCard2"));
+        const qint64 kids = m_gw->demoProfileId(2);
+        QVERIFY(waitUntil([&] { return keyOf(s) == QStringLiteral("home-%1-%2").arg(account).arg(kids); }));
+        QCOMPARE(screenOf(s)->property("screenName").toString(), QStringLiteral("HomeView"));
+    }
+
+    void storedSessionsReachTheirScreens_data() {
+        QTest::addColumn<StoredSession>("stored");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("convidado") << StoredSession{.kind = "convidado", .withRefresh = false}
+                                   << "OnboardingFlowView (perfis)";
+        QTest::newRow("pending_m3u") << StoredSession{.kind = "assinante", .pendingAccount = true}
+                                     << "OnboardingFlowView (lista)";
+        QTest::newRow("complete") << StoredSession{.kind = "assinante", .selectedProfile = 0}
+                                  << "HomeView";
+    }
+
+    void storedSessionsReachTheirScreens() {
+        QFETCH(StoredSession, stored);
+        QFETCH(QString, screen);
+        storeSession(makeSession(*m_gw, stored));
+        Screen s = loadScreen(*m_engine, kGate);
+        QVERIFY(s.root);
+        QVERIFY(waitUntil([&] { return screenOf(s)->property("screenName").toString() == screen; }));
+    }
+
+    void errorCardRetryAndLogout() {
+        storeSession(makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0}));
+        m_gw->setOverride(QStringLiteral("player_auth_refresh"),
+                          Override::json(401, Json{{"status", "error"}, {"mensagem", "x"}}));
+        Screen s = loadScreen(*m_engine, kGate);
+        QVERIFY(s.root);
+        QVERIFY(waitUntil([&] { return in(screenOf(s), "statusRetry") != nullptr; }));
+        QQuickItem* card = screenOf(s);
+        QCOMPARE(in(card, "statusTitle")->property("text").toString(), QStringLiteral("Sessao nao validada"));
+        QCOMPARE(in(card, "statusMessage")->property("text").toString(), QStringLiteral("Sessao expirada."));
+        QVERIFY(in(card, "statusWarning")->isVisible());
+
+        clickItem(s.window.get(), in(card, "statusRetry"));
+        QVERIFY(waitUntil([&] { return m_gw->count(QStringLiteral("player_auth_refresh")) == 2; }));
+        QVERIFY(waitUntil([&] { return in(screenOf(s), "statusLogout") != nullptr; }));
+
+        clickItem(s.window.get(), in(screenOf(s), "statusLogout"));
+        QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-login"); }));
+        QVERIFY(!SessaoService::instance().session());
+        QVERIFY(!in(screenOf(s), "loginError")->isVisible());
+    }
+
+    void unknownKindShowsTheFormWithTheGatesMessage() {
+        storeSession(makeSession(*m_gw, {.kind = "visitante", .selectedProfile = 0}));
+        Screen s = loadScreen(*m_engine, kGate);
+        QVERIFY(s.root);
+        QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-login"); }));
+        QQuickItem* error = in(screenOf(s), "loginError");
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->property("text").toString(),
+                 QStringLiteral("Nao foi possivel validar sua sessao agora."));
+    }
+};
+
+QTEST_MAIN(TestGateView)
+#include "tst_gate_view.moc"
