@@ -21,8 +21,8 @@ FocusScope {
 
     function componentFor(route) {
         switch (route) {
-        case SessionGateViewState.Login: return loginScreen
-        case SessionGateViewState.Register: return registerScreen
+        case SessionGateViewState.LoginForm: return loginScreen
+        case SessionGateViewState.RegisterForm: return registerScreen
         case SessionGateViewState.Onboarding: return onboardingScreen
         case SessionGateViewState.OnboardingList: return onboardingListScreen
         case SessionGateViewState.Profiles: return profilesScreen

@@ -95,7 +95,7 @@ SessionGateViewState::Route SessionGateViewState::route() const {
     }
     const auto& s = m_controller->session();
     if (!s) {
-        return m_mode == Mode::Login ? Route::Login : Route::Register;
+        return m_mode == Mode::Login ? Route::LoginForm : Route::RegisterForm;
     }
     if (s->isGuest()) {
         return Route::Onboarding;
@@ -117,8 +117,8 @@ QString SessionGateViewState::routeKey() const {
     const QString account = s ? QString::number(s->account.id) : QString();
     switch (route()) {
     case Route::Validation: return {};
-    case Route::Login: return QStringLiteral("prehome-login");
-    case Route::Register: return QStringLiteral("prehome-register");
+    case Route::LoginForm: return QStringLiteral("prehome-login");
+    case Route::RegisterForm: return QStringLiteral("prehome-register");
     case Route::Onboarding: return QStringLiteral("onboarding-") + account;
     case Route::OnboardingList: return QStringLiteral("onboarding-list-") + account;
     case Route::Profiles: return QStringLiteral("profiles-") + account;

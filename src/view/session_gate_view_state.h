@@ -43,7 +43,7 @@ public:
     Q_ENUM(Step)
     enum class Mode { Login, Register };
     Q_ENUM(Mode)
-    enum class Route { Validation, Login, Register, Onboarding, OnboardingList, Profiles, Home };
+    enum class Route { Validation, LoginForm, RegisterForm, Onboarding, OnboardingList, Profiles, Home };
     Q_ENUM(Route)
 
     struct Timing {

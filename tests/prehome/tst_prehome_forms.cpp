@@ -19,7 +19,7 @@ namespace {
 
 // A login form under an owner that records what it is told.
 const QByteArray kGatedLogin = R"(
-Item {
+FocusScope {
     property int acceptedCount: 0
     property var lastSession
     property int registerCount: 0
@@ -34,7 +34,7 @@ Item {
 )";
 
 const QByteArray kGatedRegister = R"(
-Item {
+FocusScope {
     property int acceptedCount: 0
     property var lastSession
     property int loginCount: 0
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void noticeShowsUntilTheFirstAttempt() {
         Screen s = loadScreen(*m_engine, R"(
-Item {
+FocusScope {
     LoginView { objectName: "form"; anchors.fill: parent; notice: "Aviso do dono."
                 onSessionAccepted: (s) => {} }
 }

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray kGatedPicker = R"(
-Item {
+FocusScope {
     property int acceptedCount: 0
     property var lastSession
     ProfileSelectionView {
