@@ -111,9 +111,9 @@ FocusScope {
 
     Component {
         id: homeScreen
-        InterimPage {
+        HomeView {
             navigator: gate.navigator
-            screenName: "HomeView"
+            session: gateState.session
         }
     }
 }

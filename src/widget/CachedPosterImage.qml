@@ -56,14 +56,19 @@ Item {
     }
 
     // Applied once the size has settled too, so creating or resizing asks for one decode.
-    Binding {
-        target: image
-        property: "source"
-        delayed: true
-        value: root.url.length > 0 && root.width > 0 && root.height > 0
-            ? "image://cached/" + encodeURIComponent(root.bucket) + "/" + root.decodeSize.width + "x"
-              + root.decodeSize.height + "/" + encodeURIComponent(root.url)
-            : ""
+    // A timer rather than a delayed Binding: a view that releases a delegate before the
+    // delayed write lands would otherwise have the write run without a QML engine.
+    readonly property string wantedSource: root.url.length > 0 && root.width > 0 && root.height > 0
+        ? "image://cached/" + encodeURIComponent(root.bucket) + "/" + root.decodeSize.width + "x"
+          + root.decodeSize.height + "/" + encodeURIComponent(root.url)
+        : ""
+    onWantedSourceChanged: settle.restart()
+    Component.onCompleted: settle.restart()
+
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: image.source = root.wantedSource
     }
 
     Loader {

@@ -94,7 +94,7 @@ private Q_SLOTS:
         clickItem(s.window.get(), in(picker, "profileCard2"));
         const qint64 kids = m_gw->demoProfileId(2);
         QVERIFY(waitUntil([&] { return keyOf(s) == QStringLiteral("home-%1-%2").arg(account).arg(kids); }));
-        QCOMPARE(screenOf(s)->property("screenName").toString(), QStringLiteral("HomeView"));
+        QCOMPARE(screenOf(s)->objectName(), QStringLiteral("homeView"));
     }
 
     void storedSessionsReachTheirScreens_data() {
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QTest::newRow("pending_m3u") << StoredSession{.kind = "assinante", .pendingAccount = true}
                                      << "OnboardingFlowView (lista)";
         QTest::newRow("complete") << StoredSession{.kind = "assinante", .selectedProfile = 0}
-                                  << "HomeView";
+                                  << "homeView";
     }
 
     void storedSessionsReachTheirScreens() {
@@ -114,7 +114,11 @@ private Q_SLOTS:
         storeSession(makeSession(*m_gw, stored));
         Screen s = loadScreen(*m_engine, kGate);
         QVERIFY(s.root);
-        QVERIFY(waitUntil([&] { return screenOf(s)->property("screenName").toString() == screen; }));
+        // A stand-in page by the screen it names, a built screen by its object name.
+        QVERIFY(waitUntil([&] {
+            QQuickItem* shown = screenOf(s);
+            return shown->property("screenName").toString() == screen || shown->objectName() == screen;
+        }));
     }
 
     void errorCardRetryAndLogout() {

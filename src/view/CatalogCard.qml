@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// A title card: poster (or a live channel's logo), rating, favourite and watched controls,
+// progress, title and category. Clicking the card reports tapped(); the toggles report the
+// new states after the gateway has answered.
+Item {
+    id: card
+    objectName: "catalogCard"
+
+    property var item
+    property string accessToken
+
+    // Reported to the grid.
+    signal tapped()
+    signal favoriteReported(bool favorite)
+    signal watchedReported(bool watched)
+
+    readonly property alias cardState: cardState
+    readonly property bool hovered: hover.hovered
+    readonly property color gold: "#FFC857"
+    readonly property color watchedGreen: "#61D394"
+
+    CatalogCardState {
+        id: cardState
+        item: card.item
+        accessToken: card.accessToken
+        onFavoriteToggled: (favorite) => card.favoriteReported(favorite)
+        onWatchedToggled: (watched) => card.watchedReported(watched)
+    }
+
+    HoverHandler { id: hover }
+
+    scale: hovered ? 1.04 : 1
+    Behavior on scale { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+    z: hovered ? 1 : 0
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 14
+        color: "#161920"
+
+        MouseArea {
+            objectName: "catalogCardArea"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.tapped()
+        }
+
+        Item {
+            id: picture
+            objectName: "cardPicture"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: textBlock.top
+
+            Rectangle {
+                anchors.fill: parent
+                visible: cardState.live
+                color: "#20242E"
+            }
+
+            CachedPosterImage {
+                objectName: "cardPoster"
+                anchors.fill: parent
+                anchors.margins: cardState.live ? 18 : 0
+                url: card.item && card.item.posterUrl ? card.item.posterUrl : ""
+                bucket: cardState.live ? "live_logos" : "posters"
+                fit: cardState.live ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+                placeholderIcon: cardState.live ? "live_tv" : "movie"
+            }
+
+            Rectangle {
+                objectName: "ratingBadge"
+                visible: cardState.ratingText.length > 0
+                x: 8
+                y: 8
+                height: 24
+                width: ratingRow.implicitWidth + 16
+                radius: height / 2
+                color: Qt.rgba(0, 0, 0, 0.52)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.10)
+
+                Row {
+                    id: ratingRow
+                    anchors.centerIn: parent
+                    spacing: 3
+                    AppIcon {
+                        name: "star"
+                        size: 15
+                        color: card.gold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "ratingText"
+                        text: cardState.ratingText
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        font.weight: Font.Black
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+
+            // While the star is disabled, a click on it must not fall through to the card.
+            MouseArea {
+                anchors.fill: favoriteButton
+                visible: favoriteButton.visible
+            }
+
+            CatalogRoundButton {
+                id: favoriteButton
+                objectName: "favoriteButton"
+                visible: card.hovered
+                enabled: !cardState.busy
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 8
+                iconName: cardState.favorite ? "star" : "star_border"
+                iconColor: cardState.favorite ? card.gold : "white"
+                tip: cardState.favorite ? "Remover dos favoritos" : "Marcar como favorito"
+                onClicked: cardState.toggleFavorite()
+            }
+
+            CatalogRoundButton {
+                objectName: "watchedBadge"
+                visible: !cardState.live && cardState.watched
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
+                iconName: "done_all"
+                iconSize: 18
+                iconColor: card.watchedGreen
+                tip: cardState.series ? "Marcar serie como nao assistida" : "Marcar como nao assistido"
+                onClicked: cardState.toggleWatched()
+            }
+
+            CatalogRoundButton {
+                id: unwatched
+                objectName: "unwatchedBadge"
+                visible: !cardState.live && !cardState.watched && card.hovered
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
+                iconName: "check"
+                iconSize: 18
+                iconColor: hovered ? card.watchedGreen : Theme.textSecondary
+                tip: cardState.series ? "Marcar serie como assistida" : "Marcar como assistido"
+                onClicked: cardState.toggleWatched()
+            }
+
+            Rectangle {
+                objectName: "progressBar"
+                visible: cardState.progress > 0
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 4
+                color: Qt.rgba(0, 0, 0, 0.34)
+                Rectangle {
+                    width: parent.width * cardState.progress
+                    height: parent.height
+                    color: Theme.accent
+                }
+            }
+        }
+
+        Column {
+            id: textBlock
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 10
+            bottomPadding: 12
+            spacing: 4
+
+            Text {
+                id: titleText
+                objectName: "cardTitle"
+                width: parent.width - 20
+                text: card.item ? card.item.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.Medium
+
+                HoverHandler { id: titleHover }
+                ToolTip.visible: titleHover.hovered
+                ToolTip.delay: 500
+                ToolTip.text: titleText.text
+            }
+            Item {
+                width: parent.width - 20
+                height: subtitleText.implicitHeight
+                Text {
+                    id: subtitleText
+                    objectName: "cardSubtitle"
+                    anchors.left: parent.left
+                    anchors.right: yearText.left
+                    anchors.rightMargin: yearText.text.length > 0 ? 6 : 0
+                    text: cardState.subtitle
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Theme.textSecondary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                }
+                Text {
+                    id: yearText
+                    objectName: "cardYear"
+                    anchors.right: parent.right
+                    text: card.item && card.item.releaseYear ? String(card.item.releaseYear) : ""
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+
+    // Rounded corners without a layer per card (a layer halves the frame rate while
+    // scrolling): a ring in the page colour hides the poster's corners outside the radius.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -8
+        radius: frame.radius + 8
+        color: "transparent"
+        border.width: 8
+        border.color: Theme.pageBackground
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: frame.radius
+        color: "transparent"
+        border.width: 1
+        border.color: card.hovered ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.05)
+    }
+}

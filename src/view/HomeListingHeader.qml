@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// Everything the home scroll view shows above the grid's cards: the places of the banner,
+// the continue-watching row and the category strip, the listing's title line, and, while no
+// card is listed, the skeleton, the error view or the empty view.
+Column {
+    id: header
+
+    property CatalogController catalog
+    property string typeLabel
+    property real barHeight: 70
+    property real viewHeight: 0
+
+    signal retry()
+
+    readonly property real categoryHeaderY: categoryHeaderSlot.y
+    readonly property int itemCount: catalog ? catalog.items.count : 0
+    // First matching case wins: skeleton, error, empty, grid.
+    readonly property string bodyMode: !catalog ? "grid"
+        : catalog.loading && itemCount === 0 ? "skeleton"
+        : catalog.hasError && itemCount === 0 ? "error"
+        : itemCount === 0 ? "empty" : "grid"
+
+    // The trending banner's place; until it is built it only keeps the first line clear of
+    // the app bar.
+    Item { objectName: "trendingBannerSlot"; width: header.width; height: header.barHeight }
+    Item { objectName: "continueWatchingSlot"; width: header.width; height: 0 }
+    Item { id: categoryHeaderSlot; objectName: "categoryHeaderSlot"; width: header.width; height: 0 }
+
+    Item {
+        objectName: "listingTitleLine"
+        width: header.width
+        height: 14 + titleRow.height
+        Row {
+            id: titleRow
+            x: 24
+            y: 14
+            spacing: 0
+            Text {
+                objectName: "listingTitle"
+                text: header.typeLabel
+                textFormat: Text.PlainText
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 22
+                font.weight: Font.Black
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Item { width: 10; height: 1 }
+            Text {
+                objectName: "listingCount"
+                text: header.itemCount + " carregados"
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Item { width: 12; height: 1; visible: spinner.visible }
+            BusyIndicator {
+                id: spinner
+                objectName: "listingSpinner"
+                width: 18
+                height: 18
+                visible: header.catalog && header.catalog.loading && header.itemCount > 0
+                running: visible
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    // The states fill what is left of the view below the title line.
+    readonly property real fillHeight: Math.max(280, viewHeight - (bodySlot.y))
+
+    Item {
+        id: bodySlot
+        width: header.width
+        height: header.bodyMode === "grid" ? 10
+              : header.bodyMode === "skeleton" ? skeleton.implicitHeight
+              : header.fillHeight
+
+        CatalogSkeletonGrid {
+            id: skeleton
+            anchors.fill: parent
+            visible: header.bodyMode === "skeleton"
+        }
+        AppErrorState {
+            objectName: "catalogErrorState"
+            anchors.fill: parent
+            visible: header.bodyMode === "error"
+            title: "Algo deu errado"
+            message: header.catalog ? header.catalog.error : ""
+            icon: "error_outline"
+            onRetry: header.retry()
+        }
+        AppEmptyState {
+            objectName: "catalogEmptyState"
+            anchors.fill: parent
+            visible: header.bodyMode === "empty"
+            readonly property bool searching: header.catalog && header.catalog.query.trim().length > 0
+            title: searching ? "Nada encontrado" : "Catalogo vazio por enquanto"
+            message: searching ? "Tente outro termo ou limpe a busca para voltar ao catalogo."
+                               : "Tente trocar o filtro, limpar a busca ou selecionar outra categoria."
+            icon: searching ? "search_off" : "video_library"
+        }
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The catalogue part of the app bar: title, popular button, type chips, sort and search.
+// It only reports; the home screen's state acts.
+Item {
+    id: bar
+
+    property CatalogController controller
+    property var sortLabels: []
+    property int sortIndex: 0
+    property alias searchField: searchField
+
+    signal openPopular()
+    signal typeSelected(string type)
+    signal searchChanged(string text)
+    signal sortChosen(int index)
+
+    // Narrow windows drop the title and shrink the fields before anything overlaps.
+    readonly property bool compact: width < 980
+    readonly property var summary: controller ? controller.summary : null
+
+    function clearSearch() {
+        if (searchField.text.length > 0)
+            searchField.clear()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The film-reel badge floats over this space.
+        Item { Layout.preferredWidth: 75; Layout.fillHeight: true }
+
+        Text {
+            objectName: "homeTitle"
+            visible: !bar.compact
+            text: Theme.appTitle
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.Black
+        }
+        Item { visible: !bar.compact; Layout.preferredWidth: 24 }
+        Rectangle {
+            visible: !bar.compact
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 32
+            color: Qt.rgba(1, 1, 1, 0.12)
+        }
+        Item { visible: !bar.compact; Layout.preferredWidth: 14 }
+
+        HomePopularButton {
+            onClicked: bar.openPopular()
+        }
+        Item { Layout.preferredWidth: 10 }
+
+        Row {
+            spacing: 8
+            Repeater {
+                model: [
+                    { type: "movie", label: "Filmes" },
+                    { type: "series", label: "Séries" },
+                    { type: "live", label: "TV" }
+                ]
+                delegate: HomeFilterChip {
+                    objectName: "typeChip_" + modelData.type
+                    label: modelData.label
+                    leftPadding: bar.compact ? 8 : 14
+                    rightPadding: bar.compact ? 8 : 14
+                    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+                    count: {
+                        const s = bar.summary
+                        if (!s)
+                            return 0
+                        const value = modelData.type === "movie" ? s.movie
+                                    : modelData.type === "series" ? s.series : s.live
+                        return value ? value : 0
+                    }
+                    selected: bar.controller && bar.controller.type === modelData.type
+                    onClicked: bar.typeSelected(modelData.type)
+                }
+            }
+        }
+        Item { Layout.preferredWidth: bar.compact ? 8 : 18 }
+
+        ComboBox {
+            id: sortField
+            objectName: "sortField"
+            Layout.preferredWidth: 236
+            Layout.minimumWidth: 172
+            Layout.fillWidth: bar.compact
+            Layout.maximumWidth: 236
+            model: bar.sortLabels
+            currentIndex: bar.sortIndex
+            font.family: Theme.fontFamily
+            font.pixelSize: bar.compact ? 12 : 13
+            onActivated: (index) => bar.sortChosen(index)
+        }
+        Item { Layout.preferredWidth: bar.compact ? 8 : 14 }
+
+        AppTextField {
+            id: searchField
+            objectName: "searchField"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 104
+            Layout.maximumWidth: 420
+            Layout.preferredHeight: 42
+            background.implicitHeight: 42
+            topPadding: 8
+            bottomPadding: 8
+            leftPadding: 38
+            rightPadding: text.length > 0 ? 40 : 16
+            font.pixelSize: 14
+            placeholderText: "Buscar no catalogo"
+            onTextEdited: bar.searchChanged(text)
+
+            Keys.onPressed: (event) => {
+                // Escape empties a non-empty field; otherwise the key goes on to others.
+                if (event.key === Qt.Key_Escape && text.length > 0) {
+                    clear()
+                    bar.searchChanged("")
+                    event.accepted = true
+                }
+            }
+
+            AppIcon {
+                name: "search"
+                size: 20
+                color: Theme.textSecondary
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+            }
+
+            HomeWindowButton {
+                objectName: "clearSearchButton"
+                visible: searchField.text.length > 0
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "close"
+                tip: "Limpar busca"
+                onClicked: {
+                    searchField.clear()
+                    bar.searchChanged("")
+                }
+            }
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
+    }
+}

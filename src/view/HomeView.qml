@@ -1,0 +1,254 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Corvane
+
+// The signed-in hub: a translucent app bar over one scroll view holding the listing's title
+// line and the catalogue grid. Logic lives in HomeViewState; this file lays out and binds.
+FocusScope {
+    id: root
+    objectName: "homeView"
+
+    property var session
+    property Navigator navigator
+
+    readonly property alias viewState: viewState
+    readonly property alias grid: grid
+    readonly property real barHeight: 70
+    readonly property CatalogController catalog: viewState.catalog
+    readonly property bool listingEmpty: grid.count === 0
+    // Kept for the trending banner: 86 % of the body's height, within 576..816.
+    readonly property real bannerHeight: viewState.bannerHeight(height)
+
+    HomeViewState {
+        id: viewState
+        session: root.session
+        navigator: root.navigator
+        onClearSearchField: topBar.clearSearch()
+        onScrollToFiltersRequested: root.scrollToCatalogFilters()
+    }
+
+    Component.onCompleted: viewState.start()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    // Where the category strip sits in the scrolled content; the filters scroll there.
+    function categoryHeaderOffset() {
+        const header = grid.headerItem
+        if (!header)
+            return -1
+        return header.y + header.categoryHeaderY
+    }
+
+    function scrollToCatalogFilters() {
+        const offset = categoryHeaderOffset()
+        const minY = grid.originY - grid.topMargin
+        const maxY = Math.max(minY, grid.originY + grid.contentHeight + grid.bottomMargin - grid.height)
+        const target = Math.max(minY, Math.min(maxY, offset - root.barHeight))
+        scrollAnimation.stop()
+        scrollAnimation.to = target
+        scrollAnimation.start()
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: grid
+        property: "contentY"
+        duration: 420
+        easing.type: Easing.OutCubic
+    }
+
+    GridView {
+        id: grid
+        objectName: "catalogGrid"
+        anchors.fill: parent
+        focus: true
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: true
+        currentIndex: -1
+        cacheBuffer: 600
+        model: root.catalog.items
+
+        // The content width inside the 24 px side padding; tiles of at most 190 px, 18 px apart.
+        readonly property real innerWidth: Math.max(0, width - 48)
+        readonly property int columns: Math.max(1, Math.ceil(innerWidth / 208))
+        readonly property real tileWidth: (innerWidth - (columns - 1) * 18) / columns
+        readonly property real tileHeight: tileWidth / 0.68
+        readonly property real distanceToEnd: originY + contentHeight - contentY - height
+
+        // A hair under the exact share so the view never drops a column to rounding.
+        cellWidth: (innerWidth + 18) / columns - 0.001
+        cellHeight: tileHeight + 18
+
+        ScrollBar.vertical: ScrollBar {
+            objectName: "catalogScrollBar"
+            topPadding: root.barHeight
+        }
+
+        onContentYChanged: {
+            if (count > 0)
+                viewState.onScroll(distanceToEnd)
+        }
+
+        Keys.onReturnPressed: {
+            if (currentIndex >= 0)
+                viewState.openTitle(root.catalog.items.itemAt(currentIndex))
+        }
+
+        header: HomeListingHeader {
+            width: grid.width
+            catalog: root.catalog
+            typeLabel: viewState.typeLabel
+            barHeight: root.barHeight
+            viewHeight: grid.height
+            onRetry: viewState.retry()
+        }
+
+        delegate: Item {
+            id: cell
+            required property var item
+            required property int index
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            CatalogCard {
+                x: 24
+                width: grid.tileWidth
+                height: grid.tileHeight
+                item: cell.item
+                accessToken: viewState.accessToken
+                onTapped: viewState.openTitle(cell.item)
+                onFavoriteReported: (favorite) => viewState.favoriteChanged(cell.item, favorite)
+                onWatchedReported: (watched) => viewState.watchedChanged(cell.item.id, watched)
+            }
+            Rectangle {
+                x: 20
+                y: -4
+                width: grid.tileWidth + 8
+                height: grid.tileHeight + 8
+                radius: 18
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
+                visible: grid.activeFocus && grid.currentIndex === cell.index
+            }
+        }
+
+        footer: Item {
+            width: grid.width
+            height: grid.count > 0 ? 64 + 32 : 0
+            CatalogLoadMoreTile {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: 64
+                visible: grid.count > 0
+                controller: root.catalog
+            }
+        }
+    }
+
+    // The app bar: the content scrolls under it, blurred.
+    Item {
+        id: appBar
+        objectName: "homeAppBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: root.barHeight
+        clip: true
+
+        ShaderEffectSource {
+            id: barBackdrop
+            anchors.fill: parent
+            sourceItem: grid
+            sourceRect: Qt.rect(0, 0, appBar.width, appBar.height)
+            visible: false
+            live: true
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: barBackdrop
+            radius: 36
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.64)
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Qt.rgba(1, 1, 1, 0.06)
+        }
+
+        // Dragging the bar anywhere but on a control moves the window.
+        MouseArea {
+            objectName: "appBarDragArea"
+            anchors.fill: parent
+            onPressed: WindowShell.startMove()
+            onDoubleClicked: viewState.toggleMaximizeWindow()
+        }
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 20
+            anchors.rightMargin: 10
+
+            HomeTopBar {
+                id: topBar
+                width: parent.width - separatorBlock.width - profileMenuSlot.width - windowButtons.width
+                height: parent.height
+                controller: root.catalog
+                sortLabels: viewState.sortLabels
+                sortIndex: viewState.sortIndex
+                onOpenPopular: viewState.openPopular()
+                onTypeSelected: (type) => viewState.selectType(type)
+                onSearchChanged: (text) => viewState.searchChanged(text)
+                onSortChosen: (index) => viewState.selectSortAt(index)
+            }
+            Item {
+                id: separatorBlock
+                width: 25
+                height: parent.height
+                Rectangle {
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 1
+                    height: 28
+                    color: Qt.rgba(1, 1, 1, 0.24)
+                }
+            }
+            // The profile menu takes this place.
+            Item {
+                id: profileMenuSlot
+                objectName: "profileMenuSlot"
+                width: 0
+                height: parent.height
+            }
+            HomeWindowButtons {
+                id: windowButtons
+                anchors.verticalCenter: parent.verticalCenter
+                maximized: viewState.windowMaximized
+                onMinimizeRequested: viewState.minimizeWindow()
+                onToggleMaximizeRequested: viewState.toggleMaximizeWindow()
+                onCloseRequested: viewState.closeWindow()
+            }
+        }
+    }
+
+    // Laid over everything: the pinned category strip, the film-reel badge and the import
+    // overlay take these places.
+    Item { objectName: "pinnedCategoryHeaderSlot"; y: root.barHeight; width: parent.width; height: 0 }
+    Item { objectName: "filmReelBadgeSlot"; width: 0; height: 0 }
+    Item { objectName: "importOverlaySlot"; anchors.fill: parent; visible: false }
+
+    Shortcut {
+        sequence: StandardKey.Find
+        onActivated: topBar.searchField.forceActiveFocus()
+    }
+}

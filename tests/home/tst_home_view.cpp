@@ -1,0 +1,496 @@
+// The home screen against the development gateway: paging from the scroll view, the bar's
+// filters, the card's favourite toggle, the error view's retry and the title page's return.
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "controller/catalog_controller.h"
+#include "fake_gateway.h"
+#include "model/auth_session_model.h"
+#include "qml_env.h"
+#include "service/cached_image_provider.h"
+#include "test_env.h"
+#include "view/catalog_card_state.h"
+#include "view/home_view_state.h"
+#include "view/navigator.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString kListing = QStringLiteral("player_catalog_listar");
+const QString kFavorite = QStringLiteral("player_favorito_alternar");
+
+QQuickItem* item(QObject* root, const QString& name) {
+    return qobject_cast<QQuickItem*>(findByName(root, name));
+}
+
+}  // namespace
+
+class TestHomeView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempUserDirs> m_dirs;
+    std::unique_ptr<FakeGateway> m_gateway;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem* m_host = nullptr;
+    QString m_token;
+
+    AuthSessionModel demoSession() const {
+        AuthSessionModel session;
+        session.accessToken = m_token;
+        session.sessionKind = QString::fromLatin1(AuthSessionModel::kAuthenticated);
+        session.account.login = QStringLiteral("demo");
+        ProfileModel profile;
+        profile.id = m_gateway->demoProfileId();
+        profile.name = QStringLiteral("Demo");
+        session.profiles = {profile};
+        session.selectedProfile = profile;
+        return session;
+    }
+
+    // The home screen as the first route of a navigator host, in a shown window.
+    QQuickItem* openHome() {
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1280, 800);
+        m_host = qobject_cast<QQuickItem*>(createComponent(
+            *m_engine, QStringLiteral("NavigatorHost"),
+            {{QStringLiteral("initialComponent"), QStringLiteral("HomeView")},
+             {QStringLiteral("initialProperties"),
+              QVariantMap{{QStringLiteral("session"), QVariant::fromValue(demoSession())}}}}));
+        if (!m_host) {
+            return nullptr;
+        }
+        m_host->setParentItem(m_window->contentItem());
+        m_host->setSize(QSizeF(1280, 800));
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get())) {
+            return nullptr;
+        }
+        return navigator()->currentItem();
+    }
+
+    Navigator* navigator() const { return m_host->property("navigator").value<Navigator*>(); }
+    static HomeViewState* stateOf(QQuickItem* home) {
+        return home->property("viewState").value<HomeViewState*>();
+    }
+    static QQuickItem* gridOf(QQuickItem* home) {
+        return item(home, QStringLiteral("catalogGrid"));
+    }
+    static int gridCount(QQuickItem* home) { return gridOf(home)->property("count").toInt(); }
+
+    static void collectCards(QQuickItem* root, QList<QQuickItem*>* into) {
+        for (auto* child : root->childItems()) {
+            if (child->objectName() == QLatin1String("catalogCard")) {
+                into->append(child);
+            }
+            collectCards(child, into);
+        }
+    }
+
+    // The card the grid made for a row, once it has made it.
+    QQuickItem* cardAt(QQuickItem* home, int row) {
+        QList<QQuickItem*> cards;
+        collectCards(home, &cards);
+        const QVariant wanted = stateOf(home)->catalog()->itemModel()->itemAt(row);
+        const qint64 id = wanted.value<CatalogItemModel>().id;
+        for (auto* card : cards) {
+            auto* state = card->property("cardState").value<CatalogCardState*>();
+            if (state && state->item().id == id) {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+
+    void click(QQuickItem* target) {
+        const QPoint centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseMove(m_window.get(), centre);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    void hover(QQuickItem* target) {
+        const QPoint centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseMove(m_window.get(), centre - QPoint(1, 1));
+        QTest::mouseMove(m_window.get(), centre);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_dirs = std::make_unique<TempUserDirs>();
+        m_engine = makeQmlEngine();
+        installImageProviders(*m_engine);
+    }
+
+    void init() {
+        m_gateway = std::make_unique<FakeGateway>();
+        m_gateway->useAsGateway();
+        m_token = m_gateway->demoToken();
+    }
+
+    void cleanup() {
+        delete m_host;
+        m_host = nullptr;
+        m_window.reset();
+        m_gateway.reset();
+    }
+
+    void bannerHeightFollowsTheBody_data() {
+        QTest::addColumn<qreal>("body");
+        QTest::addColumn<qreal>("banner");
+        QTest::newRow("800") << 800.0 << 688.0;
+        QTest::newRow("lower limit") << 600.0 << 576.0;
+        QTest::newRow("upper limit") << 1200.0 << 816.0;
+    }
+    void bannerHeightFollowsTheBody() {
+        QFETCH(qreal, body);
+        QFETCH(qreal, banner);
+        QCOMPARE(HomeViewState::bannerHeightFor(body), banner);
+    }
+
+    void firstPageThenScrollingNearTheEndLoadsOneNextPage() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        auto* catalog = stateOf(home)->catalog();
+        QVERIFY(catalog->hasMore());
+        QCOMPARE(item(home, QStringLiteral("listingCount"))->property("text").toString(),
+                 QStringLiteral("48 carregados"));
+        QCOMPARE(item(home, QStringLiteral("listingTitle"))->property("text").toString(),
+                 QStringLiteral("Filmes"));
+
+        // A slow next page, so that several scroll events land while it runs.
+        m_gateway->clearLog();
+        m_gateway->setOverride(kListing, Override::delayed(700));
+        QQuickItem* grid = gridOf(home);
+        // Far from the end nothing is asked.
+        grid->setProperty("contentY", grid->property("contentY").toReal() + 50);
+        QTest::qWait(50);
+        QCOMPARE(m_gateway->count(kListing), 0);
+
+        for (const qreal before : {600.0, 400.0, 200.0, 10.0}) {
+            const qreal end = grid->property("originY").toReal() +
+                              grid->property("contentHeight").toReal() - grid->height();
+            grid->setProperty("contentY", end - before);
+            QTest::qWait(30);
+        }
+        QVERIFY(catalog->loadingMore());
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 60, 10000);
+        const auto pages = m_gateway->requests(kListing);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first().json.value("offset", -1), 48);
+        QVERIFY(!catalog->hasMore());
+
+        // Once the last page is in, the last tile is empty and scrolling asks nothing more.
+        auto* moreText = item(home, QStringLiteral("loadMoreText"));
+        QVERIFY(moreText);
+        QVERIFY(!moreText->isVisible());
+        const qreal end = grid->property("originY").toReal() +
+                          grid->property("contentHeight").toReal() - grid->height();
+        grid->setProperty("contentY", end);
+        QTest::qWait(100);
+        QCOMPARE(m_gateway->count(kListing), 1);
+    }
+
+    void barFiltersReachTheControllerAndTheGrid() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        auto* catalog = stateOf(home)->catalog();
+
+        // Type chip: series.
+        m_gateway->clearLog();
+        click(item(home, QStringLiteral("typeChip_series")));
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->type(), QStringLiteral("series"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 15, 10000);
+        QCOMPARE(m_gateway->requests(kListing).last().json.value("type", ""), "series");
+        QCOMPARE(item(home, QStringLiteral("listingTitle"))->property("text").toString(),
+                 QStringLiteral("Séries"));
+        QVERIFY(item(home, QStringLiteral("typeChip_series"))->property("selected").toBool());
+        QVERIFY(!item(home, QStringLiteral("typeChip_movie"))->property("selected").toBool());
+
+        // Sort: the field's second entry is "Titulo A-Z".
+        m_gateway->clearLog();
+        QObject* sortField = findByName(home, QStringLiteral("sortField"));
+        QVERIFY(QMetaObject::invokeMethod(sortField, "activated", Q_ARG(int, 1)));
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->sort(), QStringLiteral("title_asc"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gateway->count(kListing) >= 1 && !catalog->loading(), 5000);
+        QCOMPARE(m_gateway->requests(kListing).last().json.value("sort", ""), "title_asc");
+        QTRY_COMPARE(sortField->property("currentIndex").toInt(), 1);
+        QStringList titles;
+        for (const auto& entry : catalog->items()) {
+            titles.append(entry.title);
+        }
+        QStringList sorted = titles;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+        QCOMPARE(titles, sorted);
+        QCOMPARE(gridCount(home), catalog->items().size());
+
+        // A type change brings the initial sort back on the field.
+        click(item(home, QStringLiteral("typeChip_movie")));
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->type(), QStringLiteral("movie"), 5000);
+        QTRY_COMPARE(sortField->property("currentIndex").toInt(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!catalog->loading() && gridCount(home) > 0, 10000);
+
+        // Search: typed into the field, debounced, then listed.
+        m_gateway->clearLog();
+        auto* field = item(home, QStringLiteral("searchField"));
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : QStringLiteral("Farol")) {
+            QTest::keyClick(m_window.get(), c.toLatin1());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->query(), QStringLiteral("Farol"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gateway->count(kListing) >= 1 && !catalog->loading(), 5000);
+        QCOMPARE(m_gateway->requests(kListing).last().json.value("q", ""), "Farol");
+        QTRY_VERIFY(gridCount(home) > 0);
+        QVERIFY(gridCount(home) < 48);
+        QCOMPARE(gridCount(home), catalog->items().size());
+        for (const auto& entry : catalog->items()) {
+            QVERIFY2(entry.title.contains(QStringLiteral("Farol"), Qt::CaseInsensitive),
+                     qPrintable(entry.title));
+        }
+
+        // Choosing the type already shown empties the field; the controller keeps its listing.
+        click(item(home, QStringLiteral("typeChip_movie")));
+        QCOMPARE(field->property("text").toString(), QString());
+        QTest::qWait(100);
+        QCOMPARE(catalog->query(), QStringLiteral("Farol"));
+
+        // Escape in the field empties it and lists everything again.
+        click(field);
+        for (const QChar c : QStringLiteral("Farol")) {
+            QTest::keyClick(m_window.get(), c.toLatin1());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->query(), QStringLiteral("Farol"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(gridCount(home) < 48, 5000);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(field->property("text").toString(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->query(), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QCOMPARE(navigator()->depth(), 1);  // the key went no further
+    }
+
+    void searchScrollsBackToTheFiltersAndWindowButtonsStartUnmaximised() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QQuickItem* grid = gridOf(home);
+        const qreal top = grid->property("contentY").toReal();
+        grid->setProperty("contentY", top + 900);
+        stateOf(home)->searchChanged(QStringLiteral("Farol"));
+        // The filters come back under the app bar (here the top of the listing).
+        QTRY_COMPARE_WITH_TIMEOUT(grid->property("contentY").toReal(), top, 2000);
+
+        // The flag follows the button only: "Maximizar" at start, whatever the window is.
+        auto* maximize = item(home, QStringLiteral("maximizeButton"));
+        QCOMPARE(maximize->property("tip").toString(), QStringLiteral("Maximizar"));
+        QCOMPARE(maximize->property("iconName").toString(), QStringLiteral("crop_square"));
+    }
+
+    void searchWithoutResultShowsTheEmptyView() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        stateOf(home)->searchChanged(QStringLiteral("zzzz-nada"));
+        QTRY_VERIFY_WITH_TIMEOUT(item(home, QStringLiteral("catalogEmptyState"))->isVisible(),
+                                 5000);
+        QCOMPARE(gridCount(home), 0);
+        auto* empty = item(home, QStringLiteral("catalogEmptyState"));
+        QCOMPARE(findByName(empty, QStringLiteral("emptyStateTitle"))->property("text").toString(),
+                 QStringLiteral("Nada encontrado"));
+    }
+
+    void favouriteStarWaitsForAndShowsTheGatewaysAnswer() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
+        auto* state = card->property("cardState").value<CatalogCardState*>();
+        QVERIFY(!state->favorite());
+
+        // The gateway answers late, and not what was asked for.
+        Override answer = Override::success({{"is_favorite", false}});
+        answer.delayMs = 600;
+        m_gateway->setOverride(kFavorite, answer);
+        auto* star = item(card, QStringLiteral("favoriteButton"));
+        QVERIFY(!star->isVisible());
+        hover(card);
+        QTRY_VERIFY(star->isVisible());
+        QVERIFY(star->isEnabled());
+        QSignalSpy reported(state, &CatalogCardState::favoriteToggled);
+        click(star);
+        QTRY_VERIFY(!star->isEnabled());
+        QVERIFY(state->busy());
+        // A second click while it runs sends nothing and does not reach the card beneath.
+        click(star);
+        QCOMPARE(m_gateway->count(kFavorite), 1);
+        QCOMPARE(navigator()->depth(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(star->isEnabled(), 5000);
+        QCOMPARE(m_gateway->count(kFavorite), 1);
+        QCOMPARE(m_gateway->requests(kFavorite).first().header("authorization"),
+                 ("Bearer " + m_token).toUtf8());
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(reported.first().first().toBool(), false);
+        QVERIFY(!state->favorite());
+        QCOMPARE(star->property("iconName").toString(), QStringLiteral("star_border"));
+
+        // When the gateway says "favourite", the star fills and the listing follows.
+        m_gateway->setOverride(kFavorite, Override::success({{"is_favorite", true}}));
+        click(star);
+        QTRY_VERIFY_WITH_TIMEOUT(state->favorite(), 5000);
+        QTRY_VERIFY(star->isEnabled());
+        QCOMPARE(star->property("iconName").toString(), QStringLiteral("star"));
+        QCOMPARE(star->property("tip").toString(), QStringLiteral("Remover dos favoritos"));
+        QVERIFY(stateOf(home)->catalog()->items().first().isFavorite);
+    }
+
+    void failedFavouriteLeavesTheStarUsable() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
+        auto* state = card->property("cardState").value<CatalogCardState*>();
+        m_gateway->setOverride(kFavorite, Override::error(QStringLiteral("Falhou"), 500));
+        hover(card);
+        auto* star = item(card, QStringLiteral("favoriteButton"));
+        QTRY_VERIFY(star->isVisible());
+        click(star);
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(kFavorite), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
+        QVERIFY(!state->favorite());
+        QVERIFY(star->isEnabled());
+    }
+
+    void failedListingShowsTheErrorViewAndRetryReloads() {
+        m_gateway->setOverrideOnce(kListing,
+                                   Override::error(QStringLiteral("Catalogo indisponivel"), 200));
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        auto* errorView = item(home, QStringLiteral("catalogErrorState"));
+        QVERIFY(errorView);
+        QTRY_VERIFY_WITH_TIMEOUT(errorView->isVisible(), 10000);
+        QCOMPARE(
+            findByName(errorView, QStringLiteral("errorStateTitle"))->property("text").toString(),
+            QStringLiteral("Algo deu errado"));
+        QCOMPARE(
+            findByName(errorView, QStringLiteral("errorStateMessage"))->property("text").toString(),
+            QStringLiteral("Catalogo indisponivel"));
+        QCOMPARE(gridCount(home), 0);
+
+        m_gateway->clearLog();
+        click(item(errorView, QStringLiteral("retryButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QVERIFY(!errorView->isVisible());
+        QCOMPARE(m_gateway->count(kListing), 1);
+        QCOMPARE(m_gateway->count(QStringLiteral("player_catalog_resumo")), 1);
+        QCOMPARE(m_gateway->count(QStringLiteral("player_catalog_categorias")), 1);
+    }
+
+    void titlePageResultPatchesTheFavouriteAndRefreshes_data() {
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<bool>("patched");
+        QTest::newRow("favourite result") << QVariant(QVariantMap{{"favorite", true}}) << true;
+        QTest::newRow("closed without result") << QVariant() << false;
+    }
+    void titlePageResultPatchesTheFavouriteAndRefreshes() {
+        QFETCH(QVariant, result);
+        QFETCH(bool, patched);
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
+        const qint64 id = stateOf(home)->catalog()->items().first().id;
+
+        click(item(card, QStringLiteral("cardTitle")));
+        QTRY_COMPARE(navigator()->depth(), 2);
+        QCOMPARE(navigator()->currentItem()->property("screenName").toString(),
+                 QStringLiteral("CatalogDetailView"));
+        m_gateway->clearLog();
+        QVERIFY(navigator()->pop(result));
+        // Whatever the result, the listing and the continue-watching row are fetched again.
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(kListing), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_continuar_assistindo")),
+                                  1, 5000);
+        QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), patched);
+    }
+
+    void cardRules_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("rating");
+        QTest::addColumn<QVariant>("progress");
+        QTest::addColumn<bool>("watched");
+        QTest::addColumn<QString>("ratingText");
+        QTest::addColumn<qreal>("bar");
+        QTest::newRow("whole rating")
+            << "movie" << QVariant(8.0) << QVariant() << false << "8.0" << 0.0;
+        QTest::newRow("rounded rating")
+            << "movie" << QVariant(7.84) << QVariant(40.0) << false << "7.8" << 0.4;
+        QTest::newRow("no rating, over-full progress")
+            << "series" << QVariant() << QVariant(150.0) << false << "" << 1.0;
+        QTest::newRow("watched hides progress")
+            << "movie" << QVariant() << QVariant(50.0) << true << "" << 0.0;
+        QTest::newRow("live has no progress")
+            << "live" << QVariant(6.0) << QVariant(50.0) << false << "6.0" << 0.0;
+        QTest::newRow("live never shows watched")
+            << "live" << QVariant() << QVariant(50.0) << true << "" << 0.0;
+        QTest::newRow("watched series")
+            << "series" << QVariant() << QVariant() << true << "" << 0.0;
+    }
+    void cardRules() {
+        QFETCH(QString, type);
+        QFETCH(QVariant, rating);
+        QFETCH(QVariant, progress);
+        QFETCH(bool, watched);
+        QFETCH(QString, ratingText);
+        QFETCH(qreal, bar);
+        CatalogItemModel model;
+        model.id = 7;
+        model.contentType = type;
+        model.title = QStringLiteral("<b>Titulo</b>");
+        if (rating.isValid()) {
+            model.tmdbRating = rating.toDouble();
+        }
+        if (progress.isValid()) {
+            model.progressPercent = progress.toDouble();
+        }
+        model.isWatched = watched;
+        m_window = std::make_unique<QQuickWindow>();
+        std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem*>(
+            createComponent(*m_engine, QStringLiteral("CatalogCard"),
+                            {{QStringLiteral("item"), QVariant::fromValue(model)},
+                             {QStringLiteral("width"), 190},
+                             {QStringLiteral("height"), 280}})));
+        QVERIFY(card);
+        card->setParentItem(m_window->contentItem());
+        auto* state = card->property("cardState").value<CatalogCardState*>();
+        QCOMPARE(state->ratingText(), ratingText);
+        QCOMPARE(item(card.get(), QStringLiteral("ratingBadge"))->isVisible(),
+                 !ratingText.isEmpty());
+        QCOMPARE(state->progress(), bar);
+        QCOMPARE(item(card.get(), QStringLiteral("progressBar"))->isVisible(), bar > 0);
+        const bool live = type == QLatin1String("live");
+        auto* badge = item(card.get(), QStringLiteral("watchedBadge"));
+        QCOMPARE(badge->isVisible(), watched && !live);
+        QCOMPARE(badge->property("tip").toString(),
+                 type == QLatin1String("series") ? QStringLiteral("Marcar serie como nao assistida")
+                                                 : QStringLiteral("Marcar como nao assistido"));
+        // Titles from outside are never read as markup.
+        QCOMPARE(item(card.get(), QStringLiteral("cardTitle"))->property("textFormat").toInt(),
+                 int(Qt::PlainText));
+        QCOMPARE(item(card.get(), QStringLiteral("cardSubtitle"))->property("text").toString(),
+                 type);
+    }
+};
+
+QTEST_MAIN(TestHomeView)
+#include "tst_home_view.moc"
