@@ -2,26 +2,11 @@
 
 #include <QPointer>
 
+#include "utils/error_text.h"
 #include "utils/guarded.h"
 #include "utils/with_timeout.h"
 
 namespace corvane {
-
-namespace {
-
-QString textOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString::fromUtf8(ApiException::kUnexpected);
-    }
-}
-
-}  // namespace
 
 AuthController::AuthController(QObject* parent) : AuthController(Timing{}, parent) {}
 
@@ -79,7 +64,7 @@ QCoro::Task<void> AuthController::settle(quint64 generation,
         co_return;
     }
     if (failure) {
-        m_error = textOf(failure);
+        m_error = corvane::errorText(failure);
     } else {
         m_session = std::move(obtained);
     }
@@ -155,7 +140,7 @@ QCoro::Task<void> AuthController::restoreLocalSession() {
     if (failure) {
         // A slow protection layer past the limit leaves the stored file alone.
         m_session.reset();
-        m_error = textOf(failure);
+        m_error = corvane::errorText(failure);
     } else {
         m_session = std::move(restored);
     }

@@ -4,25 +4,13 @@
 #include <exception>
 
 #include "service/api_exception.h"
+#include "utils/error_text.h"
 #include "utils/guarded.h"
 #include "utils/json_read.h"
 
 namespace corvane {
 
 namespace {
-
-// The text a screen shows for a failed load.
-QString failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const JsonTypeError& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString::fromLatin1(ApiException::kUnexpected);
-    }
-}
 
 // Taken by value so the request does not depend on the controller once it is sent.
 QCoro::Task<QList<CatalogItemModel>> requestPage(CatalogService service, QString accessToken,
@@ -111,7 +99,7 @@ QCoro::Task<void> CatalogController::loadSummary(QString accessToken) {
         if (!alive) {
             co_return;
         }
-        setFailure(failureText(std::current_exception()), true);
+        setFailure(corvane::errorText(std::current_exception()), true);
         Q_EMIT changed();
     }
 }
@@ -135,7 +123,7 @@ QCoro::Task<void> CatalogController::loadCategoriesInitial(QString accessToken) 
             co_return;
         }
         if (generation == m_categoryGeneration) {
-            setFailure(failureText(std::current_exception()), true);
+            setFailure(corvane::errorText(std::current_exception()), true);
         }
     }
     if (generation == m_categoryGeneration) {
@@ -161,7 +149,7 @@ QCoro::Task<void> CatalogController::loadFirstPageInitial(QString accessToken) {
             co_return;
         }
         if (generation == m_listingGeneration) {
-            setFailure(failureText(std::current_exception()), true);
+            setFailure(corvane::errorText(std::current_exception()), true);
             m_hasMore = false;
         }
     }
@@ -229,7 +217,7 @@ QCoro::Task<void> CatalogController::loadFromCacheOrServer(QString accessToken, 
         if (!alive || generation != m_listingGeneration) {
             co_return;
         }
-        setFailure(failureText(std::current_exception()), false);
+        setFailure(corvane::errorText(std::current_exception()), false);
     }
     m_loading = false;
     m_loadingCategories = false;
@@ -266,7 +254,7 @@ QCoro::Task<void> CatalogController::loadMore(QString accessToken) {
         if (!alive || generation != m_listingGeneration) {
             co_return;
         }
-        setFailure(failureText(std::current_exception()), false);
+        setFailure(corvane::errorText(std::current_exception()), false);
     }
     m_loadingMore = false;
     Q_EMIT changed();

@@ -3,24 +3,13 @@
 #include <exception>
 
 #include "service/api_exception.h"
+#include "utils/error_text.h"
 #include "utils/guarded.h"
 #include "utils/json_read.h"
 
 namespace corvane {
 
 namespace {
-
-QString failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const JsonTypeError& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString::fromLatin1(ApiException::kUnexpected);
-    }
-}
 
 }  // namespace
 
@@ -89,7 +78,7 @@ QCoro::Task<void> HomeController::runTrending(QString accessToken) {
         if (!alive) {
             co_return;
         }
-        m_trendingError = failureText(std::current_exception());
+        m_trendingError = corvane::errorText(std::current_exception());
     }
     m_trendingLoading = false;
     Q_EMIT changed();
@@ -104,7 +93,7 @@ QCoro::Task<void> HomeController::runContinueWatching(QString accessToken, int r
     try {
         items = co_await service.continueWatching(accessToken);
     } catch (...) {
-        error = failureText(std::current_exception());
+        error = corvane::errorText(std::current_exception());
     }
     // A newer load has replaced this one.
     if (!alive || revision != m_continueRevision) {
