@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Corvane
+
+// The player screen: one source of one catalogue title, full window, on top of the screen
+// that opened it. Built as PlayerView { item; source; startFullscreen } on a page route; it
+// pops its route with a PlayerResult. The logic is PlayerViewState's; this file lays out.
+FocusScope {
+    id: view
+    objectName: "playerView"
+
+    property var item
+    property var source
+    property bool startFullscreen: false
+    property Navigator navigator
+    // False leaves the video surface out and the engine draws nowhere (no OpenGL needed).
+    property bool videoOutput: true
+
+    readonly property PlayerViewState playerState: viewState
+    readonly property PlayerSessionController ui: viewState.controller
+
+    // The navigator hands Escape to the screen, which closes through its own path.
+    function handleEscape() {
+        return viewState.handleEscape()
+    }
+
+    PlayerViewState {
+        id: viewState
+        item: view.item
+        source: view.source
+        startFullscreen: view.startFullscreen
+        videoOutput: view.videoOutput
+        navigator: view.navigator
+        routeItem: view
+        onFocusRequested: focusNode.forceActiveFocus()
+    }
+
+    Component.onCompleted: viewState.start()
+    Component.onDestruction: viewState.dispose()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // The video surface, bound once to the screen's engine. It exists from the start so
+    // its render context is ready by the time the media opens.
+    Loader {
+        id: videoSurface
+        objectName: "playerVideoSurface"
+        anchors.fill: parent
+        active: view.videoOutput && viewState.engine !== null
+        sourceComponent: MpvVideoItem {
+            objectName: "playerVideoItem"
+            fitMode: viewState.videoFit
+            Component.onCompleted: engine = viewState.engine
+        }
+    }
+
+    // The keyboard focus node ("player-focus"); the player's shortcuts are handled here.
+    Item {
+        id: focusNode
+        objectName: "player-focus"
+        anchors.fill: parent
+        focus: true
+    }
+
+    // Until the engine is prepared: a black page with a spinner, nothing else.
+    BusyIndicator {
+        objectName: "playerStartSpinner"
+        anchors.centerIn: parent
+        visible: !view.ui.ready
+        running: visible
+        width: 28
+        height: 28
+        padding: 0
+        Material.accent: Theme.accent
+    }
+
+    // Once ready, from the bottom up: pointer handling, buffering, the error card, the
+    // control scrims, title bar, drag strip and bottom controls, the next-episode and ending
+    // prompts, the side panel, the OSD and the seek preview.
+    Item {
+        id: readyLayer
+        objectName: "playerReadyLayer"
+        anchors.fill: parent
+        visible: view.ui.ready
+
+        MouseArea {
+            objectName: "playerPointerArea"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: view.ui.cursorVisible ? Qt.ArrowCursor : Qt.BlankCursor
+            onPositionChanged: viewState.showControls()
+            onClicked: viewState.showControls()
+            onDoubleClicked: viewState.toggleFullscreen()
+        }
+
+        PlayerBufferingIndicator {
+            objectName: "playerBuffering"
+            anchors.centerIn: parent
+            visible: view.ui.buffering
+        }
+
+        PlayerErrorCard {
+            objectName: "playerErrorCard"
+            anchors.centerIn: parent
+            visible: viewState.hasPlaybackError
+            message: viewState.playbackError
+            onBack: viewState.closePlayer()
+        }
+
+        PlayerOsd {
+            objectName: "playerOsd"
+            anchors.centerIn: parent
+            shown: view.ui.hasOsdText
+            text: view.ui.osdText
+            icon: view.ui.osdIcon
+        }
+    }
+}

@@ -1,0 +1,229 @@
+// The player screen's QML offscreen, as a route of the app's navigator (without its video
+// surface): the start spinner, the error card and its way back, one close per screen, and
+// the window operations around a player screen.
+
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <QCoroTask>
+
+#include "fake_gateway.h"
+#include "platform/window_shell.h"
+#include "qml_env.h"
+#include "service/windows_player_shell_service.h"
+#include "test_env.h"
+#include "view/navigator.h"
+#include "view/player_launcher.h"
+#include "view/player_view_state.h"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+QCoro::Task<> pushPlayer(Navigator* nav, QVariantMap properties,
+                         std::optional<PlayerResult>* into) {
+    Navigator::Route route{QString::fromLatin1(kPlayerViewComponent), properties,
+                           Navigator::RouteKind::Page};
+    const QVariant value = co_await nav->push(route);
+    *into = playerResultFrom(value);
+}
+
+}  // namespace
+
+class TestPlayerView : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempUserDirs> m_dirs;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem* m_host = nullptr;
+    Navigator* m_nav = nullptr;
+
+    QVariantMap playerProperties(const QString& url) {
+        CatalogItemModel item;
+        item.id = 3;
+        item.contentType = QStringLiteral("movie");
+        item.title = QStringLiteral("Filme Demo");
+        CatalogSourceModel source;
+        source.id = 30;
+        source.itemId = 3;
+        source.streamUrl = url;
+        QVariantMap props = playerRouteProperties(item, source, false);
+        props.insert(QStringLiteral("videoOutput"), false);
+        return props;
+    }
+
+    QQuickItem* find(const QString& name) const {
+        return qobject_cast<QQuickItem*>(findByName(m_nav->currentItem(), name));
+    }
+
+    static QString textOf(QQuickItem* item) {
+        return item ? item->property("text").toString() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus");
+        m_dirs = std::make_unique<TempUserDirs>();
+    }
+
+    void init() {
+        m_engine = makeQmlEngine();
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(960, 540);
+        m_host = qobject_cast<QQuickItem*>(
+            createComponent(*m_engine, QStringLiteral("NavigatorHost"),
+                            {{"initialComponent", "InterimPage"},
+                             {"initialProperties", QVariantMap{{"screenName", "Home"}}}}));
+        QVERIFY(m_host);
+        m_host->setParentItem(m_window->contentItem());
+        m_host->setSize(QSizeF(960, 540));
+        m_host->setFocus(true);
+        m_nav = m_host->property("navigator").value<Navigator*>();
+        QVERIFY(m_nav);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        WindowShell::instance()->setWindow(m_window.get());
+    }
+
+    void cleanup() {
+        WindowShell::instance()->setWindow(nullptr);
+        delete m_host;
+        m_host = nullptr;
+        m_window.reset();
+        m_engine.reset();
+    }
+
+    void errorCardAndBack() {
+        std::optional<PlayerResult> result;
+        auto task = pushPlayer(
+            m_nav, playerProperties(QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(closedPort())),
+            &result);
+        QCOMPARE(m_nav->depth(), 2);
+        auto* view = m_nav->currentItem();
+        QCOMPARE(view->objectName(), QStringLiteral("playerView"));
+        auto* state = view->property("playerState").value<PlayerViewState*>();
+        QVERIFY(state);
+        QVERIFY(state->started());
+        QQuickItem* spinner = find("playerStartSpinner");
+        QVERIFY(spinner);
+        QCOMPARE(spinner->isVisible(), !state->controller()->ready());
+        QVERIFY(!find("playerVideoSurface")->property("item").value<QObject*>());
+
+        QQuickItem* card = find("playerErrorCard");
+        QVERIFY(card);
+        QTRY_VERIFY_WITH_TIMEOUT(card->isVisible(), 15000);
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(!find("playerBuffering")->isVisible());
+        QCOMPARE(textOf(find("playerErrorTitle")), QStringLiteral("Nao foi possivel reproduzir"));
+        QCOMPARE(
+            textOf(find("playerErrorMessage")),
+            QStringLiteral("Nao foi possivel carregar a midia. Verifique a conexao e o link."));
+        QQuickItem* back = find("playerErrorBack");
+        QCOMPARE(textOf(back), QStringLiteral("Voltar"));
+
+        QPointer<QQuickItem> gone(view);
+        QPointer<MpvEngine> engine(state->engine());
+        QVERIFY(engine);
+        const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(waitUntil([&] { return result.has_value(); }, 3s));
+        QVERIFY(!result->progress);
+        QCOMPARE(m_nav->depth(), 1);
+        QCOMPARE(m_nav->currentItem()->property("screenName").toString(), QStringLiteral("Home"));
+        QTRY_VERIFY(gone.isNull());
+        QTRY_VERIFY(engine.isNull());  // disposed with it
+    }
+
+    // Two close requests in a row (Escape and a button) pop the player only, never the
+    // screen beneath it.
+    void closesOnce() {
+        m_nav->pushPage(QStringLiteral("InterimPage"), {{"screenName", "Titulo"}});
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        std::optional<PlayerResult> result;
+        auto task = pushPlayer(
+            m_nav,
+            playerProperties(
+                QStringLiteral("http://127.0.0.1:%1/slow.m3u8").arg(silent.serverPort())),
+            &result);
+        QCOMPARE(m_nav->depth(), 3);
+        QQuickItem* view = m_nav->currentItem();
+        auto* state = view->property("playerState").value<PlayerViewState*>();
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 10000);
+        QVariant taken;
+        QMetaObject::invokeMethod(view, "handleEscape", Q_RETURN_ARG(QVariant, taken));
+        QVERIFY(taken.toBool());
+        state->closePlayer();
+        QVERIFY(waitUntil([&] { return result.has_value(); }, 3s));
+        QTest::qWait(100);
+        QCOMPARE(m_nav->depth(), 2);
+        QCOMPARE(m_nav->currentItem()->property("screenName").toString(), QStringLiteral("Titulo"));
+    }
+
+    void shellPutsWindowBack_data() {
+        QTest::addColumn<bool>("reset");  // resetPlaybackWindow, else clearTransientWindowState
+        QTest::newRow("before the media") << true;
+        QTest::newRow("at dispose") << false;
+    }
+    void shellPutsWindowBack() {
+        QFETCH(bool, reset);
+        WindowShell* shell = WindowShell::instance();
+        shell->setAlwaysOnTop(true);
+        shell->setSkipTaskbar(true);
+        shell->enterFullScreen();
+        m_window->setMaximumSize(QSize(1000, 600));
+        QVERIFY(shell->alwaysOnTop() && shell->skipTaskbar() && shell->isFullScreen());
+        WindowsPlayerShellService service;
+        reset ? service.resetPlaybackWindow() : service.clearTransientWindowState();
+        QVERIFY(!shell->alwaysOnTop());
+        QVERIFY(!shell->skipTaskbar());
+        QCOMPARE(m_window->maximumSize(), QWindow().maximumSize());
+        // Full screen is left as it is at dispose: the next episode may just have entered it.
+        QCOMPARE(shell->isFullScreen(), !reset);
+        shell->exitFullScreen();
+        QVERIFY(!shell->isFullScreen());
+    }
+
+    void startFullscreenEntersFullScreen() {
+        CatalogItemModel item;
+        item.id = 4;
+        item.contentType = QStringLiteral("series");
+        item.title = QStringLiteral("Serie Demo");
+        CatalogSourceModel source;
+        source.id = 40;
+        source.streamUrl = QStringLiteral("http://127.0.0.1:%1/e2.mp4").arg(closedPort());
+        source.seasonNumber = 1;
+        source.episodeNumber = 2;
+        QVariantMap props = playerRouteProperties(item, source, true);
+        props.insert(QStringLiteral("videoOutput"), false);
+        m_nav->pushPage(QStringLiteral("PlayerView"), props);
+        auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
+        QCOMPARE(state->displayTitle(), QStringLiteral("S01E02"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->fullscreen(), 10000);
+        QVERIFY(WindowShell::instance()->isFullScreen());
+        QCOMPARE(state->controller()->osdText(), std::optional<QString>("Fullscreen"));
+        QVERIFY(find("playerOsd")->property("shown").toBool());
+        // Escape leaves full screen, then closes.
+        QVariant taken;
+        QMetaObject::invokeMethod(m_nav->currentItem(), "handleEscape",
+                                  Q_RETURN_ARG(QVariant, taken));
+        QVERIFY(!WindowShell::instance()->isFullScreen());
+        QTRY_COMPARE(m_nav->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TestPlayerView)
+#include "tst_player_view.moc"
