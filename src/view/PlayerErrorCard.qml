@@ -66,6 +66,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "arrow_back"
             text: "Voltar"
+            font.capitalization: Font.MixedCase
             onClicked: card.back()
         }
     }

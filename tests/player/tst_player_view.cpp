@@ -2,6 +2,7 @@
 // surface): the start spinner, the error card and its way back, one close per screen, and
 // the window operations around a player screen.
 
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QtTest>
@@ -171,6 +172,46 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(m_nav->depth(), 2);
         QCOMPARE(m_nav->currentItem()->property("screenName").toString(), QStringLiteral("Titulo"));
+    }
+
+    // The QML form of opening the player: the callback gets the result as plain values.
+    void launcherFromQml() {
+        QQmlComponent caller(m_engine.get());
+        caller.setData(R"(
+import QtQuick
+import Corvane
+QtObject {
+    property var nav
+    property var media
+    property bool answered: false
+    property bool hasProgress: true
+    property var opened: null
+    function play() {
+        opened = PlayerLauncher.open(nav, media.item, media.source, false, function(result) {
+            answered = true
+            hasProgress = result.hasProgress
+        })
+    }
+}
+)",
+                       QUrl(QStringLiteral("qrc:/test/Caller.qml")));
+        QVERIFY2(caller.isReady(), qPrintable(caller.errorString()));
+        // The launcher's screen has its video surface, which offscreen never gets ready: a
+        // refused link fails before any load.
+        QVariantMap media = playerProperties(QStringLiteral("file:///tmp/x.mp4"));
+        std::unique_ptr<QObject> object(caller.createWithInitialProperties(
+            {{"nav", QVariant::fromValue(m_nav)}, {"media", media}}));
+        QVERIFY(object);
+        QMetaObject::invokeMethod(object.get(), "play");
+        QVERIFY(object->property("opened").value<QObject*>());
+        QCOMPARE(m_nav->depth(), 2);
+        auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
+        QCOMPARE(state->title(), QStringLiteral("Filme Demo"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->hasPlaybackError(), 15000);
+        state->closePlayer();
+        QTRY_VERIFY(object->property("answered").toBool());
+        QVERIFY(!object->property("hasProgress").toBool());
+        QCOMPARE(m_nav->depth(), 1);
     }
 
     void shellPutsWindowBack_data() {

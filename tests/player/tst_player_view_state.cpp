@@ -327,7 +327,13 @@ private Q_SLOTS:
         QVERIFY(!ui->playing());
         QTest::qWait(200);
         QVERIFY(!ui->buffering());
-        QCOMPARE(reachesServer, !m_gateway.requests().isEmpty());
+        // Earlier screens' engines may still be finishing their own requests: look for
+        // this link only.
+        bool reached = false;
+        for (const LoggedRequest& r : m_gateway.requests()) {
+            reached |= r.path.contains("not_media") || r.path.contains("segredo");
+        }
+        QCOMPARE(reached, reachesServer);
         // Neither the card nor a log line carries the link's secrets.
         QVERIFY2(!log.joined().contains("segredo"), qPrintable(log.joined()));
         QVERIFY(log.joined().contains("[CORVANE Player] playback.error " + expected) ||
@@ -347,10 +353,16 @@ private Q_SLOTS:
         auto state = makeState(title(), sourceAt(m_gateway.baseUrl() + path));
         state->start();
         QVERIFY(waitUntil([&] { return state->hasPlaybackError(); }, 15s));
-        QVERIFY(!m_gateway.requests().isEmpty());
+        // Every request of this screen (earlier screens' late ones aside) names the one path.
+        int seen = 0;
         for (const LoggedRequest& r : m_gateway.requests()) {
-            QCOMPARE(r.path, path);
+            if (!r.path.startsWith("/media/movie.mp4") && !r.path.startsWith("/media/hls/") &&
+                !r.path.startsWith("/media/live.ts")) {
+                QCOMPARE(r.path, path);
+                ++seen;
+            }
         }
+        QVERIFY(seen > 0);
     }
 
     void closeWhileLoading() {
