@@ -100,13 +100,13 @@ class TestPlayerProgress : public QObject {
                 m_host->active) {
                 runTask(m_progress->saveProgress());
             }
-            m_moments.append({m_progress->wholeSecondsLeft(), m_progress->shouldShowNextEpisodePrompt(),
-                              m_progress->shouldShowEndingPrompt(),
-                              m_progress->shouldShowNextEpisodePrompt() ? m_progress->nextCountdownText()
-                                                            : QString(),
-                              m_progress->shouldShowEndingPrompt()
-                                  ? m_progress->endingCountdownText()
-                                  : QString()});
+            m_moments.append(
+                {m_progress->wholeSecondsLeft(), m_progress->shouldShowNextEpisodePrompt(),
+                 m_progress->shouldShowEndingPrompt(),
+                 m_progress->shouldShowNextEpisodePrompt() ? m_progress->nextCountdownText()
+                                                           : QString(),
+                 m_progress->shouldShowEndingPrompt() ? m_progress->endingCountdownText()
+                                                      : QString()});
         }
     }
     // The seconds left at which a prompt showed, first and last.
@@ -249,8 +249,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("lookups");
         QTest::addColumn<QString>("heading");
         QTest::newRow("movie") << "movie" << true << false << 0 << "Filme finalizado";
-        QTest::newRow("episode without number") << "series" << false << false << 0
-                                                << "Episodio finalizado";
+        QTest::newRow("episode without number")
+            << "series" << false << false << 0 << "Episodio finalizado";
         QTest::newRow("lookup fails") << "series" << true << true << 1 << "Episodio finalizado";
     }
     void endingWithoutNextEpisode() {
@@ -408,8 +408,7 @@ private Q_SLOTS:
 
     void nextTitleFallsBackToTheRawTitle() {
         makeEpisode();
-        m_gateway->setOverride(
-            kNext, Override::success(devgw::Json::parse(R"({"has_next": true,
+        m_gateway->setOverride(kNext, Override::success(devgw::Json::parse(R"({"has_next": true,
                 "item": {"id": 5}, "source": {"id": 11, "item_id": 5, "raw_title": "S01E02 Bruto"},
                 "label": "T1 E2", "title": "   "})")));
         play(2'580'000ms, 2'690'000ms, 1000ms, 0ms);
