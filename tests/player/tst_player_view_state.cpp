@@ -16,6 +16,8 @@
 #include "fake_gateway.h"
 #include "log_capture.h"
 #include "platform/keep_awake_backend.h"
+#include "service/player_ui_state_service.h"
+#include "service/sessao_service.h"
 #include "test_env.h"
 #include "view/player_launcher.h"
 #include "view/player_view_state.h"
@@ -523,6 +525,49 @@ private Q_SLOTS:
         QCOMPARE(ui->osdIcon(), QStringLiteral("fullscreen"));
         QVERIFY(ui->controlsVisible());
         QVERIFY(waitUntil([&] { return !ui->hasOsdText(); }, 2s));
+    }
+
+    // The profile's stored volume reaches the controller and the engine before the media opens.
+    void restoresStoredVolume_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("storedMuted");
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<bool>("muted");
+        QTest::newRow("a level") << 40.0 << false << 40.0 << false;
+        QTest::newRow("muted") << 40.0 << true << 0.0 << true;
+        QTest::newRow("zero counts as muted") << 0.0 << false << 0.0 << true;
+    }
+    void restoresStoredVolume() {
+        QFETCH(double, stored);
+        QFETCH(bool, storedMuted);
+        QFETCH(double, volume);
+        QFETCH(bool, muted);
+        AuthSessionModel session;
+        session.accessToken = QStringLiteral("token-de-teste");
+        session.account.id = 1;
+        ProfileModel profile;
+        profile.id = 2;
+        session.profiles = {profile};
+        session.selectedProfile = profile;
+        (void)SessaoService::instance().save(session);  // current at once
+        PlayerUiStateService uiState(PlayerUiStateTiming{std::chrono::hours(1)});
+        QCoro::waitFor(uiState.savePlayerVolume(session, {stored, 60.0, storedMuted}));
+
+        PlayerViewServices s = services();
+        s.uiState = &uiState;
+        PlayerViewState state(s, {});
+        state.setVideoOutput(false);
+        state.setMedia(title(), sourceAt(media("movie.mp4")));
+        state.start();
+        PlayerSessionController* ui = state.controller();
+        QVERIFY(waitUntil([&] { return ui->ready(); }, 5s));
+        QCOMPARE(ui->volume(), volume);
+        QCOMPARE(ui->muted(), muted);
+        QVERIFY(waitUntil([&] { return state.engine()->volume() == volume; }, 5s));
+        // The engine's report of an audible level becomes what unmuting restores.
+        QVERIFY(waitUntil([&] { return ui->volumeBeforeMute() == (muted ? 60.0 : volume); }, 2s));
+        state.dispose();
+        (void)SessaoService::instance().clear();
     }
 
     void launcherResultFromRouteValue() {
