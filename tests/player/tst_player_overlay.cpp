@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "model/catalog_item_model.h"
+#include "model/catalog_source_model.h"
 #include "qml_env.h"
 #include "test_env.h"
 #include "view/player_view_state.h"
@@ -168,6 +170,47 @@ private Q_SLOTS:
             qobject_cast<QQuickItem*>(findByName(m_item, QStringLiteral("seekBarSlider")));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(slider));
         QCOMPARE(seeks.size(), 0);
+    }
+
+    // The screen's own wiring: its focus node takes the shortcuts and its wheel reaches the
+    // input actions with Qt's sign (towards the user lowers the volume).
+    void screenTakesKeysAndWheel() {
+        CatalogItemModel item;
+        item.id = 7;
+        item.contentType = QStringLiteral("movie");
+        item.title = QStringLiteral("Filme");
+        CatalogSourceModel source;
+        source.id = 70;
+        source.streamUrl = QStringLiteral("http://127.0.0.1:9/nothing.mp4");
+        QVERIFY(make(QStringLiteral("PlayerView"), {{"width", 960},
+                                                    {"height", 540},
+                                                    {"videoOutput", false},
+                                                    {"item", QVariant::fromValue(item)},
+                                                    {"source", QVariant::fromValue(source)}}));
+        auto* state =
+            qobject_cast<PlayerViewState*>(m_item->property("playerState").value<QObject*>());
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 5000);
+        find(QStringLiteral("player-focus"))->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_M);
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->muted(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->osdTextOrEmpty(), QStringLiteral("Mudo"),
+                                  3000);
+        QTest::keyClick(m_window.get(), Qt::Key_M);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->controller()->muted(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->volume(), 100.0, 3000);
+
+        const QPointF at(480, 270);
+        QWheelEvent towards(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window.get(), &towards);
+        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->volume(), 95.0, 3000);
+        QWheelEvent away(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window.get(), &away);
+        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->volume(), 100.0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->osdTextOrEmpty(),
+                                  QStringLiteral("Volume 100%"), 3000);
     }
 
     void volumePill_data() {
