@@ -17,17 +17,6 @@ Item {
     readonly property bool controlsShown: ui ? ui.controlsVisible : true
     readonly property bool live: playerState ? playerState.isLive : true
 
-    function toggleWindowMaximized() {
-        const w = overlay.Window.window
-        if (!w) return
-        if (w.visibility === Window.Maximized) w.showNormal()
-        else w.showMaximized()
-    }
-    function startWindowMove() {
-        const w = overlay.Window.window
-        if (w) w.startSystemMove()
-    }
-
     // Keys that a focused prompt button leaves reach the player's shortcuts.
     Keys.onPressed: (event) => {
         if (overlay.input)
@@ -74,18 +63,13 @@ Item {
         opacity: overlay.controlsShown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
 
-        Item {
+        PlayerWindowDragArea {
             id: titleDrag
+            objectName: "playerTitleDragArea"
             anchors.left: parent.left
             anchors.right: rightButtons.left
             height: parent.height
-            DragHandler {
-                target: null
-                onActiveChanged: if (active) overlay.startWindowMove()
-            }
-            TapHandler {
-                onDoubleTapped: overlay.toggleWindowMaximized()
-            }
+            playerState: overlay.playerState
 
             PlayerIconButton {
                 id: backButton
@@ -159,18 +143,12 @@ Item {
     }
 
     // ---- top drag strip, always there ----
-    Item {
+    PlayerWindowDragArea {
         objectName: "playerTopDragStrip"
         x: 96
         width: Math.max(0, parent.width - 96 - 144)
         height: 14
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) overlay.startWindowMove()
-        }
-        TapHandler {
-            onDoubleTapped: overlay.toggleWindowMaximized()
-        }
+        playerState: overlay.playerState
     }
 
     // ---- bottom controls ----
