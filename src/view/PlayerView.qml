@@ -64,6 +64,9 @@ FocusScope {
         objectName: "player-focus"
         anchors.fill: parent
         focus: true
+        Keys.onPressed: (event) => {
+            event.accepted = viewState.input.handleKey(event.key, event.modifiers, event.isAutoRepeat)
+        }
     }
 
     // Until the engine is prepared: a black page with a spinner, nothing else.
@@ -97,6 +100,12 @@ FocusScope {
             onDoubleClicked: viewState.toggleFullscreen()
         }
 
+        // Wheel and horizontal drag seeking over the video, under every control.
+        PlayerGestureLayer {
+            anchors.fill: parent
+            playerState: viewState
+        }
+
         PlayerBufferingIndicator {
             objectName: "playerBuffering"
             anchors.centerIn: parent
@@ -111,12 +120,27 @@ FocusScope {
             onBack: viewState.closePlayer()
         }
 
+        // Scrims, title bar, drag strip, bottom controls and the end-of-playback prompts.
+        PlayerOverlay {
+            objectName: "playerOverlay"
+            anchors.fill: parent
+            playerState: viewState
+        }
+
         PlayerOsd {
             objectName: "playerOsd"
             anchors.centerIn: parent
             shown: view.ui.hasOsdText
             text: view.ui.osdText
             icon: view.ui.osdIcon
+        }
+
+        PlayerSeekPreview {
+            objectName: "playerSeekPreview"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 110
+            visible: view.ui.draggingSeek
+            targetMs: view.ui.seekPreviewMs
         }
     }
 }

@@ -12,6 +12,9 @@
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/mpv_video_item.h"
+#include "view/player_input_actions.h"
+#include "view/player_input_host.h"
+#include "view/player_progress_actions.h"
 
 namespace corvane {
 
@@ -70,6 +73,9 @@ PlayerViewState::PlayerViewState(PlayerViewServices services, PlayerViewTiming t
       m_uiStateService(services.uiState ? services.uiState : &PlayerUiStateService::instance()),
       m_engine(std::make_shared<EngineSlot>()) {
     connect(m_controller, &PlayerSessionController::changed, this, &PlayerViewState::uiChanged);
+    m_actionHost = std::make_unique<PlayerViewStateHost>(*this);
+    m_input = new PlayerInputActions(*m_actionHost, {}, this);
+    m_progress = new PlayerProgressActions(*m_actionHost, {}, this);
 
     m_controlsHideTimer.setSingleShot(true);
     m_controlsHideTimer.setInterval(m_timing.controlsHide);
@@ -631,7 +637,20 @@ void PlayerViewState::onWindowFocus() {
 // ---- progress ----
 
 QCoro::Task<std::optional<PlaybackProgressModel>> PlayerViewState::saveProgress() {
-    co_return std::nullopt;
+    return m_progress->saveProgress();
+}
+
+void PlayerViewState::afterPositionUpdate() {
+    m_progress->afterPosition();
+}
+
+QCoro::Task<bool> PlayerViewState::callEngine(std::function<QCoro::Task<bool>(MpvEngine&)> call) {
+    MpvEngine* e = engine();
+    if (!e) {
+        co_return false;
+    }
+    const bool ok = co_await engineCall(m_engine, call(*e));
+    co_return ok;
 }
 
 void PlayerViewState::startSave() {
@@ -657,6 +676,13 @@ QCoro::Task<void> PlayerViewState::close() {
     m_closing = true;
     Q_EMIT lifecycleChanged();
     auto alive = guard(this);
+    // A pending keyboard seek lands first, so the saved position is the one asked for.
+    if (m_input->seekPending()) {
+        co_await m_input->commitKeyboardSeek();
+        if (!alive || !isActive()) {
+            co_return;
+        }
+    }
     const std::optional<PlaybackProgressModel> progress = co_await saveProgress();
     if (!alive || !isActive()) {
         co_return;
@@ -699,6 +725,7 @@ void PlayerViewState::dispose() {
     m_cursorHideTimer.stop();
     m_progressTimer.stop();
     m_osdTimer.stop();
+    m_input->dispose();
     for (const auto& c : std::as_const(m_playerSubscriptions)) {
         disconnect(c);
     }

@@ -35,6 +35,9 @@ namespace corvane {
 
 class PlayerUiStateService;
 class WindowShell;
+class PlayerInputActions;
+class PlayerProgressActions;
+class PlayerViewStateHost;
 
 // Durations of the screen's timers; tests shorten them.
 struct PlayerViewTiming {
@@ -84,6 +87,9 @@ class PlayerViewState : public QObject {
     Q_PROPERTY(int videoFit READ videoFit NOTIFY uiChanged)  // an MpvVideoItem::FitMode
     // What draws the video ("libmpv/opengl" once the video surface is up), for diagnostics.
     Q_PROPERTY(QString rendererName READ rendererName NOTIFY rendererNameChanged)
+    // The action sets: keys, wheel, drag and the controls' actions; progress and the prompts.
+    Q_PROPERTY(corvane::PlayerInputActions* input READ input CONSTANT)
+    Q_PROPERTY(corvane::PlayerProgressActions* progress READ progress CONSTANT)
 
 public:
     using Ms = std::chrono::milliseconds;
@@ -166,6 +172,14 @@ public:
     WindowsKeepAwakeService& keepAwakeService() { return *m_keepAwake; }
     WindowsPlayerShellService& shellService() { return m_shellService; }
 
+    // The action sets, owned by the state.
+    PlayerInputActions* input() const { return m_input; }
+    PlayerProgressActions* progress() const { return m_progress; }
+    PlayerUiStateService& uiStateService() { return *m_uiStateService; }
+    // An engine call for the action sets, keeping the engine alive until it answers; false
+    // when the engine is gone or refused.
+    QCoro::Task<bool> callEngine(std::function<QCoro::Task<bool>(MpvEngine&)> call);
+
 Q_SIGNALS:
     void mediaChanged();
     void videoOutputChanged();
@@ -187,7 +201,7 @@ protected:
     // takes what it needs from the state before its first suspension.
     virtual QCoro::Task<std::optional<PlaybackProgressModel>> saveProgress();
     // After every position the screen shows: the next-episode and end-of-playback checks.
-    virtual void afterPositionUpdate() {}
+    virtual void afterPositionUpdate();
 
     // A plain state write: the step runs and the screen rebuilds; callers test isActive().
     void setState(const UiStep& step);
@@ -253,6 +267,10 @@ private:
     bool m_disposed = false;
     bool m_windowMaximized = false;
     std::optional<QString> m_playbackError;
+
+    std::unique_ptr<PlayerViewStateHost> m_actionHost;
+    PlayerInputActions* m_input = nullptr;
+    PlayerProgressActions* m_progress = nullptr;
 };
 
 }  // namespace corvane

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// A round button of the prompt cards, filled or outlined, under a tooltip.
+AbstractButton {
+    id: control
+
+    property string iconName
+    property string tooltip
+    property bool filled: true
+    property color fillColor: Theme.accent
+    property color iconColor: Theme.textPrimary
+
+    implicitWidth: 38
+    implicitHeight: 38
+    hoverEnabled: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Keys.onSpacePressed: clicked()
+
+    ToolTip.visible: hovered && tooltip !== ""
+    ToolTip.text: tooltip
+    ToolTip.delay: 500
+
+    background: Rectangle {
+        radius: width / 2
+        color: control.filled ? (control.down ? Qt.darker(control.fillColor, 1.2) : control.fillColor)
+                              : (control.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
+        border.width: control.filled ? (control.activeFocus ? 2 : 0) : 1
+        border.color: control.filled ? Theme.textPrimary : Qt.rgba(1, 1, 1, 0.4)
+    }
+    contentItem: AppIcon {
+        name: control.iconName
+        size: 20
+        color: control.iconColor
+    }
+}

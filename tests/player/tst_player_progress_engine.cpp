@@ -1,0 +1,165 @@
+// Progress saving through the real player state and a headless engine playing loopback
+// media: the tray's "Fechar" waits for the last save, and a pending keyboard seek lands
+// before the closing save.
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "demo_catalog.h"
+#include "fake_gateway.h"
+#include "platform/keep_awake_backend.h"
+#include "run_task.h"
+#include "service/sessao_service.h"
+#include "test_env.h"
+#include "test_protection.h"
+#include "view/player_input_actions.h"
+#include "view/player_launcher.h"
+#include "view/player_view_state.h"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSave = QStringLiteral("player_playback_progress_salvar");
+
+class SilentBackend final : public platform::KeepAwakeBackend {
+public:
+    void setExecutionState(quint32) override {}
+};
+
+}  // namespace
+
+class TestPlayerProgressEngine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempUserDirs> m_dirs;
+    std::unique_ptr<FakeGateway> m_gateway;
+    std::shared_ptr<TestProtection> m_protection;
+    std::unique_ptr<KeepAwakeState> m_keepAwake;
+    std::unique_ptr<PlayerTray> m_tray;
+    std::unique_ptr<NotificationSetupState> m_notifications;
+    devgw::DemoCatalog m_catalog;
+    CatalogItemModel m_item;
+    CatalogSourceModel m_source;
+
+    std::unique_ptr<PlayerViewState> makePlaying() {
+        PlayerViewServices s;
+        s.keepAwake = m_keepAwake.get();
+        s.tray = m_tray.get();
+        s.notifications = m_notifications.get();
+        auto state = std::make_unique<PlayerViewState>(s, PlayerViewTiming{});
+        state->setVideoOutput(false);
+        state->setMedia(m_item, m_source);
+        state->start();
+        return state;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus");
+        QVERIFY2(!qEnvironmentVariable("CORVANE_TEST_MEDIA").isEmpty(),
+                 "CORVANE_TEST_MEDIA not set");
+        m_dirs = std::make_unique<TempUserDirs>();
+        m_gateway = std::make_unique<FakeGateway>();
+        m_gateway->gateway().setMediaRoot(qEnvironmentVariable("CORVANE_TEST_MEDIA"));
+        m_gateway->useAsGateway();
+        m_protection = std::make_shared<TestProtection>();
+        SessaoService::instance().useStorage(SessionStorageService(m_protection));
+        AuthSessionModel session;
+        session.accessToken = m_gateway->demoToken();
+        session.sessionKind = QString::fromLatin1(AuthSessionModel::kSubscriber);
+        runTask(SessaoService::instance().save(session));
+
+        // A demo movie of the gateway, its source playing the 20 s test movie.
+        for (const devgw::DemoItem& item : m_catalog.items()) {
+            if (item.type == QLatin1String("movie")) {
+                m_item.id = item.id;
+                m_item.title = item.title;
+                m_item.contentType = item.type;
+                break;
+            }
+        }
+        for (qint64 id = 1; id < 100000 && m_source.id == 0; ++id) {
+            const devgw::DemoSource* s = m_catalog.source(id);
+            if (s && s->itemId == m_item.id) {
+                m_source.id = s->id;
+                m_source.itemId = s->itemId;
+            }
+        }
+        QVERIFY(m_source.id > 0);
+        m_source.streamUrl = m_gateway->baseUrl() + QStringLiteral("/media/movie.mp4");
+    }
+    void init() {
+        m_keepAwake =
+            std::make_unique<KeepAwakeState>([] { return std::make_unique<SilentBackend>(); });
+        m_tray = std::make_unique<PlayerTray>(PlayerTrayTiming{4000ms}, [] { return false; });
+        m_notifications = std::make_unique<NotificationSetupState>(
+            [] { return std::unique_ptr<platform::NotificationSetup>(); });
+        // The last save of the previous case's screen lands before this case's log starts.
+        QTest::qWait(600);
+        m_gateway->clearLog();
+        m_gateway->clearOverrides();
+    }
+
+    void trayCloseWaitsForTheLastSave() {
+        auto state = makePlaying();
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1500ms, 15000);
+        // A slow gateway: "Fechar" must still wait for the answer before the app ends.
+        m_gateway->setOverride(kSave, Override::delayed(400));
+        bool quit = false;
+        int savesAtQuit = -1;
+        m_tray->setQuitHandler([&] {
+            quit = true;
+            savesAtQuit = m_gateway->count(kSave);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        m_tray->requestQuit();
+        QVERIFY(waitUntil([&] { return quit; }, 6s));
+        QVERIFY2(clock.elapsed() >= 350, "the application ended before the save was answered");
+        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(savesAtQuit >= 1);
+        const auto saves = m_gateway->requests(kSave);
+        QVERIFY(qint64(saves.last().json.value("position_seconds", 0)) >= 1);
+        QCOMPARE(qint64(saves.last().json.value("source_id", 0)), m_source.id);
+    }
+
+    void pendingKeyboardSeekLandsBeforeTheClosingSave() {
+        auto state = makePlaying();
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1000ms, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->duration() >= 19s, 5000);
+        const qint64 before = state->controller()->position().count() / 1000;
+        state->input()->queueKeyboardSeek(10s);
+        QVERIFY(state->input()->seekPending());
+        QSignalSpy closed(state.get(), &PlayerViewState::closed);
+        state->closePlayer();
+        QVERIFY(closed.wait(5000));
+        QVERIFY(!state->input()->seekPending());
+        const PlayerResult result = playerResultFrom(closed.first().first());
+        QVERIFY(result.progress);
+        const auto saves = m_gateway->requests(kSave);
+        QVERIFY(!saves.isEmpty());
+        const qint64 saved = qint64(saves.last().json.value("position_seconds", 0));
+        QVERIFY2(saved >= before + 10 && saved <= before + 11, qPrintable(QString::number(saved)));
+        QCOMPARE(result.progress->positionSeconds, saved);
+    }
+
+    void spacePausesAndThePauseSaves() {
+        auto state = makePlaying();
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->playing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1500ms, 15000);
+        QVERIFY(state->input()->handleKey(Qt::Key_Space, Qt::NoModifier, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->controller()->playing(), 5000);
+        QCOMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Pausado"));
+        // The pause saved once.
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(kSave), 1, 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerProgressEngine)
+#include "tst_player_progress_engine.moc"
