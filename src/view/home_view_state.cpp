@@ -6,6 +6,8 @@
 
 #include "platform/window_shell.h"
 #include "service/api_exception.h"
+#include "service/playback_service.h"
+#include "view/player_launcher.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 
@@ -245,13 +247,26 @@ void HomeViewState::openPlayer(const QVariant& item) {
     runDetached(openPlayerRoute(item.value<CatalogItemModel>()));
 }
 
-QCoro::Task<void> HomeViewState::openPlayerRoute(CatalogItemModel) {
+QCoro::Task<void> HomeViewState::openPlayerRoute(CatalogItemModel item) {
     auto alive = guard(this);
     QPointer<Navigator> navigator = m_navigator;
     if (!navigator) {
         co_return;
     }
-    co_await navigator->push(interimRoute(QStringLiteral("PlayerView")));
+    // The gateway picks the source to play (the one to resume, or the first episode).
+    const PlaybackService playback;
+    std::optional<ContinuePlaybackModel> choice;
+    try {
+        ContinuePlaybackModel resolved =
+            co_await playback.continueWatchingPlayback(accessToken(), item.id, item.continueSourceId);
+        choice = resolved;
+    } catch (const std::exception& e) {
+        qCDebug(lcApp).noquote() << "[CORVANE Home] play.error" << e.what();
+    }
+    if (!alive || !navigator || !choice) {
+        co_return;
+    }
+    co_await corvane::openPlayer(*navigator, choice->item, choice->source, false);
     if (!alive) {
         co_return;
     }
