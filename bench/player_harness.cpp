@@ -1,9 +1,11 @@
 // Manual check under a display: signs in to a development gateway, picks a demo title
 // through the catalogue, and opens the real PlayerView on the app's navigator in a window.
 //   bench_player_harness [--gateway URL] [--login L] [--password P]
-//                        [--format mp4|hls|ts|broken] [--shot FILE] [--hold MS]
+//                        [--format mp4|hls|ts|series|broken] [--shot FILE] [--hold MS]
 // Defaults: CORVANE_GATEWAY_URL or http://127.0.0.1:8796, CORVANE_DEMO_LOGIN / _PASSWORD
-// or demo / demo1234, mp4. "broken" plays the demo movie's source moved to a closed port.
+// or demo / demo1234, mp4. "series" plays the first episode of a demo series (its MP4), so
+// the end-of-playback prompts show; "broken" plays the demo movie's source moved to a
+// closed port.
 // Prints the time from the play action to the first video frame; with --shot, grabs the
 // window 2 s after the first frame (or 1 s after the error card shows) and exits --hold ms
 // later (default 3000), leaving time for a screenshot of the whole display.
@@ -106,8 +108,9 @@ QCoro::Task<std::optional<Pick>> signInAndPickOrThrow(Options options) {
     // bus the keyring may never answer).
     (void)SessaoService::instance().save(session);
 
-    const QString type =
-        options.format == QLatin1String("ts") ? QStringLiteral("live") : QStringLiteral("movie");
+    const QString type = options.format == QLatin1String("ts")       ? QStringLiteral("live")
+                         : options.format == QLatin1String("series") ? QStringLiteral("series")
+                                                                     : QStringLiteral("movie");
     const QString wanted = options.format == QLatin1String("hls")  ? QStringLiteral("index.m3u8")
                            : options.format == QLatin1String("ts") ? QStringLiteral("live.ts")
                                                                    : QStringLiteral("movie.mp4");
