@@ -22,11 +22,11 @@
 #include <QCoroTask>
 
 #include "controller/catalog_controller.h"
-#include "demo_catalog.h"
 #include "fake_gateway.h"
-#include "service/api_handler.h"
-#include "service/api_service.h"
-#include "service/catalog_service.h"
+#include "service/gateway/api_handler.h"
+#include "service/gateway/api_service.h"
+#include "service/gateway/catalog_service.h"
+#include "store/demo_catalog.h"
 #include "test_env.h"
 
 using namespace corvane;

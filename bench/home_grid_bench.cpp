@@ -23,11 +23,11 @@
 #include "model/auth_session_model.h"
 #include "platform/window_shell.h"
 #include "run_task.h"
-#include "service/auth_service.h"
-#include "service/cached_image_provider.h"
-#include "service/sessao_service.h"
-#include "test_protection.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/sessao_service.h"
+#include "service/gateway/auth_service.h"
 #include "test_env.h"
+#include "test_protection.h"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 

@@ -12,9 +12,9 @@
 #include <clocale>
 #include <cstdio>
 
-#include "dev_gateway.h"
-#include "http_server.h"
-#include "platform/mpv_engine.h"
+#include "platform/mpv/mpv_engine.h"
+#include "server/dev_gateway.h"
+#include "server/http_server.h"
 
 using namespace corvane;
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "fake_gateway.h"
-#include "platform/mpv_engine.h"
-#include "view/mpv_video_item.h"
+#include "platform/mpv/mpv_engine.h"
+#include "platform/mpv/mpv_video_item.h"
 
 using namespace corvane;
 

@@ -26,17 +26,17 @@
 #include <QCoroTask>
 
 #include "model/auth_session_model.h"
+#include "platform/mpv/mpv_video_item.h"
 #include "platform/window_shell.h"
-#include "service/api_exception.h"
-#include "service/api_service.h"
-#include "service/catalog_service.h"
-#include "service/sessao_service.h"
+#include "service/desktop/sessao_service.h"
+#include "service/gateway/api_exception.h"
+#include "service/gateway/api_service.h"
+#include "service/gateway/catalog_service.h"
 #include "test_env.h"
 #include "utils/app_settings.h"
-#include "view/mpv_video_item.h"
-#include "view/navigator.h"
-#include "view/player_launcher.h"
-#include "view/player_view_state.h"
+#include "view/player/player_launcher.h"
+#include "view/player/player_view_state.h"
+#include "view/shell/navigator.h"
 
 using namespace corvane;
 

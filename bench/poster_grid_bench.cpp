@@ -18,8 +18,8 @@
 #include <QThread>
 #include <cstdio>
 
-#include "service/cached_image_provider.h"
-#include "service/local_image_cache_service.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/local_image_cache_service.h"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "service/cached_image_provider.h"
+#include "service/desktop/cached_image_provider.h"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 

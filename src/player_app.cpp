@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "platform/window_shell.h"
-#include "service/cached_image_provider.h"
+#include "service/desktop/cached_image_provider.h"
 #include "utils/app_settings.h"
 #include "utils/log.h"
 

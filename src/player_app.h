@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/mpv_probe.h"
+#include "platform/mpv/mpv_probe.h"
 
 class QQuickWindow;
 

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "utils/error_text.h"
+#include "controller/error_text.h"
 #include "utils/guarded.h"
 #include "utils/with_timeout.h"
 
@@ -78,8 +78,7 @@ QCoro::Task<void> AuthController::login(QString login, QString password) {
 
 QCoro::Task<void> AuthController::registerAccount(AuthService::Registration registration) {
     const quint64 generation = start();
-    co_await settle(generation,
-                    m_service.registerAccount(registration, stillWanted(generation)));
+    co_await settle(generation, m_service.registerAccount(registration, stillWanted(generation)));
 }
 
 QCoro::Task<void> AuthController::selectProfile(ProfileModel profile) {

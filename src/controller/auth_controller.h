@@ -3,17 +3,17 @@
 // and the session the last successful operation obtained. None of its operations fails
 // towards its caller; results are in the properties.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
 
 #include <QCoroTask>
 
 #include "model/auth_session_model.h"
-#include "service/auth_service.h"
+#include "service/gateway/auth_service.h"
 
 namespace corvane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "service/api_exception.h"
-#include "utils/error_text.h"
+#include "controller/error_text.h"
+#include "service/gateway/api_exception.h"
 #include "utils/guarded.h"
 #include "utils/json_read.h"
 

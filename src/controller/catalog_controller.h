@@ -20,7 +20,7 @@
 #include "model/catalog_category_model.h"
 #include "model/catalog_item_model.h"
 #include "model/catalog_summary_model.h"
-#include "service/catalog_service.h"
+#include "service/gateway/catalog_service.h"
 
 namespace corvane {
 

@@ -2,16 +2,14 @@
 
 #include <exception>
 
-#include "service/api_exception.h"
-#include "utils/error_text.h"
+#include "controller/error_text.h"
+#include "service/gateway/api_exception.h"
 #include "utils/guarded.h"
 #include "utils/json_read.h"
 
 namespace corvane {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 HomeController::HomeController(CatalogTimings timings, QObject* parent)
     : QObject(parent), m_catalog(new CatalogController(timings, this)) {

@@ -17,8 +17,8 @@
 #include "controller/catalog_controller.h"
 #include "model/catalog_item_model.h"
 #include "model/trending_item_model.h"
-#include "service/playback_service.h"
-#include "service/trending_service.h"
+#include "service/gateway/playback_service.h"
+#include "service/gateway/trending_service.h"
 
 namespace corvane {
 

@@ -61,10 +61,18 @@ std::optional<QString> AppSettings::loadFromEnvironment() {
     return std::nullopt;
 }
 
-QUrl AppSettings::gatewayBaseUrl() { return gatewayUrlRef(); }
-void AppSettings::setGatewayBaseUrl(const QUrl& url) { gatewayUrlRef() = url; }
-QUrl AppSettings::updateManifestUrl() { return updateUrlRef(); }
-void AppSettings::setUpdateManifestUrl(const QUrl& url) { updateUrlRef() = url; }
+QUrl AppSettings::gatewayBaseUrl() {
+    return gatewayUrlRef();
+}
+void AppSettings::setGatewayBaseUrl(const QUrl& url) {
+    gatewayUrlRef() = url;
+}
+QUrl AppSettings::updateManifestUrl() {
+    return updateUrlRef();
+}
+void AppSettings::setUpdateManifestUrl(const QUrl& url) {
+    updateUrlRef() = url;
+}
 
 QString AppSettings::gatewayOrigin() {
     const QUrl base = gatewayBaseUrl();

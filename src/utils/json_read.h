@@ -83,8 +83,12 @@ auto list(const Json& obj, std::string_view key, Reader read)
 QList<QString> textList(const Json& obj, std::string_view key);
 
 // Conversions between JSON and Qt text.
-inline QString toQString(const std::string& s) { return QString::fromStdString(s); }
-inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString toQString(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string toStd(const QString& s) {
+    return s.toStdString();
+}
 
 }  // namespace json
 }  // namespace corvane

@@ -17,11 +17,12 @@ const QString kSecretNames = QStringLiteral(
 QString redactUrl(const QString& url) {
     QString out = url;
     // scheme://user:password@host  ->  scheme://***@host
-    static const QRegularExpression userInfo(QStringLiteral(R"re(([A-Za-z][A-Za-z0-9+.\-]*://)[^/\s@"']+@)re"));
+    static const QRegularExpression userInfo(
+        QStringLiteral(R"re(([A-Za-z][A-Za-z0-9+.\-]*://)[^/\s@"']+@)re"));
     out.replace(userInfo, QStringLiteral("\\1") + kMask + QStringLiteral("@"));
     // query or path parameters: password=..., username=..., token=...
-    static const QRegularExpression param(QStringLiteral(R"re(((?:^|[?&;/\s,{])(?:)re") + kSecretNames +
-                                          QStringLiteral(R"re()=)[^&#\s"']*)re"),
+    static const QRegularExpression param(QStringLiteral(R"re(((?:^|[?&;/\s,{])(?:)re") +
+                                              kSecretNames + QStringLiteral(R"re()=)[^&#\s"']*)re"),
                                           QRegularExpression::CaseInsensitiveOption);
     out.replace(param, QStringLiteral("\\1") + kMask);
     return out;

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "log_capture.h"
-#include "service/api_handler.h"
+#include "service/gateway/api_handler.h"
 
 using namespace corvane;
 
@@ -76,8 +76,8 @@ void TestApiHandler::validation_data() {
     const QByteArray errorEnv = R"({"status":"error","message":"Senha incorreta."})";
     const QByteArray okEnv = R"({"status":"success","dados":{"a":1}})";
 
-    QTest::newRow("401 wins over an error envelope") << 401 << errorEnv << Kind::SessionExpired
-                                                      << "Sessao expirada.";
+    QTest::newRow("401 wins over an error envelope")
+        << 401 << errorEnv << Kind::SessionExpired << "Sessao expirada.";
     QTest::newRow("403") << 403 << okEnv << Kind::SessionExpired << "Sessao expirada.";
     QTest::newRow("404") << 404 << QByteArray("<html>") << Kind::NotFound
                          << "Servico nao encontrado no servidor.";
@@ -90,17 +90,19 @@ void TestApiHandler::validation_data() {
                                       << "O servidor retornou uma resposta vazia.";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>oops</html>") << Kind::Contract
                               << "O servidor retornou um formato de dados invalido.";
-    QTest::newRow("invalid UTF-8 on 200") << 200 << QByteArray("{\"status\":\"success\xff\"}")
-                                          << Kind::Contract
-                                          << "O servidor retornou um formato de dados invalido.";
-    QTest::newRow("invalid UTF-8 before 401") << 401 << QByteArray("\xc3\x28") << Kind::Contract
-                                              << "O servidor retornou um formato de dados invalido.";
-    QTest::newRow("invalid UTF-8 before 500") << 500 << QByteArray("\xff") << Kind::Contract
-                                              << "O servidor retornou um formato de dados invalido.";
-    QTest::newRow("array envelope") << 200 << QByteArray("[1,2]") << Kind::Contract
-                                    << "Resposta inesperada do servidor.";
-    QTest::newRow("string envelope") << 200 << QByteArray("\"success\"") << Kind::Contract
-                                     << "Resposta inesperada do servidor.";
+    QTest::newRow("invalid UTF-8 on 200")
+        << 200 << QByteArray("{\"status\":\"success\xff\"}") << Kind::Contract
+        << "O servidor retornou um formato de dados invalido.";
+    QTest::newRow("invalid UTF-8 before 401")
+        << 401 << QByteArray("\xc3\x28") << Kind::Contract
+        << "O servidor retornou um formato de dados invalido.";
+    QTest::newRow("invalid UTF-8 before 500")
+        << 500 << QByteArray("\xff") << Kind::Contract
+        << "O servidor retornou um formato de dados invalido.";
+    QTest::newRow("array envelope")
+        << 200 << QByteArray("[1,2]") << Kind::Contract << "Resposta inesperada do servidor.";
+    QTest::newRow("string envelope")
+        << 200 << QByteArray("\"success\"") << Kind::Contract << "Resposta inesperada do servidor.";
     QTest::newRow("200 without status") << 200 << QByteArray(R"({"dados":{}})") << Kind::Contract
                                         << "Resposta inesperada do servidor.";
     QTest::newRow("200 other status") << 200 << QByteArray(R"({"status":"ok"})") << Kind::Contract
@@ -111,9 +113,9 @@ void TestApiHandler::validation_data() {
     QTest::newRow("400 error") << 400 << errorEnv << Kind::Business << "Senha incorreta.";
     QTest::newRow("422 error") << 422 << errorEnv << Kind::Business << "Senha incorreta.";
     QTest::newRow("302 error") << 302 << errorEnv << Kind::Business << "Senha incorreta.";
-    QTest::newRow("error without message") << 200 << QByteArray(R"({"status":"error"})")
-                                           << Kind::Business
-                                           << "Nao foi possivel concluir a operacao.";
+    QTest::newRow("error without message")
+        << 200 << QByteArray(R"({"status":"error"})") << Kind::Business
+        << "Nao foi possivel concluir a operacao.";
     QTest::newRow("error null message")
         << 200 << QByteArray(R"({"status":"error","message":null})") << Kind::Business
         << "Nao foi possivel concluir a operacao.";
@@ -132,10 +134,12 @@ void TestApiHandler::validation_data() {
     QTest::newRow("dados number") << 200 << QByteArray(R"({"status":"success","dados":2})")
                                   << Kind::Contract
                                   << "Dados inesperados retornados pelo servidor.";
-    QTest::newRow("302 success") << 302 << okEnv << Kind::Base << "Falha na requisicao. Codigo 302.";
-    QTest::newRow("418 success") << 418 << okEnv << Kind::Base << "Falha na requisicao. Codigo 418.";
-    QTest::newRow("101 no status") << 101 << QByteArray("{}") << Kind::Base
-                                   << "Falha na requisicao. Codigo 101.";
+    QTest::newRow("302 success") << 302 << okEnv << Kind::Base
+                                 << "Falha na requisicao. Codigo 302.";
+    QTest::newRow("418 success") << 418 << okEnv << Kind::Base
+                                 << "Falha na requisicao. Codigo 418.";
+    QTest::newRow("101 no status")
+        << 101 << QByteArray("{}") << Kind::Base << "Falha na requisicao. Codigo 101.";
 }
 
 void TestApiHandler::validation() {
@@ -157,7 +161,7 @@ void TestApiHandler::successReturnsDados() {
     QCOMPARE(QString::fromStdString(dados.dump()), QStringLiteral(R"({"b":2,"a":1.0})"));
 
     for (const QByteArray& body : {QByteArray(R"({"status":"success"})"),
-                                  QByteArray(R"({"status":"success","dados":null})")}) {
+                                   QByteArray(R"({"status":"success","dados":null})")}) {
         auto [e, d] = validate(body, 201);
         QVERIFY(!e);
         QVERIFY(d.is_object() && d.empty());
@@ -173,7 +177,8 @@ void TestApiHandler::sanitizer_data() {
     QTest::newRow("undefined column") << "Undefined column: x" << hidden;
     QTest::newRow("syntax error") << "Syntax error near" << hidden;
     QTest::newRow("select with space") << "select * x" << hidden;
-    QTest::newRow("selected is not select ") << "Perfil selecionado invalido" << "Perfil selecionado invalido";
+    QTest::newRow("selected is not select ") << "Perfil selecionado invalido"
+                                             << "Perfil selecionado invalido";
     QTest::newRow("from between spaces") << "dados from tabela" << hidden;
     QTest::newRow("where between spaces") << "x where y" << hidden;
     QTest::newRow("insert into") << "insert into t" << hidden;
@@ -184,9 +189,12 @@ void TestApiHandler::sanitizer_data() {
     QTest::newRow("mysql") << "mysql gone away" << hidden;
     QTest::newRow("stack trace") << "Stack trace: #0" << hidden;
     QTest::newRow("internal server error") << "Internal Server Error" << hidden;
-    QTest::newRow("plain kept with case") << "  Login ou senha invalidos.  " << "Login ou senha invalidos.";
-    QTest::newRow("blank") << "   " << "Nao foi possivel concluir a operacao.";
-    QTest::newRow("trailing update without space") << "sem update" << "sem update";
+    QTest::newRow("plain kept with case") << "  Login ou senha invalidos.  "
+                                          << "Login ou senha invalidos.";
+    QTest::newRow("blank") << "   "
+                           << "Nao foi possivel concluir a operacao.";
+    QTest::newRow("trailing update without space") << "sem update"
+                                                   << "sem update";
 }
 
 void TestApiHandler::sanitizer() {

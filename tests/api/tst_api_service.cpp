@@ -7,8 +7,9 @@
 
 #include "fake_gateway.h"
 #include "log_capture.h"
-#include "service/api_exception.h"
-#include "service/api_service.h"
+#include "run_task.h"
+#include "service/gateway/api_exception.h"
+#include "service/gateway/api_service.h"
 #include "utils/app_settings.h"
 
 using namespace corvane;
@@ -36,7 +37,7 @@ Outcome run(const ApiService& api, const QString& endpoint, Json payload = Json:
             out.error = e.message();
         }
     };
-    QCoro::waitFor(task());
+    runTask(task());
     return out;
 }
 
@@ -160,7 +161,8 @@ void TestApiService::closedPortAndDroppedConnection() {
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
-    const ApiService closed(QStringLiteral("http://127.0.0.1:%1/corvane/api/x.php").arg(closedPort));
+    const ApiService closed(
+        QStringLiteral("http://127.0.0.1:%1/corvane/api/x.php").arg(closedPort));
     Outcome out = run(closed, QStringLiteral("player_ping"));
     QVERIFY(out.connection);
     QCOMPARE(out.error, QStringLiteral("Sem conexao com o servidor."));

@@ -8,9 +8,9 @@
 #include "controller/auth_controller.h"
 #include "fake_gateway.h"
 #include "run_task.h"
-#include "service/auth_service.h"
-#include "service/sessao_service.h"
-#include "service/session_storage_service.h"
+#include "service/desktop/sessao_service.h"
+#include "service/desktop/session_storage_service.h"
+#include "service/gateway/auth_service.h"
 #include "test_env.h"
 #include "test_protection.h"
 
@@ -29,8 +29,8 @@ QStringList keysOf(const devgw::Json& body) {
 }
 
 devgw::Json account(qint64 id = 7) {
-    return {{"id", id}, {"login", "ana"}, {"owner_name", "Ana"}, {"email", "a@x"},
-            {"email_verified", true}, {"catalog_setup_status", "ready"}};
+    return {{"id", id},       {"login", "ana"},         {"owner_name", "Ana"},
+            {"email", "a@x"}, {"email_verified", true}, {"catalog_setup_status", "ready"}};
 }
 
 devgw::Json profile(qint64 id, qint64 accountId = 7, const char* name = "P") {
@@ -51,8 +51,10 @@ devgw::Json signInDados(devgw::Json refreshToken) {
 
 AuthSessionModel storedSession(const QString& refreshToken = QStringLiteral("rt-old"),
                                bool withSelection = true) {
-    Json s = {{"access_token", "at-old"},   {"refresh_token", refreshToken.toStdString()},
-              {"expires_in", 100},          {"account", account()},
+    Json s = {{"access_token", "at-old"},
+              {"refresh_token", refreshToken.toStdString()},
+              {"expires_in", 100},
+              {"account", account()},
               {"profiles", Json::array({profile(1), profile(2)})},
               {"session_kind", "assinante"}};
     if (withSelection) {
@@ -122,11 +124,11 @@ void TestAuth::requestBodies_data() {
     const QStringList device = {"device_id", "device_label", "device_platform"};
     QTest::newRow("login") << "player_auth_login"
                            << (QStringList{"endpoint", "login", "password"} + device) << false;
-    QTest::newRow("register")
-        << "player_auth_register"
-        << (QStringList{"endpoint", "login", "password", "password_confirm", "owner_name", "email"} +
-            device)
-        << false;
+    QTest::newRow("register") << "player_auth_register"
+                              << (QStringList{"endpoint", "login", "password", "password_confirm",
+                                              "owner_name", "email"} +
+                                  device)
+                              << false;
     QTest::newRow("refresh") << "player_auth_refresh"
                              << (QStringList{"endpoint", "refresh_token"} + device) << false;
     QTest::newRow("select") << "player_perfil_selecionar"
@@ -175,10 +177,14 @@ void TestAuth::requestBodies() {
 void TestAuth::signInKinds_data() {
     QTest::addColumn<QString>("refresh");  // "<absent>", "<null>" or the text
     QTest::addColumn<QString>("kind");
-    QTest::newRow("absent") << "<absent>" << "convidado";
-    QTest::newRow("null") << "<null>" << "convidado";
-    QTest::newRow("empty") << "" << "convidado";
-    QTest::newRow("given") << "rt-9" << "assinante";
+    QTest::newRow("absent") << "<absent>"
+                            << "convidado";
+    QTest::newRow("null") << "<null>"
+                          << "convidado";
+    QTest::newRow("empty") << ""
+                           << "convidado";
+    QTest::newRow("given") << "rt-9"
+                           << "assinante";
 }
 
 void TestAuth::signInKinds() {
@@ -199,7 +205,8 @@ void TestAuth::signInKinds() {
 void TestAuth::refreshKeepsWhatTheAnswerLeavesOut() {
     devgw::Json d = {{"access_token", "at-2"}, {"refresh_token", "rt-2"}, {"expires_in", 60}};
     m_gateway->setOverride("player_auth_refresh", Override::success(d));
-    const AuthSessionModel old = storedSession().copyWith({.sessionKind = QStringLiteral("convidado")});
+    const AuthSessionModel old =
+        storedSession().copyWith({.sessionKind = QStringLiteral("convidado")});
     const AuthSessionModel s = runTask(AuthService().refresh(old));
     QCOMPARE(s.accessToken, QStringLiteral("at-2"));
     QCOMPARE(s.refreshToken, QStringLiteral("rt-2"));
@@ -211,9 +218,8 @@ void TestAuth::refreshKeepsWhatTheAnswerLeavesOut() {
 
 void TestAuth::profileSelectionKeepsRefreshToken() {
     runTask(SessaoService::instance().save(storedSession(QStringLiteral("rt-keep"), false)));
-    devgw::Json d = {{"profile", profile(2, 7, "Gateway copy")},
-                     {"access_token", "at-3"},
-                     {"expires_in", 10}};
+    devgw::Json d = {
+        {"profile", profile(2, 7, "Gateway copy")}, {"access_token", "at-3"}, {"expires_in", 10}};
     m_gateway->setOverride("player_perfil_selecionar", Override::success(d));
     const AuthSessionModel s = runTask(AuthService().selectProfile(storedSession().profiles[1]));
     QCOMPARE(s.refreshToken, QStringLiteral("rt-keep"));
@@ -222,18 +228,24 @@ void TestAuth::profileSelectionKeepsRefreshToken() {
     QCOMPARE(s.profiles.size(), 2);
 
     runTask(SessaoService::instance().save(storedSession(QString(), false)));
-    const AuthSessionModel guest = runTask(AuthService().selectProfile(storedSession().profiles[1]));
+    const AuthSessionModel guest =
+        runTask(AuthService().selectProfile(storedSession().profiles[1]));
     QCOMPARE(guest.sessionKind, QStringLiteral("convidado"));
 }
 
 void TestAuth::missingRequiredMemberLeavesStoredSession_data() {
     QTest::addColumn<QString>("endpoint");
     QTest::addColumn<QString>("missing");
-    QTest::newRow("login access_token") << "player_auth_login" << "access_token";
-    QTest::newRow("login profiles") << "player_auth_login" << "profiles";
-    QTest::newRow("refresh expires_in") << "player_auth_refresh" << "expires_in";
-    QTest::newRow("refresh refresh_token") << "player_auth_refresh" << "refresh_token";
-    QTest::newRow("select profile") << "player_perfil_selecionar" << "profile";
+    QTest::newRow("login access_token") << "player_auth_login"
+                                        << "access_token";
+    QTest::newRow("login profiles") << "player_auth_login"
+                                    << "profiles";
+    QTest::newRow("refresh expires_in") << "player_auth_refresh"
+                                        << "expires_in";
+    QTest::newRow("refresh refresh_token") << "player_auth_refresh"
+                                           << "refresh_token";
+    QTest::newRow("select profile") << "player_perfil_selecionar"
+                                    << "profile";
 }
 
 void TestAuth::missingRequiredMemberLeavesStoredSession() {

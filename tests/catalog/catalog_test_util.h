@@ -11,7 +11,8 @@
 
 #include <QCoroTask>
 
-#include "service/api_exception.h"
+#include "run_task.h"
+#include "service/gateway/api_exception.h"
 #include "utils/json_read.h"
 
 namespace corvane::test {
@@ -65,50 +66,35 @@ inline Json parse(const QString& text) {
 // The result of a task as one text: its summary, "type-error" or "api: <message>".
 template <typename T>
 QString outcome(QCoro::Task<T> task, std::function<QString(const T&)> summary) {
-    QString out;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            const T value = co_await std::move(task);
-            out = summary(value);
-        } catch (const JsonTypeError&) {
-            out = QStringLiteral("type-error");
-        } catch (const ApiException& e) {
-            out = QStringLiteral("api: ") + e.message();
-        }
-    };
-    QCoro::waitFor(runner());
-    return out;
+    try {
+        return summary(runTask(std::move(task)));
+    } catch (const JsonTypeError&) {
+        return QStringLiteral("type-error");
+    } catch (const ApiException& e) {
+        return QStringLiteral("api: ") + e.message();
+    }
 }
 
 inline QString outcomeVoid(QCoro::Task<void> task) {
-    QString out;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-            out = QStringLiteral("done");
-        } catch (const JsonTypeError&) {
-            out = QStringLiteral("type-error");
-        } catch (const ApiException& e) {
-            out = QStringLiteral("api: ") + e.message();
-        }
-    };
-    QCoro::waitFor(runner());
-    return out;
+    try {
+        runTask(std::move(task));
+        return QStringLiteral("done");
+    } catch (const JsonTypeError&) {
+        return QStringLiteral("type-error");
+    } catch (const ApiException& e) {
+        return QStringLiteral("api: ") + e.message();
+    }
 }
 
 // Runs a task; gives its value, or nothing with the failure's text in error.
 template <typename T>
 std::optional<T> tryValue(QCoro::Task<T> task, QString* error) {
-    std::optional<T> value;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            value = co_await std::move(task);
-        } catch (const std::exception& e) {
-            *error = QString::fromUtf8(e.what());
-        }
-    };
-    QCoro::waitFor(runner());
-    return value;
+    try {
+        return runTask(std::move(task));
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 }  // namespace corvane::test

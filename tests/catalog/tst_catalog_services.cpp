@@ -6,10 +6,10 @@
 
 #include "catalog_test_util.h"
 #include "fake_gateway.h"
-#include "service/catalog_service.h"
-#include "service/favorite_service.h"
-#include "service/playback_service.h"
-#include "service/trending_service.h"
+#include "service/gateway/catalog_service.h"
+#include "service/gateway/favorite_service.h"
+#include "service/gateway/playback_service.h"
+#include "service/gateway/trending_service.h"
 
 using namespace corvane;
 using namespace corvane::test;

@@ -12,12 +12,13 @@
 #include <QCoroNetworkReply>
 
 #include "catalog_test_util.h"
-#include "demo_catalog.h"
 #include "fake_gateway.h"
-#include "service/catalog_service.h"
-#include "service/favorite_service.h"
-#include "service/playback_service.h"
-#include "service/trending_service.h"
+#include "run_task.h"
+#include "service/gateway/catalog_service.h"
+#include "service/gateway/favorite_service.h"
+#include "service/gateway/playback_service.h"
+#include "service/gateway/trending_service.h"
+#include "store/demo_catalog.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -456,7 +457,7 @@ void TestDemoGateway::picturesAreDrawn() {
         bytes = reply->readAll();
         reply->deleteLater();
     };
-    QCoro::waitFor(fetch());
+    runTask(fetch());
     if (!size.isValid()) {
         QCOMPARE(status, 404);
         return;

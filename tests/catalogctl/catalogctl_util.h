@@ -10,31 +10,22 @@
 #include "fake_gateway.h"
 #include "model/catalog_category_model.h"
 #include "model/catalog_item_model.h"
-#include "service/api_exception.h"
+#include "run_task.h"
+#include "service/gateway/api_exception.h"
 #include "test_env.h"
 
 namespace corvane::test {
 
 // "done", or the failure's text. The task never throws into the event loop.
 inline QString settle(QCoro::Task<void> task) {
-    QString out;
-    bool finished = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-            out = QStringLiteral("done");
-        } catch (const ApiException& e) {
-            out = e.message();
-        } catch (const std::exception& e) {
-            out = QString::fromUtf8(e.what());
-        }
-        finished = true;
-    };
-    runner();
-    if (!waitUntil([&] { return finished; }, std::chrono::seconds(20))) {
-        return QStringLiteral("<timed out>");
+    try {
+        runTask(std::move(task));
+        return QStringLiteral("done");
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
     }
-    return out;
 }
 
 // Starts a task and keeps its outcome for later: for overlapping operations.

@@ -7,7 +7,7 @@
 #include "catalogctl_util.h"
 #include "controller/catalog_controller.h"
 #include "fake_gateway.h"
-#include "service/favorite_service.h"
+#include "service/gateway/favorite_service.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -574,20 +574,11 @@ private Q_SLOTS:
 private:
     template <typename T>
     static QString outcomeOf(QCoro::Task<T> task) {
-        QString out;
-        bool finished = false;
-        auto runner = [&]() -> QCoro::Task<void> {
-            try {
-                const T value = co_await std::move(task);
-                out = QVariant::fromValue(value).toString();
-            } catch (const std::exception& e) {
-                out = QString::fromUtf8(e.what());
-            }
-            finished = true;
-        };
-        runner();
-        waitUntil([&] { return finished; });
-        return out;
+        try {
+            return QVariant::fromValue(runTask(std::move(task))).toString();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
     }
 };
 

@@ -17,7 +17,7 @@
 
 #include "log_capture.h"
 #include "platform/keep_awake_dbus.h"
-#include "service/windows_keep_awake_service.h"
+#include "service/desktop/windows_keep_awake_service.h"
 #include "test_env.h"
 
 using namespace corvane;

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "service/player_notification_service.h"
+#include "service/desktop/player_notification_service.h"
 
 using namespace corvane;
 

@@ -16,7 +16,7 @@
 #include <QCoroTimer>
 
 #include "log_capture.h"
-#include "service/player_system_tray_service.h"
+#include "service/desktop/player_system_tray_service.h"
 #include "test_env.h"
 
 using namespace corvane;

@@ -5,11 +5,12 @@
 #include <QFile>
 #include <QtTest>
 
-#include "auth_store.h"
 #include "fake_gateway.h"
 #include "model/auth_session_model.h"
-#include "service/sessao_service.h"
-#include "service/session_storage_service.h"
+#include "run_task.h"
+#include "service/desktop/sessao_service.h"
+#include "service/desktop/session_storage_service.h"
+#include "store/auth_store.h"
 
 namespace corvane::test {
 
@@ -58,7 +59,7 @@ inline AuthSessionModel makeSession(FakeGateway& gw, const StoredSession& spec) 
 
 // Puts the session where the app keeps it, as an earlier run would have left it.
 inline void storeSession(const AuthSessionModel& session) {
-    QCoro::waitFor(SessaoService::instance().save(session));
+    corvane::test::runTask(SessaoService::instance().save(session));
 }
 
 inline void writeSessionFile(const QByteArray& bytes) {

@@ -6,9 +6,10 @@
 #include "fake_gateway.h"
 #include "gate_fixture.h"
 #include "qml_env.h"
-#include "service/cached_image_provider.h"
-#include "service/sessao_service.h"
-#include "service/session_storage_service.h"
+#include "run_task.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/sessao_service.h"
+#include "service/desktop/session_storage_service.h"
 #include "test_env.h"
 
 using namespace corvane;
@@ -50,7 +51,7 @@ private Q_SLOTS:
     void init() {
         m_dirs = std::make_unique<TempUserDirs>();
         SessionStorageService::resetMemoryFallback();
-        QCoro::waitFor(SessaoService::instance().clear());
+        runTask(SessaoService::instance().clear());
         m_gw->clearOverrides();
         m_gw->clearLog();
     }
@@ -93,7 +94,8 @@ private Q_SLOTS:
 
         clickItem(s.window.get(), in(picker, "profileCard2"));
         const qint64 kids = m_gw->demoProfileId(2);
-        QVERIFY(waitUntil([&] { return keyOf(s) == QStringLiteral("home-%1-%2").arg(account).arg(kids); }));
+        QVERIFY(waitUntil(
+            [&] { return keyOf(s) == QStringLiteral("home-%1-%2").arg(account).arg(kids); }));
         QCOMPARE(screenOf(s)->objectName(), QStringLiteral("homeView"));
     }
 
@@ -117,7 +119,8 @@ private Q_SLOTS:
         // A stand-in page by the screen it names, a built screen by its object name.
         QVERIFY(waitUntil([&] {
             QQuickItem* shown = screenOf(s);
-            return shown->property("screenName").toString() == screen || shown->objectName() == screen;
+            return shown->property("screenName").toString() == screen ||
+                   shown->objectName() == screen;
         }));
     }
 
@@ -129,8 +132,10 @@ private Q_SLOTS:
         QVERIFY(s.root);
         QVERIFY(waitUntil([&] { return in(screenOf(s), "statusRetry") != nullptr; }));
         QQuickItem* card = screenOf(s);
-        QCOMPARE(in(card, "statusTitle")->property("text").toString(), QStringLiteral("Sessao nao validada"));
-        QCOMPARE(in(card, "statusMessage")->property("text").toString(), QStringLiteral("Sessao expirada."));
+        QCOMPARE(in(card, "statusTitle")->property("text").toString(),
+                 QStringLiteral("Sessao nao validada"));
+        QCOMPARE(in(card, "statusMessage")->property("text").toString(),
+                 QStringLiteral("Sessao expirada."));
         QVERIFY(in(card, "statusWarning")->isVisible());
 
         clickItem(s.window.get(), in(card, "statusRetry"));

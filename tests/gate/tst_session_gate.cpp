@@ -6,16 +6,16 @@
 
 #include "fake_gateway.h"
 #include "gate_fixture.h"
-#include "service/sessao_service.h"
-#include "service/session_storage_service.h"
+#include "run_task.h"
+#include "service/desktop/sessao_service.h"
+#include "service/desktop/session_storage_service.h"
 #include "test_env.h"
-#include "view/session_gate_view_state.h"
+#include "view/prehome/session_gate_view_state.h"
 
 using namespace corvane;
 using namespace corvane::test;
 using namespace std::chrono_literals;
 using Gate = SessionGateViewState;
-
 
 namespace {
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void init() {
         m_dirs = std::make_unique<TempUserDirs>();
         SessionStorageService::resetMemoryFallback();
-        QCoro::waitFor(SessaoService::instance().clear());
+        runTask(SessaoService::instance().clear());
         m_gw->clearOverrides();
         m_gw->clearLog();
     }
@@ -70,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(gate.routeKey(), QString());
         QCOMPARE(gate.step(), Gate::Step::RestoringLocal);
         QCOMPARE(gate.statusTitle(), QStringLiteral("Restaurando sessao"));
-        QCOMPARE(gate.statusMessage(), QStringLiteral("Preparando sua entrada antes de continuar."));
+        QCOMPARE(gate.statusMessage(),
+                 QStringLiteral("Preparando sua entrada antes de continuar."));
         QCOMPARE(gate.statusTone(), QStringLiteral("loading"));
     }
 
@@ -81,11 +82,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("selections");
 
         QTest::newRow("none") << StoredSession{} << "prehome-login" << 0 << 0;
-        QTest::newRow("convidado") << StoredSession{.kind = "convidado", .withRefresh = false}
-                                   << "onboarding-" << 0 << 0;
+        QTest::newRow("convidado")
+            << StoredSession{.kind = "convidado", .withRefresh = false} << "onboarding-" << 0 << 0;
         QTest::newRow("assinante, pending_m3u")
-            << StoredSession{.kind = "assinante", .pendingAccount = true} << "onboarding-list-"
-            << 1 << 0;
+            << StoredSession{.kind = "assinante", .pendingAccount = true} << "onboarding-list-" << 1
+            << 0;
         QTest::newRow("assinante without profile")
             << StoredSession{.kind = "assinante"} << "profiles-" << 1 << 0;
         QTest::newRow("assinante complete")
@@ -139,8 +140,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::newRow("unknown kind") << QByteArray() << "visitante"
                                       << "Nao foi possivel validar sua sessao agora.";
-        QTest::newRow("damaged file") << QByteArray("{\"access_token\": tru") << "" << "";
-        QTest::newRow("not a session") << QByteArray("[1, 2]") << "" << "";
+        QTest::newRow("damaged file") << QByteArray("{\"access_token\": tru") << ""
+                                      << "";
+        QTest::newRow("not a session") << QByteArray("[1, 2]") << ""
+                                       << "";
     }
 
     void refusedStoredSessions() {
@@ -162,22 +165,25 @@ private Q_SLOTS:
         QVERIFY(m_gw->requests().isEmpty());
         QVERIFY(!SessaoService::instance().session());
         QVERIFY(!QFile::exists(SessionStorageService::filePath()));
-        QVERIFY(!QCoro::waitFor(SessaoService::instance().restore()));
+        QVERIFY(!runTask(SessaoService::instance().restore()));
     }
 
     void failedValidationShowsTheErrorCard_data() {
         QTest::addColumn<QString>("failure");  // "401", "hang", "drop"
         QTest::addColumn<QString>("message");
-        QTest::newRow("401") << "401" << "Sessao expirada.";
+        QTest::newRow("401") << "401"
+                             << "Sessao expirada.";
         QTest::newRow("time-out") << "hang"
                                   << "O servidor demorou a validar sua sessao. Tente novamente.";
-        QTest::newRow("no connection") << "drop" << "Sem conexao com o servidor.";
+        QTest::newRow("no connection") << "drop"
+                                       << "Sem conexao com o servidor.";
     }
 
     void failedValidationShowsTheErrorCard() {
         QFETCH(QString, failure);
         QFETCH(QString, message);
-        const AuthSessionModel stored = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
+        const AuthSessionModel stored =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
         storeSession(stored);
         if (failure == QLatin1String("401")) {
             m_gw->setOverride(QStringLiteral("player_auth_refresh"),
@@ -204,15 +210,16 @@ private Q_SLOTS:
         QCOMPARE(gate.session(), std::optional(stored));
 
         // "Sair": the stored session goes and the login form follows.
-        QCoro::waitFor(gate.clearSessionAsync());
+        runTask(gate.clearSessionAsync());
         QCOMPARE(gate.routeKey(), QStringLiteral("prehome-login"));
         QVERIFY(!gate.hasError());
         QVERIFY(!SessaoService::instance().session());
-        QVERIFY(!QCoro::waitFor(SessaoService::instance().restore()));
+        QVERIFY(!runTask(SessaoService::instance().restore()));
     }
 
     void retryAfterAFailureRoutesOn() {
-        const AuthSessionModel stored = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 2});
+        const AuthSessionModel stored =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 2});
         storeSession(stored);
         m_gw->setOverrideOnce(QStringLiteral("player_perfil_selecionar"),
                               Override::error(QStringLiteral("Perfil indisponivel.")));
@@ -227,15 +234,16 @@ private Q_SLOTS:
         QCOMPARE(gate.step(), Gate::Step::RefreshingToken);
         QVERIFY(!gate.hasError());
         QVERIFY(waitUntil([&] { return settled(gate); }));
-        QCOMPARE(gate.routeKey(), QStringLiteral("home-%1-%2")
-                                      .arg(stored.account.id)
-                                      .arg(stored.selectedProfile->id));
+        QCOMPARE(
+            gate.routeKey(),
+            QStringLiteral("home-%1-%2").arg(stored.account.id).arg(stored.selectedProfile->id));
         QCOMPARE(gate.generation(), 2);
         QVERIFY(changes.count() > 0);
     }
 
     void staleRunChangesNothing() {
-        const AuthSessionModel stored = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
+        const AuthSessionModel stored =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
         storeSession(stored);
         Override late = Override::error(QStringLiteral("Falha antiga."));
         late.delayMs = 700;
@@ -248,10 +256,9 @@ private Q_SLOTS:
 
         // A newer run while the first is still waiting for the gateway.
         auto newer = gate.validateRestoredSubscriberSession();
-        QCoro::waitFor(newer);
-        const QString homeKey = QStringLiteral("home-%1-%2")
-                                    .arg(stored.account.id)
-                                    .arg(stored.selectedProfile->id);
+        runTask(std::move(newer));
+        const QString homeKey =
+            QStringLiteral("home-%1-%2").arg(stored.account.id).arg(stored.selectedProfile->id);
         QCOMPARE(gate.routeKey(), homeKey);
         QCOMPARE(gate.generation(), 2);
 
@@ -268,7 +275,8 @@ private Q_SLOTS:
     }
 
     void validationRunsInSteps() {
-        const AuthSessionModel stored = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
+        const AuthSessionModel stored =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
         storeSession(stored);
         Gate gate(fastTiming());
         QStringList titles;
@@ -306,8 +314,10 @@ private Q_SLOTS:
         QCOMPARE(gate.mode(), Gate::Mode::Login);
         QCOMPARE(gate.routeKey(), demoKey(QStringLiteral("profiles-")));
 
-        const AuthSessionModel first = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
-        const AuthSessionModel second = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 1});
+        const AuthSessionModel first =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
+        const AuthSessionModel second =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 1});
         gate.acceptSession(first);
         const QString firstKey = gate.routeKey();
         QCOMPARE(firstKey, demoKey(QStringLiteral("home-")) + QLatin1Char('-') +
@@ -319,7 +329,8 @@ private Q_SLOTS:
                                       QString::number(second.selectedProfile->id));
         QVERIFY(firstKey != gate.routeKey());
 
-        const AuthSessionModel guest = makeSession(*m_gw, {.kind = "convidado", .withRefresh = false});
+        const AuthSessionModel guest =
+            makeSession(*m_gw, {.kind = "convidado", .withRefresh = false});
         gate.acceptSession(guest);
         QCOMPARE(gate.routeKey(), demoKey(QStringLiteral("onboarding-")));
         QVERIFY(m_gw->requests().isEmpty());
@@ -333,9 +344,11 @@ private Q_SLOTS:
     void friendlyValidationError_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("friendly");
-        QTest::newRow("empty") << "  " << "Nao foi possivel validar sua sessao agora.";
-        QTest::newRow("timeout, any case") << "Request TimeOut after 12 s"
-                                           << "O servidor demorou a validar sua sessao. Tente novamente.";
+        QTest::newRow("empty") << "  "
+                               << "Nao foi possivel validar sua sessao agora.";
+        QTest::newRow("timeout, any case")
+            << "Request TimeOut after 12 s"
+            << "O servidor demorou a validar sua sessao. Tente novamente.";
         QTest::newRow("gateway message") << " Sem conexao com o servidor. "
                                          << "Sem conexao com o servidor.";
     }
@@ -347,7 +360,8 @@ private Q_SLOTS:
     }
 
     void discardedGateChangesNothing() {
-        const AuthSessionModel stored = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
+        const AuthSessionModel stored =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
         storeSession(stored);
         Override slow = Override::delayed(200);
         m_gw->setOverride(QStringLiteral("player_auth_refresh"), slow);

@@ -9,11 +9,11 @@
 #include "fake_gateway.h"
 #include "model/auth_session_model.h"
 #include "qml_env.h"
-#include "service/cached_image_provider.h"
+#include "service/desktop/cached_image_provider.h"
 #include "test_env.h"
-#include "view/catalog_card_state.h"
-#include "view/home_view_state.h"
-#include "view/navigator.h"
+#include "view/catalog/catalog_card_state.h"
+#include "view/home/home_view_state.h"
+#include "view/shell/navigator.h"
 
 using namespace corvane;
 using namespace corvane::test;

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QTimer>
 
-#include "http_server.h"
+#include "server/http_server.h"
 
 namespace corvane::test {
 

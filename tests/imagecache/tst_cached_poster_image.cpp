@@ -10,8 +10,8 @@
 
 #include "image_server.h"
 #include "qml_env.h"
-#include "service/cached_image_provider.h"
-#include "service/local_image_cache_service.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "test_env.h"
 
 using namespace corvane;

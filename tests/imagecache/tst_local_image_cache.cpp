@@ -12,8 +12,9 @@
 #include <QCoroTask>
 
 #include "image_server.h"
-#include "service/cached_image_provider.h"
-#include "service/local_image_cache_service.h"
+#include "run_task.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "test_env.h"
 
 using corvane::LocalImageCacheService;
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pngBytes());
         file.close();
-        const auto result = QCoro::waitFor(cache.getImage(url, "posters"));
+        const auto result = corvane::test::runTask(cache.getImage(url, "posters"));
         QCOMPARE(result, std::optional<QString>(path));
     }
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
         ImageServer server;
         LocalImageCacheService cache;
         const QString url = server.url("/png/poster.png");
-        const auto first = QCoro::waitFor(cache.getImage(url, "posters"));
+        const auto first = corvane::test::runTask(cache.getImage(url, "posters"));
         QVERIFY(first);
         QCOMPARE(*first, LocalImageCacheService::cacheFileFor(url, "posters"));
         QVERIFY(first->endsWith(".png"));
@@ -145,10 +146,10 @@ private Q_SLOTS:
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(server.requests.first().header("accept"), QByteArray("image/*,*/*;q=0.8"));
         // Shown again: read from disk, no second request.
-        QCOMPARE(QCoro::waitFor(cache.getImage(url, "posters")), first);
+        QCOMPARE(corvane::test::runTask(cache.getImage(url, "posters")), first);
         QCOMPARE(server.hits("/png/poster.png"), 1);
         // The same URL in another bucket is a file of its own.
-        const auto backdrop = QCoro::waitFor(cache.getImage(url, "backdrops"));
+        const auto backdrop = corvane::test::runTask(cache.getImage(url, "backdrops"));
         QVERIFY(backdrop);
         QVERIFY(*backdrop != *first);
         QVERIFY(backdrop->contains("/backdrops/"));
@@ -165,7 +166,8 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QCOMPARE(QCoro::waitFor(cache.getImage(url, "posters")), std::optional<QString>(path));
+        QCOMPARE(corvane::test::runTask(cache.getImage(url, "posters")),
+                 std::optional<QString>(path));
         QCOMPARE(server.hits("/png/empty-before.png"), 1);
         QCOMPARE(QFileInfo(path).size(), pngBytes().size());
     }
@@ -185,14 +187,14 @@ private Q_SLOTS:
         LocalImageCacheService cache(
             {.connectTimeout = 2s, .transferTimeout = 500ms, .maxBytes = 1024});
         const QString url = server.url(path);
-        QCOMPARE(QCoro::waitFor(cache.getImage(url, "posters")), std::optional<QString>());
+        QCOMPARE(corvane::test::runTask(cache.getImage(url, "posters")), std::optional<QString>());
         QCOMPARE(server.hits(path), 1);
         const QString file = LocalImageCacheService::cacheFileFor(url, "posters");
         QVERIFY(!QFileInfo::exists(file));
         // Nothing, not even a half-written temporary file, is left in the bucket.
         QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
         // A later showing tries again.
-        QCOMPARE(QCoro::waitFor(cache.getImage(url, "posters")), std::optional<QString>());
+        QCOMPARE(corvane::test::runTask(cache.getImage(url, "posters")), std::optional<QString>());
         QCOMPARE(server.hits(path), 2);
     }
 
@@ -201,7 +203,7 @@ private Q_SLOTS:
         ImageServer server;
         LocalImageCacheService cache;
         const QString url = server.url("/untyped/a.jpg");
-        const auto result = QCoro::waitFor(cache.getImage(url, "posters"));
+        const auto result = corvane::test::runTask(cache.getImage(url, "posters"));
         QVERIFY(result);
         QVERIFY(result->endsWith(".jpg"));
         QCOMPARE(QFileInfo(*result).size(), pngBytes().size());
@@ -220,7 +222,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         corvane::test::TempUserDirs dirs;
         LocalImageCacheService cache;
-        QCOMPARE(QCoro::waitFor(cache.getImage(url, "posters")), std::optional<QString>());
+        QCOMPARE(corvane::test::runTask(cache.getImage(url, "posters")), std::optional<QString>());
         QVERIFY(!QFileInfo::exists(LocalImageCacheService::cacheRoot()));
     }
 
@@ -235,7 +237,7 @@ private Q_SLOTS:
         corvane::test::TempUserDirs dirs;
         ImageServer server;
         LocalImageCacheService cache;
-        QCOMPARE(QCoro::waitFor(cache.getImage(server.url("/png/a.png"), bucket)),
+        QCOMPARE(corvane::test::runTask(cache.getImage(server.url("/png/a.png"), bucket)),
                  std::optional<QString>());
         QCOMPARE(server.requests.size(), 0);
     }
@@ -247,8 +249,8 @@ private Q_SLOTS:
         const QString url = server.url("/slow/a.png");
         auto first = cache.getImage(url, "posters");
         auto second = cache.getImage(url, "posters");
-        const auto a = QCoro::waitFor(std::move(first));
-        const auto b = QCoro::waitFor(std::move(second));
+        const auto a = corvane::test::runTask(std::move(first));
+        const auto b = corvane::test::runTask(std::move(second));
         QVERIFY(a);
         QVERIFY2(b, "the second view got no image");
         QCOMPARE(*a, *b);

@@ -13,9 +13,9 @@
 
 #include "controller/player_session_controller.h"
 #include "model/playback_progress_model.h"
-#include "service/player_ui_state_service.h"
-#include "view/player_input_host.h"
-#include "view/player_progress_actions.h"
+#include "service/gateway/player_ui_state_service.h"
+#include "view/player/player_input_host.h"
+#include "view/player/player_progress_actions.h"
 
 namespace corvane::test {
 

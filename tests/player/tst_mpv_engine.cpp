@@ -13,9 +13,10 @@
 
 #include "fake_gateway.h"
 #include "log_capture.h"
-#include "platform/mpv_engine.h"
+#include "platform/mpv/mpv_engine.h"
+#include "platform/mpv/mpv_video_item.h"
+#include "run_task.h"
 #include "test_env.h"
-#include "view/mpv_video_item.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -92,7 +93,7 @@ private Q_SLOTS:
     void cacheSettings() {
         MpvEngine engine(kHeadless);
         QVERIFY(engine.isValid());
-        QVERIFY(QCoro::waitFor(engine.configureCache()));
+        QVERIFY(runTask(engine.configureCache()));
     }
 
     void reachesPlaying_data() {
@@ -152,26 +153,26 @@ private Q_SLOTS:
         QVERIFY(engine->open(m_gateway.baseUrl() + "/media/movie.mp4"));
         QVERIFY(waitUntil([&] { return engine->playing() && engine->duration() > 0; }, 15s));
 
-        QVERIFY(QCoro::waitFor(engine->pause()));
+        QVERIFY(runTask(engine->pause()));
         QVERIFY(waitUntil([&] { return engine->paused() && !engine->playing(); }));
-        QVERIFY(QCoro::waitFor(engine->seek(15)));
+        QVERIFY(runTask(engine->seek(15)));
         QVERIFY(waitUntil([&] { return qAbs(engine->position() - 15) < 0.6; }));
-        QVERIFY(QCoro::waitFor(engine->setSpeed(1.5)));
+        QVERIFY(runTask(engine->setSpeed(1.5)));
         QVERIFY(waitUntil([&] { return engine->speed() == 1.5; }));
-        QVERIFY(QCoro::waitFor(engine->setVolume(140)));  // clamped
+        QVERIFY(runTask(engine->setVolume(140)));  // clamped
         QVERIFY(waitUntil([&] { return engine->volume() == 100; }));
-        QVERIFY(QCoro::waitFor(engine->setVolume(35)));
+        QVERIFY(runTask(engine->setVolume(35)));
         QVERIFY(waitUntil([&] { return engine->volume() == 35; }));
-        QVERIFY(QCoro::waitFor(engine->setMuted(true)));
+        QVERIFY(runTask(engine->setMuted(true)));
         QVERIFY(waitUntil([&] { return engine->muted(); }));
-        QVERIFY(QCoro::waitFor(engine->play()));
+        QVERIFY(runTask(engine->play()));
         QVERIFY(waitUntil([&] { return engine->playing(); }));
-        QVERIFY(!QCoro::waitFor(engine->setPropertyString("no-such-property", "1")));
+        QVERIFY(!runTask(engine->setPropertyString("no-such-property", "1")));
 
         // Played to the end, the last frame stays and playing turns false.
-        QVERIFY(QCoro::waitFor(engine->seek(19.5)));
+        QVERIFY(runTask(engine->seek(19.5)));
         QVERIFY(waitUntil([&] { return engine->eofReached() && !engine->playing(); }, 10s));
-        QVERIFY(QCoro::waitFor(engine->stop()));
+        QVERIFY(runTask(engine->stop()));
         QVERIFY(waitUntil([&] { return !engine->isFileLoaded(); }));
     }
 

@@ -6,11 +6,11 @@
 #include "fake_gateway.h"
 #include "player_actions_fake_host.h"
 #include "run_task.h"
-#include "service/sessao_service.h"
+#include "service/desktop/sessao_service.h"
 #include "test_env.h"
 #include "test_protection.h"
-#include "view/player_input_actions.h"
-#include "view/player_key_map.h"
+#include "view/player/player_input_actions.h"
+#include "view/player/player_key_map.h"
 
 using namespace corvane;
 using namespace corvane::test;

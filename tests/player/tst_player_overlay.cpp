@@ -12,7 +12,7 @@
 #include "model/catalog_source_model.h"
 #include "qml_env.h"
 #include "test_env.h"
-#include "view/player_view_state.h"
+#include "view/player/player_view_state.h"
 
 using namespace corvane;
 using namespace corvane::test;

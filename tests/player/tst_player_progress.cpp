@@ -5,14 +5,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "demo_catalog.h"
 #include "fake_gateway.h"
 #include "player_actions_fake_host.h"
 #include "run_task.h"
-#include "service/sessao_service.h"
+#include "service/desktop/sessao_service.h"
+#include "store/demo_catalog.h"
 #include "test_env.h"
 #include "test_protection.h"
-#include "view/player_progress_actions.h"
+#include "view/player/player_progress_actions.h"
 
 using namespace corvane;
 using namespace corvane::test;

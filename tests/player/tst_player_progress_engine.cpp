@@ -7,16 +7,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "demo_catalog.h"
 #include "fake_gateway.h"
 #include "platform/keep_awake_backend.h"
 #include "run_task.h"
-#include "service/sessao_service.h"
+#include "service/desktop/sessao_service.h"
+#include "store/demo_catalog.h"
 #include "test_env.h"
 #include "test_protection.h"
-#include "view/player_input_actions.h"
-#include "view/player_launcher.h"
-#include "view/player_view_state.h"
+#include "view/player/player_input_actions.h"
+#include "view/player/player_launcher.h"
+#include "view/player/player_view_state.h"
 
 using namespace corvane;
 using namespace corvane::test;

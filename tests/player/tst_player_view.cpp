@@ -12,11 +12,11 @@
 #include "fake_gateway.h"
 #include "platform/window_shell.h"
 #include "qml_env.h"
-#include "service/windows_player_shell_service.h"
+#include "service/desktop/windows_player_shell_service.h"
 #include "test_env.h"
-#include "view/navigator.h"
-#include "view/player_launcher.h"
-#include "view/player_view_state.h"
+#include "view/player/player_launcher.h"
+#include "view/player/player_view_state.h"
+#include "view/shell/navigator.h"
 
 using namespace corvane;
 using namespace corvane::test;

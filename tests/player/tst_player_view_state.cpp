@@ -16,11 +16,12 @@
 #include "fake_gateway.h"
 #include "log_capture.h"
 #include "platform/keep_awake_backend.h"
-#include "service/player_ui_state_service.h"
-#include "service/sessao_service.h"
+#include "run_task.h"
+#include "service/desktop/sessao_service.h"
+#include "service/gateway/player_ui_state_service.h"
 #include "test_env.h"
-#include "view/player_launcher.h"
-#include "view/player_view_state.h"
+#include "view/player/player_launcher.h"
+#include "view/player/player_view_state.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -551,7 +552,7 @@ private Q_SLOTS:
         session.selectedProfile = profile;
         (void)SessaoService::instance().save(session);  // current at once
         PlayerUiStateService uiState(PlayerUiStateTiming{std::chrono::hours(1)});
-        QCoro::waitFor(uiState.savePlayerVolume(session, {stored, 60.0, storedMuted}));
+        runTask(uiState.savePlayerVolume(session, {stored, 60.0, storedMuted}));
 
         PlayerViewServices s = services();
         s.uiState = &uiState;

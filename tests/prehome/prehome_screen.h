@@ -24,7 +24,8 @@ struct Screen {
 inline Screen loadScreen(QQmlEngine& engine, const QByteArray& body) {
     Screen screen;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Corvane\n" + body, QUrl(QStringLiteral("qrc:/test/Screen.qml")));
+    component.setData("import QtQuick\nimport Corvane\n" + body,
+                      QUrl(QStringLiteral("qrc:/test/Screen.qml")));
     if (component.isError()) {
         qWarning().noquote() << component.errorString();
         return screen;

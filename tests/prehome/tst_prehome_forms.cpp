@@ -6,9 +6,10 @@
 #include "fake_gateway.h"
 #include "prehome_screen.h"
 #include "qml_env.h"
-#include "service/cached_image_provider.h"
-#include "service/sessao_service.h"
-#include "service/session_storage_service.h"
+#include "run_task.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/sessao_service.h"
+#include "service/desktop/session_storage_service.h"
 #include "test_env.h"
 
 using namespace corvane;
@@ -66,7 +67,9 @@ class TestPreHomeForms : public QObject {
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<TempUserDirs> m_dirs;
 
-    static QQuickItem* field(const Screen& s, const char* name) { return s.item(QString::fromLatin1(name)); }
+    static QQuickItem* field(const Screen& s, const char* name) {
+        return s.item(QString::fromLatin1(name));
+    }
 
     void typeInto(const Screen& s, QQuickItem* input, const QString& text) {
         input->forceActiveFocus();
@@ -85,7 +88,7 @@ private Q_SLOTS:
     void init() {
         m_dirs = std::make_unique<TempUserDirs>();
         SessionStorageService::resetMemoryFallback();
-        QCoro::waitFor(SessaoService::instance().clear());
+        runTask(SessaoService::instance().clear());
         m_gw->clearOverrides();
         m_gw->clearLog();
     }
@@ -137,7 +140,8 @@ private Q_SLOTS:
         QCOMPARE(error->property("text").toString(), QStringLiteral("Login ou senha invalidos."));
         QCOMPARE(error->property("textFormat").toInt(), int(Qt::PlainText));
         QCOMPARE(field(s, "loginField")->property("text").toString(), QStringLiteral("  demo "));
-        QCOMPARE(field(s, "passwordField")->property("text").toString(), QStringLiteral(" errada "));
+        QCOMPARE(field(s, "passwordField")->property("text").toString(),
+                 QStringLiteral(" errada "));
         QCOMPARE(s.root->property("acceptedCount").toInt(), 0);
 
         // The next attempt clears the error when it starts, and succeeds.
@@ -203,7 +207,8 @@ FocusScope {
 
         m_gw->setOverride(QStringLiteral("player_auth_register"), Override::delayed(300));
         QTest::keyClick(s.window.get(), Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return m_gw->count(QStringLiteral("player_auth_register")) == 1; }));
+        QVERIFY(
+            waitUntil([&] { return m_gw->count(QStringLiteral("player_auth_register")) == 1; }));
         QVERIFY(!s.item(QStringLiteral("registerSubmit"))->isEnabled());
         QVERIFY(!s.item(QStringLiteral("registerBackToLogin"))->isEnabled());
         for (const char* name : {"registerNameField", "registerEmailField", "registerLoginField",
@@ -233,7 +238,8 @@ FocusScope {
         QVERIFY(waitUntil([&] { return s.item(QStringLiteral("registerError"))->isVisible(); }));
         QCOMPARE(s.item(QStringLiteral("registerError"))->property("text").toString(),
                  QStringLiteral("Este login ja esta em uso."));
-        QCOMPARE(field(s, "registerLoginField")->property("text").toString(), QStringLiteral("demo"));
+        QCOMPARE(field(s, "registerLoginField")->property("text").toString(),
+                 QStringLiteral("demo"));
         QCOMPARE(s.root->property("acceptedCount").toInt(), 0);
         clickItem(s.window.get(), s.item(QStringLiteral("registerBackToLogin")));
         QCOMPARE(s.root->property("loginCount").toInt(), 1);
@@ -264,25 +270,33 @@ FocusScope {
         QVERIFY(waitUntil([&] { return top()->objectName() == QLatin1String("registerView"); }));
         QCOMPARE(nav->property("depth").toInt(), 2);
         // "Ja tenho conta" goes back to the form underneath.
-        clickItem(s.window.get(),
-                  qobject_cast<QQuickItem*>(findByName(top(), QStringLiteral("registerBackToLogin"))));
+        clickItem(s.window.get(), qobject_cast<QQuickItem*>(
+                                      findByName(top(), QStringLiteral("registerBackToLogin"))));
         QVERIFY(waitUntil([&] { return nav->property("depth").toInt() == 1; }));
         QCOMPARE(top()->objectName(), QStringLiteral("loginView"));
 
         // Pushed again, a registration without owner opens the onboarding flow itself.
-        clickItem(s.window.get(), qobject_cast<QQuickItem*>(findByName(top(), QStringLiteral("loginCreateAccount"))));
+        clickItem(s.window.get(), qobject_cast<QQuickItem*>(
+                                      findByName(top(), QStringLiteral("loginCreateAccount"))));
         QVERIFY(waitUntil([&] { return top()->objectName() == QLatin1String("registerView"); }));
         QQuickItem* form = top();
-        const QString login = QStringLiteral("nova%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
-        findByName(form, QStringLiteral("registerNameField"))->setProperty("text", QStringLiteral("Nova"));
-        findByName(form, QStringLiteral("registerEmailField"))->setProperty("text", QStringLiteral("n@x.y"));
+        const QString login =
+            QStringLiteral("nova%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+        findByName(form, QStringLiteral("registerNameField"))
+            ->setProperty("text", QStringLiteral("Nova"));
+        findByName(form, QStringLiteral("registerEmailField"))
+            ->setProperty("text", QStringLiteral("n@x.y"));
         findByName(form, QStringLiteral("registerLoginField"))->setProperty("text", login);
-        findByName(form, QStringLiteral("registerPasswordField"))->setProperty("text", QStringLiteral("senha123"));
-        findByName(form, QStringLiteral("registerConfirmField"))->setProperty("text", QStringLiteral("senha123"));
-        clickItem(s.window.get(), qobject_cast<QQuickItem*>(findByName(form, QStringLiteral("registerSubmit"))));
+        findByName(form, QStringLiteral("registerPasswordField"))
+            ->setProperty("text", QStringLiteral("senha123"));
+        findByName(form, QStringLiteral("registerConfirmField"))
+            ->setProperty("text", QStringLiteral("senha123"));
+        clickItem(s.window.get(),
+                  qobject_cast<QQuickItem*>(findByName(form, QStringLiteral("registerSubmit"))));
         QVERIFY(waitUntil([&] {
             QQuickItem* t = top();
-            return t && t->property("screenName").toString() == QLatin1String("OnboardingFlowView (perfis)");
+            return t && t->property("screenName").toString() ==
+                            QLatin1String("OnboardingFlowView (perfis)");
         }));
         QCOMPARE(nav->property("depth").toInt(), 2);
     }

@@ -5,11 +5,12 @@
 #include "fake_gateway.h"
 #include "prehome_screen.h"
 #include "qml_env.h"
-#include "service/cached_image_provider.h"
-#include "service/sessao_service.h"
-#include "service/session_storage_service.h"
+#include "run_task.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/sessao_service.h"
+#include "service/desktop/session_storage_service.h"
 #include "test_env.h"
-#include "view/profile_selection_view_state.h"
+#include "view/prehome/profile_selection_view_state.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -43,7 +44,8 @@ class TestProfileSelection : public QObject {
         storeSession(session);
         Screen s = loadScreen(*m_engine, kGatedPicker);
         if (s.root) {
-            s.object(QStringLiteral("picker"))->setProperty("session", QVariant::fromValue(session));
+            s.object(QStringLiteral("picker"))
+                ->setProperty("session", QVariant::fromValue(session));
         }
         return s;
     }
@@ -60,7 +62,7 @@ private Q_SLOTS:
     void init() {
         m_dirs = std::make_unique<TempUserDirs>();
         SessionStorageService::resetMemoryFallback();
-        QCoro::waitFor(SessaoService::instance().clear());
+        runTask(SessaoService::instance().clear());
         m_gw->clearOverrides();
         m_gw->clearLog();
     }
@@ -81,24 +83,34 @@ private Q_SLOTS:
             QObject* avatar = findByName(card, QStringLiteral("profileAvatar"));
             QCOMPARE(avatar->property("bucket").toString(), QStringLiteral("profiles"));
             QCOMPARE(avatar->property("url").toString(), session.profiles[i].avatarUrlText());
-            QVERIFY(waitUntil([&] { return avatar->property("phase").toString() == QLatin1String("ready"); }));
+            QVERIFY(waitUntil(
+                [&] { return avatar->property("phase").toString() == QLatin1String("ready"); }));
         }
-        QCOMPARE(names, (QStringList{QStringLiteral("Ana"), QStringLiteral("Bruno"), QStringLiteral("Kids")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Ana"), QStringLiteral("Bruno"),
+                                     QStringLiteral("Kids")}));
         QVERIFY(!s.item(QStringLiteral("profileCard3")));
         // The first card holds the keyboard focus.
-        QVERIFY(waitUntil([&] { return s.item(QStringLiteral("profileCard0"))->hasActiveFocus(); }));
+        QVERIFY(
+            waitUntil([&] { return s.item(QStringLiteral("profileCard0"))->hasActiveFocus(); }));
     }
 
     void avatarUrls_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("http") << "http://127.0.0.1:1/a.png" << "http://127.0.0.1:1/a.png";
-        QTest::newRow("https") << "https://cdn.example/a.png" << "https://cdn.example/a.png";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("qrc") << "qrc:/qt/qml/Corvane/LoginView.qml" << "";
-        QTest::newRow("data") << "data:image/png;base64,AAAA" << "";
-        QTest::newRow("relative") << "/avatars/1.png" << "";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("http") << "http://127.0.0.1:1/a.png"
+                              << "http://127.0.0.1:1/a.png";
+        QTest::newRow("https") << "https://cdn.example/a.png"
+                               << "https://cdn.example/a.png";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("qrc") << "qrc:/qt/qml/Corvane/LoginView.qml"
+                             << "";
+        QTest::newRow("data") << "data:image/png;base64,AAAA"
+                              << "";
+        QTest::newRow("relative") << "/avatars/1.png"
+                                  << "";
     }
 
     void avatarUrls() {
@@ -111,13 +123,16 @@ private Q_SLOTS:
         AuthSessionModel session = makeSession(*m_gw, {.kind = "assinante"});
         session.profiles[0].avatarUrl.reset();
         session.profiles[1].avatarUrl = QStringLiteral("file:///etc/passwd");
-        session.profiles[2].name = QStringLiteral("Um nome de perfil comprido demais para o cartao");
+        session.profiles[2].name =
+            QStringLiteral("Um nome de perfil comprido demais para o cartao");
         Screen s = showPicker(session);
         QVERIFY(s.root);
         for (int i : {0, 1}) {
             QQuickItem* card = s.item(QStringLiteral("profileCard%1").arg(i));
-            QVERIFY(qobject_cast<QQuickItem*>(findByName(card, QStringLiteral("profilePersonIcon")))->isVisible());
-            auto* avatar = qobject_cast<QQuickItem*>(findByName(card, QStringLiteral("profileAvatar")));
+            QVERIFY(qobject_cast<QQuickItem*>(findByName(card, QStringLiteral("profilePersonIcon")))
+                        ->isVisible());
+            auto* avatar =
+                qobject_cast<QQuickItem*>(findByName(card, QStringLiteral("profileAvatar")));
             QVERIFY(!avatar->isVisible());
             QCOMPARE(avatar->property("url").toString(), QString());
         }
@@ -131,7 +146,8 @@ private Q_SLOTS:
         const AuthSessionModel session = makeSession(*m_gw, {.kind = "assinante"});
         Screen s = showPicker(session);
         QVERIFY(s.root);
-        QVERIFY(waitUntil([&] { return s.item(QStringLiteral("profileCard0"))->hasActiveFocus(); }));
+        QVERIFY(
+            waitUntil([&] { return s.item(QStringLiteral("profileCard0"))->hasActiveFocus(); }));
         QTest::keyClick(s.window.get(), Qt::Key_Tab);
         QVERIFY(s.item(QStringLiteral("profileCard1"))->hasActiveFocus());
         QTest::keyClick(s.window.get(), Qt::Key_Return);
@@ -140,8 +156,9 @@ private Q_SLOTS:
         QVERIFY(accepted.selectedProfile);
         QCOMPARE(accepted.selectedProfile->id, session.profiles[1].id);
         QCOMPARE(SessaoService::instance().session()->selectedProfile->id, session.profiles[1].id);
-        QCOMPARE(m_gw->requests(QStringLiteral("player_perfil_selecionar")).first().json["profile_id"],
-                 session.profiles[1].id);
+        QCOMPARE(
+            m_gw->requests(QStringLiteral("player_perfil_selecionar")).first().json["profile_id"],
+            session.profiles[1].id);
     }
 
     void twoQuickTapsSelectOnlyTheFirst() {
@@ -169,11 +186,12 @@ private Q_SLOTS:
         QFETCH(bool, loggedOut);
         QFETCH(QString, message);
         // A session that already names a profile: a failure must still not move on.
-        const AuthSessionModel session = makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
+        const AuthSessionModel session =
+            makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
         Screen s = showPicker(session);
         QVERIFY(s.root);
         if (loggedOut) {
-            QCoro::waitFor(SessaoService::instance().clear());
+            runTask(SessaoService::instance().clear());
         } else {
             m_gw->setOverrideOnce(QStringLiteral("player_perfil_selecionar"),
                                   Override::error(QStringLiteral("Perfil nao encontrado.")));

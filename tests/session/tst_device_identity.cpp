@@ -7,7 +7,7 @@
 
 #include "platform/user_data_dir.h"
 #include "run_task.h"
-#include "service/device_identity_service.h"
+#include "service/desktop/device_identity_service.h"
 #include "test_env.h"
 
 using namespace corvane;

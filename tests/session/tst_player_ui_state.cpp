@@ -6,7 +6,7 @@
 #include "fake_gateway.h"
 #include "log_capture.h"
 #include "run_task.h"
-#include "service/player_ui_state_service.h"
+#include "service/gateway/player_ui_state_service.h"
 #include "test_env.h"
 
 using namespace corvane;

@@ -9,8 +9,8 @@
 #include "model/auth_session_model.h"
 #include "platform/data_protection_keychain.h"
 #include "run_task.h"
-#include "service/sessao_service.h"
-#include "service/session_storage_service.h"
+#include "service/desktop/sessao_service.h"
+#include "service/desktop/session_storage_service.h"
 #include "test_env.h"
 #include "test_protection.h"
 

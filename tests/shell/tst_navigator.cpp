@@ -7,8 +7,9 @@
 #include <QtTest>
 
 #include "qml_env.h"
+#include "run_task.h"
 #include "test_env.h"
-#include "view/navigator.h"
+#include "view/shell/navigator.h"
 
 using namespace std::chrono_literals;
 using corvane::Navigator;
@@ -287,7 +288,7 @@ void TestNavigator::routeByTypeNameAndUrl() {
     QCOMPARE(byName->property("navigator").value<Navigator*>(), m_nav);
 
     QQuickItem* byUrl =
-        m_nav->pushPage(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/view/InterimPage.qml")),
+        m_nav->pushPage(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/view/shell/InterimPage.qml")),
                         {{"screenName", "HomeView"}});
     QVERIFY(byUrl);
     QCOMPARE(m_nav->depth(), 3);
@@ -302,7 +303,7 @@ void TestNavigator::unknownComponentFails() {
     QCOMPARE(m_nav->depth(), 1);
     // The awaited form ends at once without a result.
     const QVariant result =
-        QCoro::waitFor(m_nav->push({QStringLiteral("NoSuchScreen"), QVariantMap{}}));
+        corvane::test::runTask(m_nav->push({QStringLiteral("NoSuchScreen"), QVariantMap{}}));
     QVERIFY(!result.isValid());
 }
 

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "platform/mpv_probe.h"
+#include "platform/mpv/mpv_probe.h"
 
 class TestStart : public QObject {
     Q_OBJECT

@@ -6,9 +6,9 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "qml_env.h"
 #include "platform/window_shell.h"
-#include "view/navigator.h"
+#include "qml_env.h"
+#include "view/shell/navigator.h"
 
 class TestThemeComponents : public QObject {
     Q_OBJECT
@@ -90,9 +90,10 @@ void TestThemeComponents::iconDrawsLigature() {
 
 void TestThemeComponents::windowShellIsTheQmlSingleton() {
     QQmlComponent component(m_engine.get());
-    component.setData("import QtQuick\nimport Corvane\nQtObject { property var shell: WindowShell;"
-                      " property bool maximized: WindowShell.maximized }\n",
-                      QUrl(QStringLiteral("qrc:/test/Shell.qml")));
+    component.setData(
+        "import QtQuick\nimport Corvane\nQtObject { property var shell: WindowShell;"
+        " property bool maximized: WindowShell.maximized }\n",
+        QUrl(QStringLiteral("qrc:/test/Shell.qml")));
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("shell").value<QObject*>(), corvane::WindowShell::instance());

@@ -4,7 +4,7 @@
 #include <QNetworkProxy>
 #include <QTimer>
 
-#include "auth_store.h"
+#include "store/auth_store.h"
 #include "utils/app_settings.h"
 
 namespace corvane::test {
@@ -75,10 +75,10 @@ Override Override::delayed(int ms) {
 
 FakeGateway::FakeGateway(QObject* parent)
     : QObject(parent),
-      m_server([this](const devgw::HttpRequest& request,
-                      std::shared_ptr<devgw::HttpExchange> exchange) {
-          onRequest(request, std::move(exchange));
-      }) {
+      m_server(
+          [this](const devgw::HttpRequest& request, std::shared_ptr<devgw::HttpExchange> exchange) {
+              onRequest(request, std::move(exchange));
+          }) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     devgw::installModules(m_gateway);
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
@@ -86,7 +86,9 @@ FakeGateway::FakeGateway(QObject* parent)
     m_gateway.setPublicOrigin(baseUrl());
 }
 
-FakeGateway::~FakeGateway() { m_server.close(); }
+FakeGateway::~FakeGateway() {
+    m_server.close();
+}
 
 QString FakeGateway::demoToken(qint64 profileId) {
     auto& store = m_gateway.state<devgw::AuthStore>();
@@ -102,9 +104,13 @@ qint64 FakeGateway::demoProfileId(int index) {
     return profiles.value(index) ? profiles.value(index)->id : 0;
 }
 
-QString FakeGateway::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString FakeGateway::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
-void FakeGateway::useAsGateway() const { AppSettings::setGatewayBaseUrl(QUrl(baseUrl())); }
+void FakeGateway::useAsGateway() const {
+    AppSettings::setGatewayBaseUrl(QUrl(baseUrl()));
+}
 
 void FakeGateway::setOverride(const QString& endpoint, const Override& override) {
     m_overrides[endpoint] = Rule{override, -1};
@@ -114,8 +120,12 @@ void FakeGateway::setOverrideOnce(const QString& endpoint, const Override& overr
     m_overrides[endpoint] = Rule{override, times};
 }
 
-void FakeGateway::clearOverride(const QString& endpoint) { m_overrides.remove(endpoint); }
-void FakeGateway::clearOverrides() { m_overrides.clear(); }
+void FakeGateway::clearOverride(const QString& endpoint) {
+    m_overrides.remove(endpoint);
+}
+void FakeGateway::clearOverrides() {
+    m_overrides.clear();
+}
 
 QList<LoggedRequest> FakeGateway::requests(const QString& endpoint) const {
     QList<LoggedRequest> out;
@@ -139,7 +149,8 @@ void FakeGateway::onRequest(const devgw::HttpRequest& request,
             logged.json = devgw::Json::parse(request.body.toStdString());
             if (logged.json.is_object() && logged.json.contains("endpoint") &&
                 logged.json["endpoint"].is_string()) {
-                logged.endpoint = QString::fromStdString(logged.json["endpoint"].get<std::string>());
+                logged.endpoint =
+                    QString::fromStdString(logged.json["endpoint"].get<std::string>());
             }
         } catch (const devgw::Json::parse_error&) {
             logged.json = nullptr;
@@ -162,8 +173,8 @@ void FakeGateway::onRequest(const devgw::HttpRequest& request,
         const QByteArray bytes = override->rawBody
                                      ? *override->rawBody
                                      : QByteArray::fromStdString(override->envelope->dump());
-        response = devgw::HttpResponse::text(override->status, bytes,
-                                             "application/json; charset=utf-8");
+        response =
+            devgw::HttpResponse::text(override->status, bytes, "application/json; charset=utf-8");
         for (const auto& [name, value] : override->headers) {
             response.addHeader(name, value);
         }

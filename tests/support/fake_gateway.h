@@ -10,8 +10,8 @@
 #include <QString>
 #include <optional>
 
-#include "dev_gateway.h"
-#include "http_server.h"
+#include "server/dev_gateway.h"
+#include "server/http_server.h"
 
 namespace corvane::test {
 
@@ -20,8 +20,8 @@ struct LoggedRequest {
     QString service;
     QString endpoint;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;    // as received
-    devgw::Json json;   // parsed body (member order kept); null when not JSON
+    QByteArray body;   // as received
+    devgw::Json json;  // parsed body (member order kept); null when not JSON
 
     QByteArray header(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;
@@ -30,11 +30,11 @@ struct LoggedRequest {
 // What to do instead of the gateway's own answer for one operation.
 struct Override {
     int status = 200;
-    std::optional<QByteArray> rawBody;    // sent as it is (blank, HTML, bad UTF-8 ...)
-    std::optional<devgw::Json> envelope;  // sent as JSON
-    int delayMs = 0;                      // before the head is sent
-    bool hang = false;                    // never answer
-    bool drop = false;                    // close the connection without answering
+    std::optional<QByteArray> rawBody;             // sent as it is (blank, HTML, bad UTF-8 ...)
+    std::optional<devgw::Json> envelope;           // sent as JSON
+    int delayMs = 0;                               // before the head is sent
+    bool hang = false;                             // never answer
+    bool drop = false;                             // close the connection without answering
     QList<QPair<QByteArray, QByteArray>> headers;  // extra answer headers
 
     static Override body(int status, const QByteArray& bytes);

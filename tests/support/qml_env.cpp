@@ -1,8 +1,8 @@
 #include "qml_env.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -15,8 +15,8 @@ std::unique_ptr<QQmlApplicationEngine> makeQmlEngine() {
     return engine;
 }
 
-QObject* createComponent(QQmlEngine& engine, const QString& typeName,
-                         const QVariantMap& properties, QObject* parent) {
+QObject* createComponent(QQmlEngine& engine, const QString& typeName, const QVariantMap& properties,
+                         QObject* parent) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Corvane\n" + typeName.toUtf8() + " {}\n",
                       QUrl(QStringLiteral("qrc:/test/") + typeName + QStringLiteral(".qml")));

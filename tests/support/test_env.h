@@ -1,8 +1,8 @@
 #pragma once
 // Helpers every test program shares: a private per-user folder, coroutine runners.
 
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <chrono>
 
 #include <QCoroTask>

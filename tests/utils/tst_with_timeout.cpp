@@ -31,7 +31,9 @@ QCoro::Task<int> slowFailure(std::chrono::milliseconds delay) {
 class TestWithTimeout : public QObject {
     Q_OBJECT
 private slots:
-    void valueWithinLimit() { QCOMPARE(test::runTask(withTimeout(slowValue(20ms, 7, nullptr), 500ms)), 7); }
+    void valueWithinLimit() {
+        QCOMPARE(test::runTask(withTimeout(slowValue(20ms, 7, nullptr), 500ms)), 7);
+    }
 
     void failureWithinLimitPassesThrough() {
         bool caught = false;

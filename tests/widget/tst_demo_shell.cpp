@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "qml_env.h"
-#include "service/cached_image_provider.h"
+#include "service/desktop/cached_image_provider.h"
 
 using namespace corvane::test;
 

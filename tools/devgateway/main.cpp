@@ -6,7 +6,7 @@
 #include <QHostAddress>
 #include <cstdio>
 
-#include "dev_gateway.h"
+#include "server/dev_gateway.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens

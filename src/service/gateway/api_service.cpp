@@ -1,0 +1,139 @@
+#include "service/gateway/api_service.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include <QCoroNetworkReply>
+
+#include "service/gateway/api_exception.h"
+#include "service/gateway/api_handler.h"
+#include "utils/app_settings.h"
+
+namespace corvane {
+
+namespace {
+
+// Errors of the network layer (connection refused, reset, host not found, a dropped
+// connection mid-body) and of a proxy are socket failures; errors that only mirror an
+// HTTP status are not failures here, the status code is judged by the handler.
+bool isSocketError(QNetworkReply::NetworkError error) {
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied &&
+            error != QNetworkReply::SslHandshakeFailedError) ||
+           error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::UnknownProxyError;
+}
+
+bool isHttpStatusError(QNetworkReply::NetworkError error) {
+    return (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError);
+}
+
+}  // namespace
+
+const ApiService& ApiService::forService(const char* serviceFile) {
+    static std::map<QString, std::unique_ptr<ApiService>> instances;
+    const QString url = AppSettings::serviceUrl(QString::fromLatin1(serviceFile));
+    auto& slot = instances[url];
+    if (!slot) {
+        slot = std::make_unique<ApiService>(url);
+    }
+    return *slot;
+}
+
+QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
+                                   std::optional<QString> bearerToken,
+                                   std::chrono::milliseconds timeout) const {
+    const QString url = m_url;
+    // One client for this call alone; deleted (with its reply) once the call is over,
+    // dropping any open connection.
+    auto* client = new QNetworkAccessManager();
+    client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QPointer<QNetworkReply> reply;
+
+    std::exception_ptr failure;
+    Json result;
+    try {
+        QNetworkRequest request{QUrl(url)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json; charset=utf-8"));
+        request.setRawHeader(QByteArrayLiteral("accept"), QByteArrayLiteral("application/json"));
+        if (bearerToken && !bearerToken->isEmpty()) {
+            request.setRawHeader(QByteArrayLiteral("authorization"),
+                                 QByteArrayLiteral("Bearer ") + bearerToken->toUtf8());
+        }
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+        Json body = Json::object();
+        body["endpoint"] = endpoint.toStdString();
+        if (payload.is_object()) {
+            for (auto it = payload.begin(); it != payload.end(); ++it) {
+                body[it.key()] = it.value();
+            }
+        }
+        const QByteArray bytes = QByteArray::fromStdString(body.dump());
+
+        reply = client->post(request, bytes);
+
+        // Two limits of `timeout` each: the connection attempt (until the request has
+        // been written) and then the wait for the answer's head. Running over the first
+        // is a socket failure, over the second a time-out; the body read is unbounded.
+        bool requestSent = false;
+        bool timedOut = false;
+        bool timedOutConnecting = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(reply, &QNetworkReply::requestSent, &limit, [&] {
+            requestSent = true;
+            limit.start(timeout);
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &limit, [&] { limit.stop(); });
+        QObject::connect(&limit, &QTimer::timeout, reply, [&] {
+            timedOut = true;
+            timedOutConnecting = !requestSent;
+            reply->abort();
+        });
+        limit.start(timeout);
+
+        co_await reply.data();
+        limit.stop();
+
+        if (timedOut) {
+            if (timedOutConnecting) {
+                throw SocketError("connection attempt timed out");
+            }
+            throw TimeoutError("no answer head within the time limit");
+        }
+        const auto error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (error != QNetworkReply::NoError && !isHttpStatusError(error)) {
+            if (isSocketError(error)) {
+                throw SocketError(reply->errorString().toStdString());
+            }
+            throw std::runtime_error(reply->errorString().toStdString());
+        }
+        if (!status.isValid()) {
+            throw std::runtime_error("answer without an HTTP status");
+        }
+        result = ApiHandler::validateGatewayResponse(reply->readAll(), endpoint, status.toInt());
+    } catch (...) {
+        failure = ApiHandler::processCatch(std::current_exception(), endpoint);
+    }
+
+    if (reply) {
+        reply->abort();
+    }
+    client->deleteLater();
+
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return result;
+}
+
+}  // namespace corvane

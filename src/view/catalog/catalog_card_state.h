@@ -1,0 +1,80 @@
+#pragma once
+// One catalogue card's own state: the favourite and watched flags it shows, and the two
+// toggles that change them on the gateway. A card accepts one toggle at a time.
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+
+#include "model/catalog_item_model.h"
+#include "service/gateway/favorite_service.h"
+#include "service/gateway/playback_service.h"
+
+namespace corvane {
+
+class CatalogCardState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant item READ itemValue WRITE setItem NOTIFY itemChanged)
+    Q_PROPERTY(QString accessToken MEMBER m_accessToken NOTIFY accessTokenChanged)
+    Q_PROPERTY(bool favorite READ favorite NOTIFY stateChanged)
+    Q_PROPERTY(bool watched READ watched NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(bool live READ live NOTIFY itemChanged)
+    Q_PROPERTY(bool series READ series NOTIFY itemChanged)
+    Q_PROPERTY(QString ratingText READ ratingText NOTIFY itemChanged)
+    Q_PROPERTY(qreal progress READ progress NOTIFY itemChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY itemChanged)
+
+public:
+    explicit CatalogCardState(QObject* parent = nullptr);
+
+    QVariant itemValue() const { return QVariant::fromValue(m_item); }
+    // The grid hands the card a new row: the flags follow only when the data changed.
+    void setItem(const QVariant& item);
+    const CatalogItemModel& item() const { return m_item; }
+    bool favorite() const { return m_favorite; }
+    bool watched() const { return m_watched; }
+    bool busy() const { return m_busy; }
+    bool live() const { return m_item.contentType == QLatin1String("live"); }
+    bool series() const { return m_item.contentType == QLatin1String("series"); }
+    QString ratingText() const { return ratingTextFor(m_item.tmdbRating); }
+    qreal progress() const;
+    QString subtitle() const;
+
+    // "7.8": one decimal always; empty without a rating.
+    static QString ratingTextFor(std::optional<double> rating);
+
+    Q_INVOKABLE void toggleFavorite();
+    Q_INVOKABLE void toggleWatched();
+
+    // The same toggles as tasks, for tests; they rethrow the gateway's failure.
+    QCoro::Task<void> runToggleFavorite();
+    QCoro::Task<void> runToggleWatched();
+
+Q_SIGNALS:
+    void itemChanged();
+    void accessTokenChanged();
+    void stateChanged();
+    // The gateway's new favourite state, after a toggle.
+    void favoriteToggled(bool favorite);
+    void watchedToggled(bool watched);
+
+private:
+    QCoro::Task<void> swallow(QCoro::Task<void> task);
+    void setBusy(bool busy);
+
+    CatalogItemModel m_item;
+    bool m_hasItem = false;
+    QString m_accessToken;
+    bool m_favorite = false;
+    bool m_watched = false;
+    bool m_busy = false;
+    FavoriteService m_favorites;
+    PlaybackService m_playback;
+};
+
+}  // namespace corvane

@@ -1,0 +1,311 @@
+#include "view/home/home_view_state.h"
+
+#include <QJSValue>
+#include <algorithm>
+#include <exception>
+
+#include "platform/window_shell.h"
+#include "service/gateway/api_exception.h"
+#include "service/gateway/playback_service.h"
+#include "utils/guarded.h"
+#include "utils/log.h"
+#include "view/player/player_launcher.h"
+
+namespace corvane {
+
+namespace {
+
+// Screens not built yet open as a page that names them.
+Navigator::Route interimRoute(const QString& screenName) {
+    Navigator::Route route;
+    route.component = QStringLiteral("InterimPage");
+    route.properties.insert(QStringLiteral("screenName"), screenName);
+    return route;
+}
+
+const QStringList& sortKeyList() {
+    static const QStringList keys{
+        QStringLiteral("rating_desc"), QStringLiteral("title_asc"), QStringLiteral("title_desc"),
+        QStringLiteral("year_desc"),   QStringLiteral("year_asc"),  QStringLiteral("recent_desc"),
+    };
+    return keys;
+}
+
+const QStringList& sortLabelList() {
+    static const QStringList labels{
+        QStringLiteral("TMDb: maior nota"), QStringLiteral("Titulo A-Z"),
+        QStringLiteral("Titulo Z-A"),       QStringLiteral("Ano: recentes"),
+        QStringLiteral("Ano: antigos"),     QStringLiteral("Adicionados recentemente"),
+    };
+    return labels;
+}
+
+}  // namespace
+
+HomeViewState::HomeViewState(QObject* parent)
+    : QObject(parent), m_home(new HomeController({}, this)) {
+    connect(m_home, &HomeController::changed, this, &HomeViewState::catalogChanged);
+}
+
+HomeViewState::~HomeViewState() {
+    disconnect(m_home, nullptr, this, nullptr);
+    m_home->dispose();
+}
+
+void HomeViewState::setSession(const QVariant& session) {
+    if (!session.canConvert<AuthSessionModel>()) {
+        return;
+    }
+    m_session = session.value<AuthSessionModel>();
+    Q_EMIT sessionChanged();
+}
+
+void HomeViewState::setNavigator(Navigator* navigator) {
+    if (m_navigator != navigator) {
+        m_navigator = navigator;
+        Q_EMIT navigatorChanged();
+    }
+}
+
+QString HomeViewState::profileLabel() const {
+    if (m_session.selectedProfile && !m_session.selectedProfile->name.isEmpty()) {
+        return m_session.selectedProfile->name;
+    }
+    return m_session.account.login;
+}
+
+QString HomeViewState::typeLabelFor(const QString& type) {
+    if (type == QLatin1String("series")) {
+        return QStringLiteral("Séries");
+    }
+    if (type == QLatin1String("live")) {
+        return QStringLiteral("TV ao vivo");
+    }
+    return QStringLiteral("Filmes");
+}
+
+QStringList HomeViewState::sortKeys() {
+    return sortKeyList();
+}
+
+QStringList HomeViewState::sortLabels() const {
+    return sortLabelList();
+}
+
+int HomeViewState::sortIndex() const {
+    return static_cast<int>(sortKeyList().indexOf(catalog()->sort()));
+}
+
+qreal HomeViewState::bannerHeightFor(qreal bodyHeight) {
+    return std::clamp(bodyHeight * 0.86, 576.0, 816.0);
+}
+
+QCoro::Task<void> HomeViewState::runDetached(QCoro::Task<void> task) {
+    // The screen waits for none of its actions; a failure only leaves a debug line.
+    try {
+        co_await std::move(task);
+    } catch (const ApiException& e) {
+        qCDebug(lcUiState) << "[HomeView] action failed:" << e.message();
+    } catch (const std::exception& e) {
+        qCDebug(lcUiState) << "[HomeView] action failed:" << e.what();
+    }
+}
+
+void HomeViewState::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    runDetached(m_home->loadInitial(m_session.accessToken));
+}
+
+void HomeViewState::selectType(const QString& type) {
+    Q_EMIT clearSearchField();
+    Q_EMIT scrollToFiltersRequested();
+    runDetached(runSelectType(type));
+}
+
+QCoro::Task<void> HomeViewState::runSelectType(QString type) {
+    co_await m_home->selectType(type);
+}
+
+void HomeViewState::selectSortAt(int index) {
+    if (index < 0 || index >= sortKeyList().size()) {
+        return;
+    }
+    selectSort(sortKeyList().at(index));
+}
+
+void HomeViewState::selectSort(const QVariant& key) {
+    if (key.isNull() || !key.isValid()) {
+        return;
+    }
+    runDetached(m_home->selectSort(key.toString()));
+}
+
+void HomeViewState::searchChanged(const QString& text) {
+    Q_EMIT scrollToFiltersRequested();
+    try {
+        m_home->search(text);
+    } catch (const HomeControllerStateError& e) {
+        qCDebug(lcUiState) << "[HomeView] search before the first load:" << e.what();
+    }
+}
+
+void HomeViewState::onScroll(qreal distanceToEnd) {
+    if (distanceToEnd < kLoadMoreDistance) {
+        loadMore();
+    }
+}
+
+void HomeViewState::loadMore() {
+    // The controller ignores the call while a load runs or when no page is left; checking
+    // here too keeps a burst of scroll events from starting coroutines for nothing.
+    const auto* list = catalog();
+    if (!m_started || !list->hasMore() || list->loading() || list->loadingMore()) {
+        return;
+    }
+    runDetached(m_home->loadMore());
+}
+
+void HomeViewState::retry() {
+    runDetached(catalog()->loadInitial(m_session.accessToken));
+}
+
+void HomeViewState::refreshAfterPlaybackReturn() {
+    if (!m_started) {
+        return;
+    }
+    runDetached(m_home->refreshAfterPlaybackReturn());
+}
+
+void HomeViewState::updateSession(const QVariant& session) {
+    setSession(session);
+}
+
+void HomeViewState::favoriteChanged(const QVariant& item, bool favorite) {
+    if (item.canConvert<CatalogItemModel>()) {
+        m_home->updateFavoriteFromExternal(item.value<CatalogItemModel>(), favorite);
+    }
+}
+
+void HomeViewState::watchedChanged(qint64 itemId, bool watched) {
+    catalog()->updateWatchedState(itemId, watched);
+}
+
+std::optional<bool> HomeViewState::favoriteFromResult(const QVariant& result) {
+    QVariant value = result;
+    if (value.canConvert<QJSValue>()) {
+        value = value.value<QJSValue>().toVariant();
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const auto map = value.toMap();
+        const auto it = map.constFind(QStringLiteral("favorite"));
+        if (it != map.constEnd() && it->typeId() == QMetaType::Bool) {
+            return it->toBool();
+        }
+        return std::nullopt;
+    }
+    if (auto* object = value.value<QObject*>()) {
+        const QVariant favorite = object->property("favorite");
+        if (favorite.typeId() == QMetaType::Bool) {
+            return favorite.toBool();
+        }
+    }
+    return std::nullopt;
+}
+
+void HomeViewState::openTitle(const QVariant& item) {
+    if (!item.canConvert<CatalogItemModel>()) {
+        return;
+    }
+    runDetached(openTitleRoute(item.value<CatalogItemModel>()));
+}
+
+QCoro::Task<void> HomeViewState::openTitleRoute(CatalogItemModel item) {
+    auto alive = guard(this);
+    QPointer<Navigator> navigator = m_navigator;
+    if (!navigator) {
+        co_return;
+    }
+    // The title page stands in as a named page until it is built.
+    const QVariant result =
+        co_await navigator->push(interimRoute(QStringLiteral("CatalogDetailView")));
+    if (!alive) {
+        co_return;
+    }
+    if (const auto favorite = favoriteFromResult(result)) {
+        m_home->updateFavoriteFromExternal(item, *favorite);
+    }
+    refreshAfterPlaybackReturn();
+}
+
+void HomeViewState::openPlayer(const QVariant& item) {
+    if (!item.canConvert<CatalogItemModel>()) {
+        return;
+    }
+    runDetached(openPlayerRoute(item.value<CatalogItemModel>()));
+}
+
+QCoro::Task<void> HomeViewState::openPlayerRoute(CatalogItemModel item) {
+    auto alive = guard(this);
+    QPointer<Navigator> navigator = m_navigator;
+    if (!navigator) {
+        co_return;
+    }
+    // The gateway picks the source to play (the one to resume, or the first episode).
+    const PlaybackService playback;
+    std::optional<ContinuePlaybackModel> choice;
+    try {
+        ContinuePlaybackModel resolved = co_await playback.continueWatchingPlayback(
+            accessToken(), item.id, item.continueSourceId);
+        choice = resolved;
+    } catch (const std::exception& e) {
+        qCDebug(lcApp).noquote() << "[CORVANE Home] play.error" << e.what();
+    }
+    if (!alive || !navigator || !choice) {
+        co_return;
+    }
+    co_await corvane::openPlayer(*navigator, choice->item, choice->source, false);
+    if (!alive) {
+        co_return;
+    }
+    refreshAfterPlaybackReturn();
+}
+
+void HomeViewState::openPopular() {
+    if (m_navigator) {
+        const auto route = interimRoute(QStringLiteral("PopularView"));
+        m_navigator->pushPage(route.component, route.properties);
+    }
+}
+
+void HomeViewState::minimizeWindow() {
+    if (auto* shell = WindowShell::instance()) {
+        shell->minimize();
+    }
+}
+
+void HomeViewState::toggleMaximizeWindow() {
+    auto* shell = WindowShell::instance();
+    if (!shell) {
+        return;
+    }
+    // The flag follows this button only: it starts off although the app maximises itself.
+    if (shell->isMaximized()) {
+        shell->restore();
+        m_windowMaximized = false;
+    } else {
+        shell->maximize();
+        m_windowMaximized = true;
+    }
+    Q_EMIT windowMaximizedChanged();
+}
+
+void HomeViewState::closeWindow() {
+    if (auto* shell = WindowShell::instance()) {
+        shell->close();
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,15 @@
+#include "ops/modules.h"
+
+#include "server/dev_gateway.h"
+
+namespace devgw {
+
+void installModules(DevGateway& gateway) {
+    installCoreModule(gateway);
+    installAuthModule(gateway);
+    installUiStateModule(gateway);
+    installCatalogModule(gateway);
+    installPlaybackModule(gateway);
+}
+
+}  // namespace devgw

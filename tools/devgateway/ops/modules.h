@@ -1,0 +1,14 @@
+#pragma once
+// One install function per area of the protocol; each lives in its own ops_*.cpp.
+
+namespace devgw {
+
+class DevGateway;
+
+void installCoreModule(DevGateway& gateway);     // ops_core.cpp
+void installAuthModule(DevGateway& gateway);     // ops_auth.cpp: accounts, tokens, profiles
+void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile player state
+void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
+void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
+
+}  // namespace devgw
