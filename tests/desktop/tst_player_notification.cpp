@@ -47,7 +47,7 @@ class TestPlayerNotification : public QObject {
 private Q_SLOTS:
     void oncePerProcess_data();
     void oncePerProcess();
-    void platformSetupSucceedsHere();
+    void platformSetupNeedsTheSendersName();
 };
 
 void TestPlayerNotification::oncePerProcess_data() {
@@ -90,11 +90,20 @@ void TestPlayerNotification::oncePerProcess() {
     }
 }
 
-void TestPlayerNotification::platformSetupSucceedsHere() {
-    PlayerNotificationService service;
-    service.initialize();
-    QVERIFY(NotificationSetupState::instance().setupDone());
-    QVERIFY(!NotificationSetupState::instance().setupFailed());
+// This platform's layer: a sender with a name is set up; one without is refused, and the
+// screen's state then records the failure instead of reporting success.
+void TestPlayerNotification::platformSetupNeedsTheSendersName() {
+    const auto setup = platform::createPlatformNotificationSetup();
+    QVERIFY(setup);
+    QVERIFY(!setup->setup(QString(), platform::NotificationShortcutPolicy::Ignore));
+    QVERIFY(setup->setup(QStringLiteral("Corvane"), platform::NotificationShortcutPolicy::Ignore));
+
+    NotificationSetupState state([]() -> std::unique_ptr<platform::NotificationSetup> {
+        return platform::createPlatformNotificationSetup();
+    });
+    PlayerNotificationService(state).initialize();
+    QVERIFY(state.setupDone());
+    QVERIFY(!state.setupFailed());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerNotification)

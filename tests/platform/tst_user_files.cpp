@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "platform/atomic_file.h"
 #include "platform/data_protection_keychain.h"
 #include "platform/user_data_dir.h"
@@ -101,15 +105,39 @@ void TestUserFiles::atomicWriteReplacesWholeFile() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary left
 }
 
+// A write that fails half-way (here: the file-size limit, which holds for root too)
+// leaves the old file whole and no temporary file beside it.
 void TestUserFiles::atomicWriteFailureKeepsTheOldFile() {
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ui_state.json"));
+    writeFileAtomically(path, R"({"volume":40})");
+
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
     try {
-        writeFileAtomically(dir.filePath(QStringLiteral("missing/f.json")), "x");
+        writeFileAtomically(path, QByteArray(64 * 1024, 'x'));
     } catch (const FileError&) {
         failed = true;
     }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
     QVERIFY(failed);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(R"({"volume":40})"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("ui_state.json")});
+
+    // A folder that does not exist fails too, and creates nothing.
+    QVERIFY_THROWS_EXCEPTION(
+        FileError, writeFileAtomically(dir.filePath(QStringLiteral("missing/f.json")), "x"));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 }
 
 void TestUserFiles::cipherRoundTrip() {
