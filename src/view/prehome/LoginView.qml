@@ -23,29 +23,12 @@ FocusScope {
         viewState.submit(loginField.text, passwordField.text)
     }
 
-    function createAccount() {
-        if (typeof root.onShowRegister === "function") {
-            root.onShowRegister()
-        } else if (root.navigator) {
-            const props = typeof root.onSessionAccepted === "function"
-                ? { onSessionAccepted: root.onSessionAccepted } : {}
-            root.navigator.pushPage("RegisterView", props)
-        }
-    }
-
     LoginViewState {
         id: viewState
+        navigator: root.navigator
         notice: root.notice
-        hasAcceptor: typeof root.onSessionAccepted === "function"
-        onSessionAccepted: (session) => root.onSessionAccepted(session)
-        onOpenOnboarding: (session) => {
-            if (root.navigator)
-                root.navigator.replace("InterimPage", { screenName: "OnboardingFlowView (perfis)" })
-        }
-        onOpenProfileSelection: (session) => {
-            if (root.navigator)
-                root.navigator.replace("ProfileSelectionView", { session: session })
-        }
+        sessionAcceptedCallback: root.onSessionAccepted
+        showRegisterCallback: root.onShowRegister
     }
 
     onActiveFocusChanged: {
@@ -137,7 +120,7 @@ FocusScope {
                     Layout.fillWidth: true
                     text: "Criar uma conta"
                     enabled: !viewState.loading
-                    onClicked: root.createAccount()
+                    onClicked: viewState.createAccount()
                 }
                 PreHomeTextButton {
                     objectName: "loginQuit"

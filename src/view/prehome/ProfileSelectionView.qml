@@ -16,13 +16,9 @@ FocusScope {
 
     ProfileSelectionViewState {
         id: viewState
+        navigator: root.navigator
         session: root.session
-        hasAcceptor: typeof root.onSessionAccepted === "function"
-        onSessionAccepted: (session) => root.onSessionAccepted(session)
-        onOpenHome: (session) => {
-            if (root.navigator)
-                root.navigator.replace("InterimPage", { screenName: "HomeView" })
-        }
+        sessionAcceptedCallback: root.onSessionAccepted
     }
 
     onActiveFocusChanged: {

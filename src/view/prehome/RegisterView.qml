@@ -22,28 +22,12 @@ FocusScope {
                          confirmField.text)
     }
 
-    function backToLogin() {
-        if (typeof root.onShowLogin === "function")
-            root.onShowLogin()
-        else if (root.navigator)
-            root.navigator.pop()
-    }
-
     RegisterViewState {
         id: viewState
-        hasAcceptor: typeof root.onSessionAccepted === "function"
-        onSessionAccepted: (session) => {
-            const nav = root.navigator
-            const pushed = nav && nav.currentItem === root && nav.depth > 1
-            root.onSessionAccepted(session)
-            // Pushed by a bare sign-in form: this screen closes itself.
-            if (pushed && nav.currentItem === root)
-                nav.pop()
-        }
-        onOpenOnboarding: (session) => {
-            if (root.navigator)
-                root.navigator.replace("InterimPage", { screenName: "OnboardingFlowView (perfis)" })
-        }
+        navigator: root.navigator
+        routeItem: root
+        sessionAcceptedCallback: root.onSessionAccepted
+        showLoginCallback: root.onShowLogin
     }
 
     onActiveFocusChanged: {
@@ -169,7 +153,7 @@ FocusScope {
                     Layout.fillWidth: true
                     text: "Ja tenho conta"
                     enabled: !viewState.loading
-                    onClicked: root.backToLogin()
+                    onClicked: viewState.backToLogin()
                 }
             }
         }

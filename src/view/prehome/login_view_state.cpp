@@ -1,7 +1,7 @@
 #include "view/prehome/login_view_state.h"
 
 #include "utils/guarded.h"
-#include "view/prehome/pre_home_session.h"
+#include "view/prehome/pre_home_routes.h"
 
 namespace corvane {
 
@@ -33,11 +33,27 @@ void LoginViewState::setNotice(const QString& notice) {
     Q_EMIT changed();
 }
 
-void LoginViewState::setHasAcceptor(bool has) {
-    if (has == m_hasAcceptor) {
+void LoginViewState::setNavigator(Navigator* navigator) {
+    if (navigator == m_navigator) {
         return;
     }
-    m_hasAcceptor = has;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
+void LoginViewState::setSessionAcceptedCallback(const QJSValue& callback) {
+    if (callback.strictlyEquals(m_sessionAccepted)) {
+        return;
+    }
+    m_sessionAccepted = callback;
+    Q_EMIT changed();
+}
+
+void LoginViewState::setShowRegisterCallback(const QJSValue& callback) {
+    if (callback.strictlyEquals(m_showRegister)) {
+        return;
+    }
+    m_showRegister = callback;
     Q_EMIT changed();
 }
 
@@ -56,17 +72,34 @@ QCoro::Task<void> LoginViewState::login(QString login, QString password) {
     if (!alive) {
         co_return;
     }
-    const auto& session = m_controller->session();
-    if (!session) {
-        co_return;
+    const std::optional<AuthSessionModel> session = m_controller->session();
+    if (session) {
+        routeSession(*session);
     }
-    const QVariant value = prehome::toVariant(session);
-    if (m_hasAcceptor) {
-        Q_EMIT sessionAccepted(value);
-    } else if (session->isGuest()) {
-        Q_EMIT openOnboarding(value);
+}
+
+void LoginViewState::routeSession(const AuthSessionModel& session) {
+    const QVariant value = QVariant::fromValue(session);
+    if (prehome::callOwner(m_sessionAccepted, value, this, m_navigator)) {
+        return;
+    }
+    if (!m_navigator) {
+        return;
+    }
+    if (session.isGuest()) {
+        prehome::replaceWithInterim(*m_navigator,
+                                    QString::fromLatin1(prehome::kOnboardingScreenName));
     } else {
-        Q_EMIT openProfileSelection(value);
+        prehome::replaceWithProfileSelection(*m_navigator, value);
+    }
+}
+
+void LoginViewState::createAccount() {
+    if (prehome::callOwner(m_showRegister)) {
+        return;
+    }
+    if (m_navigator) {
+        prehome::pushRegistration(*m_navigator, m_sessionAccepted);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "utils/guarded.h"
+#include "view/prehome/pre_home_routes.h"
 #include "view/prehome/pre_home_session.h"
 
 namespace corvane {
@@ -68,11 +69,19 @@ QString ProfileSelectionViewState::errorText() const {
     return error ? *error : QString();
 }
 
-void ProfileSelectionViewState::setHasAcceptor(bool has) {
-    if (has == m_hasAcceptor) {
+void ProfileSelectionViewState::setNavigator(Navigator* navigator) {
+    if (navigator == m_navigator) {
         return;
     }
-    m_hasAcceptor = has;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
+void ProfileSelectionViewState::setSessionAcceptedCallback(const QJSValue& callback) {
+    if (callback.strictlyEquals(m_sessionAccepted)) {
+        return;
+    }
+    m_sessionAccepted = callback;
     Q_EMIT changed();
 }
 
@@ -98,10 +107,12 @@ QCoro::Task<void> ProfileSelectionViewState::selectProfile(ProfileModel profile)
         co_return;
     }
     const QVariant value = prehome::toVariant(session);
-    if (m_hasAcceptor) {
-        Q_EMIT sessionAccepted(value);
-    } else {
-        Q_EMIT openHome(value);
+    if (prehome::callOwner(m_sessionAccepted, value, this, m_navigator)) {
+        co_return;
+    }
+    // Bare, the screen gives way to the home screen's placeholder.
+    if (m_navigator) {
+        prehome::replaceWithInterim(*m_navigator, QString::fromLatin1(prehome::kHomeScreenName));
     }
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 // The profile picker's state: its own AuthController holding the screen's session, the
-// cards to show, and the selection (one at a time) with where its session goes.
+// cards to show, and the selection (one at a time) with where its session goes: to the
+// owner's callback when it gave one, else along the navigator.
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
+#include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include "controller/auth_controller.h"
 #include "model/profile_model.h"
+#include "view/shell/navigator.h"
 
 namespace corvane {
 
@@ -26,7 +30,12 @@ class ProfileSelectionViewState : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(bool hasAcceptor READ hasAcceptor WRITE setHasAcceptor NOTIFY changed)
+    // Where the screen stands; a bare screen routes along it.
+    Q_PROPERTY(
+        corvane::Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    // The owner's function(session), or none: then the screen routes the session itself.
+    Q_PROPERTY(QJSValue sessionAcceptedCallback READ sessionAcceptedCallback WRITE
+                   setSessionAcceptedCallback NOTIFY changed)
 
 public:
     explicit ProfileSelectionViewState(QObject* parent = nullptr);
@@ -41,8 +50,10 @@ public:
     bool loading() const;
     QString errorText() const;
     bool hasError() const { return !errorText().isEmpty(); }
-    bool hasAcceptor() const { return m_hasAcceptor; }
-    void setHasAcceptor(bool has);
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator);
+    QJSValue sessionAcceptedCallback() const { return m_sessionAccepted; }
+    void setSessionAcceptedCallback(const QJSValue& callback);
 
     // Selects the profile at index of the session's list; ignored while a selection runs.
     Q_INVOKABLE void select(int index);
@@ -53,12 +64,12 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void sessionAccepted(const QVariant& session);
-    void openHome(const QVariant& session);
+    void navigatorChanged();
 
 private:
     AuthController* m_controller;
-    bool m_hasAcceptor = false;
+    QPointer<Navigator> m_navigator;
+    QJSValue m_sessionAccepted;
 };
 
 }  // namespace corvane

@@ -2,7 +2,7 @@
 
 #include "service/gateway/auth_service.h"
 #include "utils/guarded.h"
-#include "view/prehome/pre_home_session.h"
+#include "view/prehome/pre_home_routes.h"
 
 namespace corvane {
 
@@ -23,11 +23,35 @@ QString RegisterViewState::errorText() const {
     return error ? *error : QString();
 }
 
-void RegisterViewState::setHasAcceptor(bool has) {
-    if (has == m_hasAcceptor) {
+void RegisterViewState::setNavigator(Navigator* navigator) {
+    if (navigator == m_navigator) {
         return;
     }
-    m_hasAcceptor = has;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
+void RegisterViewState::setRouteItem(QQuickItem* item) {
+    if (item == m_routeItem) {
+        return;
+    }
+    m_routeItem = item;
+    Q_EMIT navigatorChanged();
+}
+
+void RegisterViewState::setSessionAcceptedCallback(const QJSValue& callback) {
+    if (callback.strictlyEquals(m_sessionAccepted)) {
+        return;
+    }
+    m_sessionAccepted = callback;
+    Q_EMIT changed();
+}
+
+void RegisterViewState::setShowLoginCallback(const QJSValue& callback) {
+    if (callback.strictlyEquals(m_showLogin)) {
+        return;
+    }
+    m_showLogin = callback;
     Q_EMIT changed();
 }
 
@@ -56,15 +80,40 @@ QCoro::Task<void> RegisterViewState::registerAccount(QString name, QString email
     if (!alive) {
         co_return;
     }
-    const auto& session = m_controller->session();
-    if (!session) {
-        co_return;
+    const std::optional<AuthSessionModel> session = m_controller->session();
+    if (session) {
+        routeSession(*session);
     }
-    const QVariant value = prehome::toVariant(session);
-    if (m_hasAcceptor) {
-        Q_EMIT sessionAccepted(value);
-    } else {
-        Q_EMIT openOnboarding(value);
+}
+
+void RegisterViewState::routeSession(const AuthSessionModel& session) {
+    const QVariant value = QVariant::fromValue(session);
+    if (!m_sessionAccepted.isCallable()) {
+        if (m_navigator) {
+            prehome::replaceWithInterim(*m_navigator,
+                                        QString::fromLatin1(prehome::kOnboardingScreenName));
+        }
+        return;
+    }
+    // Only locals after the call: the owner may close this screen while it runs.
+    const QPointer<Navigator> navigator = m_navigator;
+    const QPointer<QQuickItem> item = m_routeItem;
+    const bool pushed =
+        navigator && item && navigator->currentItem() == item && navigator->depth() > 1;
+    prehome::callOwner(m_sessionAccepted, value, this, navigator);
+    // Pushed by a bare sign-in form: the form goes once the owner has the session, unless
+    // the owner already routed past it.
+    if (pushed && navigator && item && navigator->currentItem() == item) {
+        navigator->pop();
+    }
+}
+
+void RegisterViewState::backToLogin() {
+    if (prehome::callOwner(m_showLogin)) {
+        return;
+    }
+    if (m_navigator) {
+        m_navigator->pop();
     }
 }
 
