@@ -39,20 +39,20 @@ void PlayerViewStateHost::scheduleControlsHide() {
 }
 
 QCoro::Task<bool> PlayerViewStateHost::enginePlay() {
-    return m_state.callEngine([](MpvEngine& e) { return e.play(); });
+    return m_state.engineHost().callEngine([](MpvEngine& e) { return e.play(); });
 }
 QCoro::Task<bool> PlayerViewStateHost::enginePause() {
-    return m_state.callEngine([](MpvEngine& e) { return e.pause(); });
+    return m_state.engineHost().callEngine([](MpvEngine& e) { return e.pause(); });
 }
 QCoro::Task<bool> PlayerViewStateHost::engineSeek(Ms target) {
     const double seconds = static_cast<double>(target.count()) / 1000.0;
-    return m_state.callEngine([seconds](MpvEngine& e) { return e.seek(seconds); });
+    return m_state.engineHost().callEngine([seconds](MpvEngine& e) { return e.seek(seconds); });
 }
 QCoro::Task<bool> PlayerViewStateHost::engineSetSpeed(double speed) {
-    return m_state.callEngine([speed](MpvEngine& e) { return e.setSpeed(speed); });
+    return m_state.engineHost().callEngine([speed](MpvEngine& e) { return e.setSpeed(speed); });
 }
 QCoro::Task<bool> PlayerViewStateHost::engineSetVolume(double volume) {
-    return m_state.callEngine([volume](MpvEngine& e) { return e.setVolume(volume); });
+    return m_state.engineHost().callEngine([volume](MpvEngine& e) { return e.setVolume(volume); });
 }
 
 void PlayerViewStateHost::toggleFullscreen() {

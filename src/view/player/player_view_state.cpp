@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/mpv/mpv_video_item.h"
-#include "platform/window_shell.h"
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/player_ui_state_service.h"
 #include "utils/guarded.h"
@@ -48,14 +47,6 @@ QString twoDigits(qint64 n) {
 
 }  // namespace
 
-// The engine, shared with the calls that wait on it: it goes once it is released and no
-// call is waiting, so no awaiting step is left without an answer.
-struct PlayerViewState::EngineSlot {
-    MpvEngine* engine = nullptr;
-    int calls = 0;
-    bool released = false;
-};
-
 PlayerViewState::PlayerViewState(QObject* parent)
     : PlayerViewState(PlayerViewServices{}, PlayerViewTiming{}, parent) {}
 
@@ -65,15 +56,17 @@ PlayerViewState::PlayerViewState(PlayerViewServices services, PlayerViewTiming t
       m_services(services),
       m_timing(timing),
       m_controller(new PlayerSessionController(this)),
-      m_shellService(services.windowShell),
-      m_notificationService(services.notifications ? *services.notifications
-                                                   : NotificationSetupState::instance()),
-      m_trayService(services.tray ? *services.tray : PlayerTray::instance()),
-      m_keepAwake(std::make_unique<WindowsKeepAwakeService>(
-          services.keepAwake ? *services.keepAwake : KeepAwakeState::instance())),
-      m_uiStateService(services.uiState ? services.uiState : &PlayerUiStateService::instance()),
-      m_engine(std::make_shared<EngineSlot>()) {
+      m_desktop(services.keepAwake, services.windowShell, services.tray, services.notifications),
+      m_uiStateService(services.uiState ? services.uiState : &PlayerUiStateService::instance()) {
     connect(m_controller, &PlayerSessionController::changed, this, &PlayerViewState::uiChanged);
+    connect(&m_engineHost, &PlayerEngineHost::engineChanged, this, &PlayerViewState::engineChanged);
+    connect(&m_engineHost, &PlayerEngineHost::rendererNameChanged, this,
+            &PlayerViewState::rendererNameChanged);
+    bindPlayerStreams();
+    connect(&m_desktop, &PlayerDesktopWiring::windowMaximizedChanged, this,
+            [this](bool maximized) { maximized ? onWindowMaximize() : onWindowUnmaximize(); });
+    connect(&m_desktop, &PlayerDesktopWiring::windowActivated, this,
+            &PlayerViewState::onWindowFocus);
     m_actionHost = std::make_unique<PlayerViewStateHost>(*this);
     m_input = new PlayerInputActions(*m_actionHost, {}, this);
     m_progress = new PlayerProgressActions(*m_actionHost, {}, this);
@@ -173,7 +166,7 @@ void PlayerViewState::setRouteItem(QQuickItem* item) {
 }
 
 MpvEngine* PlayerViewState::engine() const {
-    return m_engine->released ? nullptr : m_engine->engine;
+    return m_engineHost.engine();
 }
 
 // ---- derived values ----
@@ -249,73 +242,54 @@ void PlayerViewState::start() {
     }
     m_started = true;
     Q_EMIT lifecycleChanged();
-    bindWindow();
-    createEngine();
-    bindPlayerStreams();
+    m_desktop.followWindow();
+    m_engineHost.create(m_videoOutput, m_engineOptions);
     (void)prepareWindowAndMedia();
-    m_notificationService.initialize();
-    m_trayService.initialize();
-    if (PlayerTray* tray = m_trayService.tray()) {
-        QPointer<PlayerViewState> self(this);
-        m_trayQuitHook = tray->addQuitHook(
-            this, [self]() -> QCoro::Task<void> { return self ? self->saveOnQuit() : done(); });
-    }
+    QPointer<PlayerViewState> self(this);
+    m_desktop.initialize(
+        [self]() -> QCoro::Task<void> { return self ? self->saveOnQuit() : done(); });
     waitForFirstFrame();
 }
 
-void PlayerViewState::createEngine() {
-    MpvOptions options;
-    if (!m_videoOutput) {
-        options = {{QStringLiteral("vo"), QStringLiteral("null")},
-                   {QStringLiteral("ao"), QStringLiteral("null")}};
-    }
-    options += m_engineOptions;
-    m_engine->engine = new MpvEngine(options);
-    connect(m_engine->engine, &MpvEngine::rendererNameChanged, this,
-            &PlayerViewState::rendererNameChanged);
-    Q_EMIT engineChanged();
-    Q_EMIT rendererNameChanged();
-}
-
+// The engine's events, passed on by the engine host from start to dispose.
 void PlayerViewState::bindPlayerStreams() {
-    MpvEngine* e = m_engine->engine;
-    m_playerSubscriptions << connect(e, &MpvEngine::playingChanged, this, [this](bool playing) {
+    PlayerEngineHost* host = &m_engineHost;
+    connect(host, &PlayerEngineHost::playingChanged, this, [this](bool playing) {
         if (isActive()) {
             setState([playing](auto& c) { c.setPlaying(playing); });
         }
         if (!playing) {
             startSave();  // every pause, the end of the stream and a stop save once
         }
-        m_keepAwake->setLocalPlaybackActive(playing);
+        m_desktop.keepAwake().setLocalPlaybackActive(playing);
     });
-    m_playerSubscriptions << connect(e, &MpvEngine::bufferingChanged, this, [this](bool value) {
+    connect(host, &PlayerEngineHost::bufferingChanged, this, [this](bool value) {
         if (isActive()) {
             setState([value](auto& c) { c.setBuffering(value); });
         }
     });
-    m_playerSubscriptions << connect(
-        e, &MpvEngine::errorOccurred, this, [this](const QString& text) {
-            if (isActive()) {
-                setPlaybackError(text);
-            }
-            // The engine's texts never carry the stream URL.
-            qCWarning(lcPlayer).noquote() << "[CORVANE Player] playback.error " + text;
-        });
-    m_playerSubscriptions << connect(e, &MpvEngine::positionChanged, this, [this](double sec) {
+    connect(host, &PlayerEngineHost::errorOccurred, this, [this](const QString& text) {
+        if (isActive()) {
+            setPlaybackError(text);
+        }
+        // The engine's texts never carry the stream URL.
+        qCWarning(lcPlayer).noquote() << "[CORVANE Player] playback.error " + text;
+    });
+    connect(host, &PlayerEngineHost::positionChanged, this, [this](double sec) {
         if (!isActive() || m_controller->draggingSeek()) {
             return;
         }
         setState([sec](auto& c) { c.setPosition(fromSeconds(sec)); });
         afterPositionUpdate();
     });
-    m_playerSubscriptions << connect(e, &MpvEngine::durationChanged, this, [this](double sec) {
+    connect(host, &PlayerEngineHost::durationChanged, this, [this](double sec) {
         if (!isActive()) {
             return;
         }
         setState([sec](auto& c) { c.setDuration(fromSeconds(sec)); });
         (void)applyResumePosition();
     });
-    m_playerSubscriptions << connect(e, &MpvEngine::volumeChanged, this, [this](double volume) {
+    connect(host, &PlayerEngineHost::volumeChanged, this, [this](double volume) {
         if (!isActive()) {
             return;
         }
@@ -326,41 +300,6 @@ void PlayerViewState::bindPlayerStreams() {
             }
         });
     });
-}
-
-void PlayerViewState::bindWindow() {
-    WindowShell* shell = m_shellService.shell();
-    if (!shell) {
-        return;
-    }
-    auto follow = [this, shell] {
-        const bool now = shell->isMaximized();
-        if (now == m_windowMaximized) {
-            return;
-        }
-        m_windowMaximized = now;
-        now ? onWindowMaximize() : onWindowUnmaximize();
-    };
-    m_windowMaximized = shell->isMaximized();
-    m_windowSubscriptions << connect(shell, &WindowShell::windowStateChanged, this, follow);
-    auto bindActive = [this, shell] {
-        if (QQuickWindow* window = shell->window()) {
-            m_windowSubscriptions << connect(window, &QWindow::activeChanged, this, [this, window] {
-                if (window->isActive()) {
-                    onWindowFocus();
-                }
-            });
-        }
-    };
-    bindActive();
-    m_windowSubscriptions << connect(shell, &WindowShell::windowChanged, this, bindActive);
-}
-
-void PlayerViewState::unbindWindow() {
-    for (const auto& c : std::as_const(m_windowSubscriptions)) {
-        disconnect(c);
-    }
-    m_windowSubscriptions.clear();
 }
 
 void PlayerViewState::waitForFirstFrame() {
@@ -398,7 +337,7 @@ void PlayerViewState::afterFirstFrame() {
 
 QCoro::Task<void> PlayerViewState::prepareWindowAndMedia() {
     auto alive = guard(this);
-    m_shellService.resetPlaybackWindow();
+    m_desktop.shell().resetPlaybackWindow();
     if (!isActive()) {
         co_return;
     }
@@ -446,7 +385,7 @@ QCoro::Task<void> PlayerViewState::restoreVolumePreference() {
     m_controller->setVolume(volume);
     m_controller->setVolumeBeforeMute(std::clamp(stored->volumeBeforeMute, 1.0, 100.0));
     if (MpvEngine* e = engine()) {
-        co_await engineCall(m_engine, e->setVolume(volume));
+        co_await m_engineHost.awaitCall(e->setVolume(volume));
     }
 }
 
@@ -457,7 +396,7 @@ QCoro::Task<void> PlayerViewState::configureMpv() {
         if (!e) {
             co_return;
         }
-        if (!co_await engineCall(m_engine, e->setPropertyString(name, value))) {
+        if (!co_await m_engineHost.awaitCall(e->setPropertyString(name, value))) {
             if (!alive) {
                 co_return;
             }
@@ -525,7 +464,7 @@ QCoro::Task<void> PlayerViewState::applyResumePosition() {
     if (!e) {
         co_return;
     }
-    co_await engineCall(m_engine, e->seek(toSeconds(*resume)));
+    co_await m_engineHost.awaitCall(e->seek(toSeconds(*resume)));
     if (!alive) {
         co_return;
     }
@@ -582,7 +521,7 @@ void PlayerViewState::toggleFullscreen() {
     if (!isActive()) {
         return;
     }
-    m_shellService.toggleFullscreen(m_controller->fullscreen());
+    m_desktop.shell().toggleFullscreen(m_controller->fullscreen());
     updatePlayerUi([](auto& c) { c.setFullscreen(!c.fullscreen()); });
     showOsd(m_controller->fullscreen() ? QStringLiteral("Fullscreen") : QStringLiteral("Janela"),
             QStringLiteral("fullscreen"));
@@ -592,7 +531,7 @@ void PlayerViewState::toggleMaximize() {
     if (!isActive()) {
         return;
     }
-    const bool maximized = m_shellService.toggleMaximize();
+    const bool maximized = m_desktop.shell().toggleMaximize();
     updatePlayerUi([maximized](auto& c) { c.setMaximized(maximized); });
     showOsd(maximized ? QStringLiteral("Maximizado") : QStringLiteral("Janela restaurada"),
             QStringLiteral("crop_square"));
@@ -605,7 +544,7 @@ bool PlayerViewState::handleEscape() {
         return true;
     }
     if (m_controller->fullscreen()) {
-        m_shellService.exitFullscreen();
+        m_desktop.shell().exitFullscreen();
         updatePlayerUi([](auto& c) { c.setFullscreen(false); });
     }
     closePlayer();
@@ -634,15 +573,6 @@ QCoro::Task<std::optional<PlaybackProgressModel>> PlayerViewState::saveProgress(
 
 void PlayerViewState::afterPositionUpdate() {
     m_progress->afterPosition();
-}
-
-QCoro::Task<bool> PlayerViewState::callEngine(std::function<QCoro::Task<bool>(MpvEngine&)> call) {
-    MpvEngine* e = engine();
-    if (!e) {
-        co_return false;
-    }
-    const bool ok = co_await engineCall(m_engine, call(*e));
-    co_return ok;
 }
 
 void PlayerViewState::startSave() {
@@ -706,11 +636,10 @@ void PlayerViewState::dispose() {
     m_disposed = true;
     Q_EMIT lifecycleChanged();
     if (!m_started) {
-        releaseEngine();
+        m_engineHost.release();
         return;
     }
-    m_shellService.clearTransientWindowState();
-    unbindWindow();
+    m_desktop.releaseWindow();
     disconnect(m_firstFrameConnection);
     disconnect(m_routeWindowConnection);
     m_controlsHideTimer.stop();
@@ -718,54 +647,11 @@ void PlayerViewState::dispose() {
     m_progressTimer.stop();
     m_osdTimer.stop();
     m_input->dispose();
-    for (const auto& c : std::as_const(m_playerSubscriptions)) {
-        disconnect(c);
-    }
-    m_playerSubscriptions.clear();
+    m_engineHost.unsubscribe();
     (void)m_uiStateService->flushPending();
     startSave();  // one last save, with what the state holds now
-    if (m_trayQuitHook != 0) {
-        if (PlayerTray* tray = m_trayService.tray()) {
-            tray->removeQuitHook(m_trayQuitHook);
-        }
-        m_trayQuitHook = 0;
-    }
-    m_keepAwake->releaseAll();
-    releaseEngine();
-}
-
-void PlayerViewState::releaseEngine() {
-    const std::shared_ptr<EngineSlot> slot = m_engine;
-    if (slot->released) {
-        return;
-    }
-    slot->released = true;
-    MpvEngine* e = slot->engine;
-    if (!e) {
-        return;
-    }
-    disconnect(e, nullptr, this, nullptr);
-    Q_EMIT engineChanged();
-    if (slot->calls == 0) {
-        // Its destructor stops playback and lets libmpv go; failures are of no interest.
-        delete e;
-        slot->engine = nullptr;
-        return;
-    }
-    // Calls are still waiting for libmpv: stop now and let the last answer free it.
-    (void)engineCall(slot, e->stop());
-}
-
-QCoro::Task<bool> PlayerViewState::engineCall(std::shared_ptr<EngineSlot> slot,
-                                              QCoro::Task<bool> call) {
-    ++slot->calls;
-    const bool ok = co_await std::move(call);
-    if (--slot->calls == 0 && slot->released && slot->engine) {
-        // The answer comes from inside the engine's event handling: free it after.
-        slot->engine->deleteLater();
-        slot->engine = nullptr;
-    }
-    co_return ok;
+    m_desktop.release();
+    m_engineHost.release();
 }
 
 }  // namespace corvane

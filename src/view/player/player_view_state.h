@@ -1,11 +1,11 @@
 #pragma once
-// The state of the player screen (PlayerView.qml): it owns the media engine, follows its
-// events, prepares the window and the media in order, resumes at the stored position, and
-// closes and disposes the screen. The QML file lays out what the controller holds; every UI
-// change goes through updatePlayerUi (or, for the few plain writes, setState).
+// The state of the player screen (PlayerView.qml): it follows the media engine's events,
+// prepares the window and the media in order, resumes at the stored position, and closes
+// and disposes the screen. The engine lives in a PlayerEngineHost, the desktop's parts in a
+// PlayerDesktopWiring, both owned here. The QML file lays out what the controller holds;
+// every UI change goes through updatePlayerUi (or, for the few plain writes, setState).
 
 #include <QtQml/qqmlregistration.h>
-#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -25,16 +25,13 @@
 #include "model/catalog_source_model.h"
 #include "model/playback_progress_model.h"
 #include "platform/mpv/mpv_engine.h"
-#include "service/desktop/player_notification_service.h"
-#include "service/desktop/player_system_tray_service.h"
-#include "service/desktop/windows_keep_awake_service.h"
-#include "service/desktop/windows_player_shell_service.h"
+#include "view/player/player_desktop_wiring.h"
+#include "view/player/player_engine_host.h"
 #include "view/shell/navigator.h"
 
 namespace corvane {
 
 class PlayerUiStateService;
-class WindowShell;
 class PlayerInputActions;
 class PlayerProgressActions;
 class PlayerViewStateHost;
@@ -108,7 +105,7 @@ public:
     void setStartFullscreen(bool on);
     bool videoOutput() const { return m_videoOutput; }
     void setVideoOutput(bool on);
-    // Options handed to the engine before it starts (after those of videoOutput).
+    // Options handed to the engine when it is made (after those of videoOutput).
     void setEngineOptions(MpvOptions options) { m_engineOptions = std::move(options); }
 
     Navigator* navigator() const { return m_navigator; }
@@ -169,16 +166,14 @@ public:
     Q_INVOKABLE void onWindowFocus();
 
     const PlayerViewTiming& timing() const { return m_timing; }
-    WindowsKeepAwakeService& keepAwakeService() { return *m_keepAwake; }
-    WindowsPlayerShellService& shellService() { return m_shellService; }
+    // The engine's owner; the action sets make their engine calls through it.
+    PlayerEngineHost& engineHost() { return m_engineHost; }
+    PlayerDesktopWiring& desktop() { return m_desktop; }
 
     // The action sets, owned by the state.
     PlayerInputActions* input() const { return m_input; }
     PlayerProgressActions* progress() const { return m_progress; }
     PlayerUiStateService& uiStateService() { return *m_uiStateService; }
-    // An engine call for the action sets, keeping the engine alive until it answers; false
-    // when the engine is gone or refused.
-    QCoro::Task<bool> callEngine(std::function<QCoro::Task<bool>(MpvEngine&)> call);
 
 Q_SIGNALS:
     void mediaChanged();
@@ -207,17 +202,13 @@ protected:
     void setState(const UiStep& step);
 
 private:
-    struct EngineSlot;
     // PlayerViewState properties from QML.
     QVariant itemValue() const { return QVariant::fromValue(m_item); }
     void setItemValue(const QVariant& value);
     QVariant sourceValue() const { return QVariant::fromValue(m_source); }
     void setSourceValue(const QVariant& value);
 
-    void createEngine();
     void bindPlayerStreams();
-    void bindWindow();
-    void unbindWindow();
     void waitForFirstFrame();
     void afterFirstFrame();
     QCoro::Task<void> prepareWindowAndMedia();
@@ -229,17 +220,11 @@ private:
     void startSave();
     void setPlaybackError(const QString& text);
     void finishClose(const PlayerResult& result);
-    void releaseEngine();
-    // An engine call that keeps the engine alive until it answers, even past dispose.
-    static QCoro::Task<bool> engineCall(std::shared_ptr<EngineSlot> slot, QCoro::Task<bool> call);
 
     PlayerViewServices m_services;
     PlayerViewTiming m_timing;
     PlayerSessionController* m_controller = nullptr;
-    WindowsPlayerShellService m_shellService;
-    PlayerNotificationService m_notificationService;
-    PlayerSystemTrayService m_trayService;
-    std::unique_ptr<WindowsKeepAwakeService> m_keepAwake;
+    PlayerDesktopWiring m_desktop;
     PlayerUiStateService* m_uiStateService = nullptr;
 
     CatalogItemModel m_item;
@@ -250,12 +235,9 @@ private:
     QPointer<Navigator> m_navigator;
     QPointer<QQuickItem> m_routeItem;
 
-    std::shared_ptr<EngineSlot> m_engine;
-    QList<QMetaObject::Connection> m_playerSubscriptions;
-    QList<QMetaObject::Connection> m_windowSubscriptions;
+    PlayerEngineHost m_engineHost;
     QMetaObject::Connection m_firstFrameConnection;
     QMetaObject::Connection m_routeWindowConnection;
-    int m_trayQuitHook = 0;
 
     QTimer m_controlsHideTimer;
     QTimer m_cursorHideTimer;
@@ -265,7 +247,6 @@ private:
     bool m_started = false;
     bool m_closing = false;
     bool m_disposed = false;
-    bool m_windowMaximized = false;
     std::optional<QString> m_playbackError;
 
     std::unique_ptr<PlayerViewStateHost> m_actionHost;

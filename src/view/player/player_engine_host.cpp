@@ -1,0 +1,107 @@
+#include "view/player/player_engine_host.h"
+
+#include <utility>
+
+namespace corvane {
+
+// The engine, shared with the calls that wait on it: it goes once it is released and no
+// call is waiting, so no awaiting step is left without an answer.
+struct PlayerEngineHost::EngineSlot {
+    MpvEngine* engine = nullptr;
+    int calls = 0;
+    bool released = false;
+};
+
+PlayerEngineHost::PlayerEngineHost(QObject* parent)
+    : QObject(parent), m_engine(std::make_shared<EngineSlot>()) {}
+
+PlayerEngineHost::~PlayerEngineHost() {
+    release();
+}
+
+void PlayerEngineHost::create(bool videoOutput, const MpvOptions& extra) {
+    MpvOptions options;
+    if (!videoOutput) {
+        options = {{QStringLiteral("vo"), QStringLiteral("null")},
+                   {QStringLiteral("ao"), QStringLiteral("null")}};
+    }
+    options += extra;
+    MpvEngine* e = new MpvEngine(options);
+    m_engine->engine = e;
+    connect(e, &MpvEngine::rendererNameChanged, this, &PlayerEngineHost::rendererNameChanged);
+    Q_EMIT engineChanged();
+    Q_EMIT rendererNameChanged();
+    m_subscriptions << connect(e, &MpvEngine::playingChanged, this,
+                               &PlayerEngineHost::playingChanged);
+    m_subscriptions << connect(e, &MpvEngine::bufferingChanged, this,
+                               &PlayerEngineHost::bufferingChanged);
+    m_subscriptions << connect(e, &MpvEngine::errorOccurred, this,
+                               &PlayerEngineHost::errorOccurred);
+    m_subscriptions << connect(e, &MpvEngine::positionChanged, this,
+                               &PlayerEngineHost::positionChanged);
+    m_subscriptions << connect(e, &MpvEngine::durationChanged, this,
+                               &PlayerEngineHost::durationChanged);
+    m_subscriptions << connect(e, &MpvEngine::volumeChanged, this,
+                               &PlayerEngineHost::volumeChanged);
+}
+
+MpvEngine* PlayerEngineHost::engine() const {
+    return m_engine->released ? nullptr : m_engine->engine;
+}
+
+QCoro::Task<bool> PlayerEngineHost::callEngine(std::function<QCoro::Task<bool>(MpvEngine&)> call) {
+    MpvEngine* e = engine();
+    if (!e) {
+        co_return false;
+    }
+    const bool ok = co_await engineCall(m_engine, call(*e));
+    co_return ok;
+}
+
+QCoro::Task<bool> PlayerEngineHost::awaitCall(QCoro::Task<bool> call) {
+    return engineCall(m_engine, std::move(call));
+}
+
+void PlayerEngineHost::unsubscribe() {
+    for (const auto& c : std::as_const(m_subscriptions)) {
+        disconnect(c);
+    }
+    m_subscriptions.clear();
+}
+
+void PlayerEngineHost::release() {
+    const std::shared_ptr<EngineSlot> slot = m_engine;
+    if (slot->released) {
+        return;
+    }
+    slot->released = true;
+    MpvEngine* e = slot->engine;
+    if (!e) {
+        return;
+    }
+    disconnect(e, nullptr, this, nullptr);
+    m_subscriptions.clear();
+    Q_EMIT engineChanged();
+    if (slot->calls == 0) {
+        // Its destructor stops playback and lets libmpv go; failures are of no interest.
+        delete e;
+        slot->engine = nullptr;
+        return;
+    }
+    // Calls are still waiting for libmpv: stop now and let the last answer free it.
+    (void)engineCall(slot, e->stop());
+}
+
+QCoro::Task<bool> PlayerEngineHost::engineCall(std::shared_ptr<EngineSlot> slot,
+                                               QCoro::Task<bool> call) {
+    ++slot->calls;
+    const bool ok = co_await std::move(call);
+    if (--slot->calls == 0 && slot->released && slot->engine) {
+        // The answer comes from inside the engine's event handling: free it after.
+        slot->engine->deleteLater();
+        slot->engine = nullptr;
+    }
+    co_return ok;
+}
+
+}  // namespace corvane

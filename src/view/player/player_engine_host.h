@@ -1,0 +1,61 @@
+#pragma once
+// The player screen's media engine: made once with the screen's options, its playback
+// events passed on as this object's signals, and released at the screen's dispose. Calls
+// made through it keep the engine alive until libmpv answers them, even past the release.
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include <QCoroTask>
+
+#include "platform/mpv/mpv_engine.h"
+
+namespace corvane {
+
+class PlayerEngineHost : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PlayerEngineHost(QObject* parent = nullptr);
+    ~PlayerEngineHost() override;
+
+    // Makes the engine. Without video output it draws and plays nowhere (vo=null, ao=null);
+    // the extra options come after those.
+    void create(bool videoOutput, const MpvOptions& extra);
+    // The engine from create() until release(); none otherwise.
+    MpvEngine* engine() const;
+
+    // An engine call, keeping the engine alive until it answers; false when the engine is
+    // gone or refused.
+    QCoro::Task<bool> callEngine(std::function<QCoro::Task<bool>(MpvEngine&)> call);
+    // The same for a call already made on engine().
+    QCoro::Task<bool> awaitCall(QCoro::Task<bool> call);
+
+    // Stops passing on the playback events; the engine runs on until release().
+    void unsubscribe();
+    // Gives the engine up, once: it goes now, or with the answer of the last pending call.
+    void release();
+
+Q_SIGNALS:
+    void engineChanged();
+    void rendererNameChanged();
+    void playingChanged(bool playing);
+    void bufferingChanged(bool buffering);
+    void errorOccurred(const QString& text);
+    void positionChanged(double seconds);
+    void durationChanged(double seconds);
+    void volumeChanged(double volume);
+
+private:
+    struct EngineSlot;
+    static QCoro::Task<bool> engineCall(std::shared_ptr<EngineSlot> slot, QCoro::Task<bool> call);
+
+    std::shared_ptr<EngineSlot> m_engine;
+    QList<QMetaObject::Connection> m_subscriptions;
+};
+
+}  // namespace corvane
