@@ -270,7 +270,8 @@ void TestAuth::missingRequiredMemberLeavesStoredSession() {
         runTask(controller.selectProfile(storedSession().profiles[1]));
     }
     QVERIFY(controller.hasError());
-    QVERIFY2(controller.errorText().contains(missing), qPrintable(controller.errorText()));
+    // The reader's failure reaches the screen in the app's language.
+    QCOMPARE(controller.errorText(), QStringLiteral("Dados inesperados retornados pelo servidor."));
     QCOMPARE(fileBytes(), before);
     QVERIFY(SessaoService::instance().session() == storedSession());
     QVERIFY(controller.session() == storedSession());

@@ -16,6 +16,8 @@ private slots:
     void wholeNumbersOutOfRangeFail_data();
     void wholeNumbersOutOfRangeFail();
     void valuesThatAreNotFiniteFail();
+    void typeFailuresCarryThePortugueseText_data();
+    void typeFailuresCarryThePortugueseText();
 };
 
 void TestJsonRead::wholeNumbersInRange_data() {
@@ -72,6 +74,44 @@ void TestJsonRead::valuesThatAreNotFiniteFail() {
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, json::real(obj, key, 0.0));
     }
     QCOMPARE(json::real(obj, "fine", 0.0), 1e300);
+}
+
+void TestJsonRead::typeFailuresCarryThePortugueseText_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("text where a number is due") << QByteArray(R"({"id": "7"})") << "id";
+    QTest::newRow("number where text is due") << QByteArray(R"({"title": 7})") << "title";
+    QTest::newRow("required number missing") << QByteArray(R"({})") << "id";
+    QTest::newRow("object where a list is due") << QByteArray(R"({"items": {}})") << "items";
+    QTest::newRow("list entry not an object") << QByteArray(R"({"items": [1]})") << "items";
+    QTest::newRow("list of texts holding a number") << QByteArray(R"({"tags": [1]})") << "tags";
+    QTest::newRow("number out of range") << QByteArray(R"({"id": 1e300})") << "id";
+}
+
+// What a screen shows for a failed read is the gateway client's text for unexpected data,
+// never the reader's own (English) explanation.
+void TestJsonRead::typeFailuresCarryThePortugueseText() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, key);
+    const Json obj = Json::parse(record.toStdString());
+    const std::string k = key.toStdString();
+    try {
+        if (k == "title") {
+            json::optText(obj, k);
+        } else if (k == "items") {
+            json::list(obj, k, [](const Json& e) { return e.size(); });
+        } else if (k == "tags") {
+            json::textList(obj, k);
+        } else {
+            json::requiredInt(obj, k);
+        }
+        QFAIL("the read did not fail");
+    } catch (const JsonTypeError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("Dados inesperados retornados pelo servidor."));
+        // The member's name stays at hand for debug lines.
+        QVERIFY2(QString::fromStdString(e.detail()).contains(key), e.detail().c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJsonRead)
