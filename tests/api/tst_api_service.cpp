@@ -199,9 +199,29 @@ void TestApiService::secretsStayOutOfTheLog() {
                            Override::error(QStringLiteral("SQLSTATE password=PW-SECRET-3")));
     run(*api(), QStringLiteral("player_ping"), payload);
 
+    // Answers that carry the account's personal data, logged by the same paths and by a
+    // failed decoding.
+    const QByteArray personal =
+        R"({"status":"success","dados":{"account":{"id":7,"login":"LOGIN-PRIV-5",)"
+        R"("owner_name":"Ana OWNER-PRIV-6","email":"mail-priv-7@example.com"},)"
+        R"("profiles":[{"id":1,"name":"PROFILE-PRIV-8"}],"email_code":"CODE-PRIV-9"}})";
+    for (const int status : {500, 418}) {
+        m_gateway->setOverride(QStringLiteral("player_ping"), Override::body(status, personal));
+        run(*api(), QStringLiteral("player_ping"));
+    }
+    m_gateway->setOverride(QStringLiteral("player_ping"),
+                           Override::body(200, personal.chopped(40) + "\x01"));
+    run(*api(), QStringLiteral("player_ping"));
+    m_gateway->setOverride(
+        QStringLiteral("player_ping"),
+        Override::error(QStringLiteral("SQLSTATE duplicate mail-priv-7@example.com")));
+    run(*api(), QStringLiteral("player_ping"));
+
     const QString text = log.joined();
     QVERIFY2(text.contains(QStringLiteral("[API][player_ping]")), qPrintable(text));
-    for (const char* secret : {"AT-SECRET-1", "RT-SECRET-2", "PW-SECRET-3", "BEARER-SECRET-4"}) {
+    for (const char* secret :
+         {"AT-SECRET-1", "RT-SECRET-2", "PW-SECRET-3", "BEARER-SECRET-4", "LOGIN-PRIV-5",
+          "OWNER-PRIV-6", "mail-priv-7", "PROFILE-PRIV-8", "CODE-PRIV-9"}) {
         QVERIFY2(!text.contains(QLatin1String(secret)), secret);
     }
 }
