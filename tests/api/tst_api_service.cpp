@@ -54,6 +54,9 @@ private slots:
     void redirectIsNotFollowed();
     void answerHeadThatNeverComesTimesOut();
     void lateAnswerWithinTheLimitSucceeds();
+    void bodyThatStallsTimesOut_data();
+    void bodyThatStallsTimesOut();
+    void bodyThatKeepsComingIsNotCutShort();
     void closedPortAndDroppedConnection();
     void serviceInstancesAreShared();
     void secretsStayOutOfTheLog();
@@ -152,6 +155,38 @@ void TestApiService::lateAnswerWithinTheLimitSucceeds() {
     m_gateway->setOverride(QStringLiteral("player_ping"), Override::delayed(150));
     const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, 2s);
     QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+}
+
+void TestApiService::bodyThatStallsTimesOut_data() {
+    QTest::addColumn<int>("bytesSent");
+    QTest::newRow("head only") << 0;
+    QTest::newRow("head and part of the body") << 12;
+}
+
+void TestApiService::bodyThatStallsTimesOut() {
+    QFETCH(int, bytesSent);
+    // The head arrives at once; the body then stops with the connection left open.
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::stalledBody(bytesSent));
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, 300ms);
+    QVERIFY(out.connection);
+    QCOMPARE(out.error, QStringLiteral("O servidor demorou a responder. Tente novamente."));
+    QCOMPARE(m_gateway->count(QStringLiteral("player_ping")), 1);
+}
+
+void TestApiService::bodyThatKeepsComingIsNotCutShort() {
+    // The limit counts from the last byte received: a body that takes longer than the
+    // limit in all, but never pauses that long, is read to its end.
+    constexpr int pieces = 25;
+    constexpr int intervalMs = 100;
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::trickled(pieces, intervalMs));
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, 1s);
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    QCOMPARE(QString::fromStdString(out.dados["echo"]["endpoint"].get<std::string>()),
+             QStringLiteral("player_ping"));
+    // The pieces really spanned more than one limit.
+    QVERIFY(clock.elapsed() >= (pieces - 1) * intervalMs);
 }
 
 void TestApiService::closedPortAndDroppedConnection() {

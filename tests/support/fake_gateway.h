@@ -30,11 +30,14 @@ struct LoggedRequest {
 // What to do instead of the gateway's own answer for one operation.
 struct Override {
     int status = 200;
-    std::optional<QByteArray> rawBody;             // sent as it is (blank, HTML, bad UTF-8 ...)
-    std::optional<devgw::Json> envelope;           // sent as JSON
-    int delayMs = 0;                               // before the head is sent
-    bool hang = false;                             // never answer
-    bool drop = false;                             // close the connection without answering
+    std::optional<QByteArray> rawBody;    // sent as it is (blank, HTML, bad UTF-8 ...)
+    std::optional<devgw::Json> envelope;  // sent as JSON
+    int delayMs = 0;                      // before the head is sent
+    bool hang = false;                    // never answer
+    bool drop = false;                    // close the connection without answering
+    int stallAfterBytes = -1;             // send the head and this much of the body, then nothing
+    int pieces = 0;                       // send the body in this many pieces ...
+    int pieceIntervalMs = 0;              // ... this far apart
     QList<QPair<QByteArray, QByteArray>> headers;  // extra answer headers
 
     static Override body(int status, const QByteArray& bytes);
@@ -44,6 +47,11 @@ struct Override {
     static Override hanging();
     static Override dropped();
     static Override delayed(int ms);  // the gateway's own answer, late
+    // The gateway's own answer: its head and the first bytes of its body, then silence
+    // with the connection open.
+    static Override stalledBody(int bytesSent);
+    // The gateway's own answer with its body in pieces, one every intervalMs.
+    static Override trickled(int pieces, int intervalMs);
 };
 
 class FakeGateway : public QObject {
