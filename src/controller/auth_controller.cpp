@@ -3,7 +3,9 @@
 #include <QPointer>
 
 #include "controller/error_text.h"
+#include "platform/data_protection.h"
 #include "utils/guarded.h"
+#include "utils/log.h"
 #include "utils/with_timeout.h"
 
 namespace corvane {
@@ -114,19 +116,26 @@ QCoro::Task<void> AuthController::restoreLocalSession() {
     const quint64 generation = start();
     std::optional<AuthSessionModel> restored;
     std::exception_ptr failure;
-    bool timedOut = false;
+    // Only a file that fails with its key at hand is to blame. A slow protection layer
+    // past the limit, or a key that cannot be had now (a locked keyring, a cancelled
+    // unlock, no Secret Service), leaves it for the next start.
+    bool fileToBlame = false;
     try {
         restored = co_await withTimeout(m_service.restoreLocalSession(), m_timing.restoreLimit);
     } catch (const TimeLimitError&) {
-        timedOut = true;
+        failure = std::current_exception();
+    } catch (const platform::DataProtectionUnavailable& e) {
+        qCInfo(lcSession).noquote()
+            << "[SESSION] stored session kept, its key is out of reach:" << e.what();
         failure = std::current_exception();
     } catch (...) {
+        fileToBlame = true;
         failure = std::current_exception();
     }
     if (!alive) {
         co_return;
     }
-    if (failure && !timedOut) {
+    if (fileToBlame) {
         // A damaged file never blocks the next start.
         co_await m_service.logout();
         if (!alive) {
@@ -137,7 +146,6 @@ QCoro::Task<void> AuthController::restoreLocalSession() {
         co_return;
     }
     if (failure) {
-        // A slow protection layer past the limit leaves the stored file alone.
         m_session.reset();
         m_error = corvane::errorText(failure);
     } else {

@@ -94,6 +94,7 @@ private slots:
     void refreshWithoutSessionTouchesOnlyError();
     void restoreDeletesDamagedFile();
     void slowProtectionKeepsFile();
+    void unreachableKeyringKeepsFile();
 
     void devGatewayRoundTrip();
 
@@ -113,6 +114,7 @@ void TestAuth::init() {
 
 void TestAuth::cleanup() {
     runTask(AuthService().logout());
+    SessionStorageService::resetMemoryFallback();
     m_gateway.reset();
     m_dirs.reset();
 }
@@ -390,6 +392,32 @@ void TestAuth::slowProtectionKeepsFile() {
     QVERIFY(!controller.hasSession());
     QTest::qWait(700);
     QCOMPARE(fileBytes(), before);
+}
+
+void TestAuth::unreachableKeyringKeepsFile() {
+    runTask(SessaoService::instance().save(storedSession()));
+    const QByteArray before = fileBytes();
+    QVERIFY(before.startsWith("CVSP"));
+    // A locked keyring, a cancelled unlock, no Secret Service: the key cannot be had.
+    m_protection->unavailable = true;
+    AuthController controller;
+    runTask(controller.restoreLocalSession());
+    QVERIFY(!controller.hasSession());
+    QVERIFY(!controller.loading());
+    QCOMPARE(fileBytes(), before);
+
+    // The user signs in meanwhile; that session lives in memory and the file stays.
+    runTask(controller.login("demo", "demo1234"));
+    QVERIFY2(controller.hasSession(), qPrintable(controller.errorText()));
+    QCOMPARE(fileBytes(), before);
+
+    // The next start, with the keyring back, finds the stored session again.
+    SessionStorageService::resetMemoryFallback();
+    m_protection->unavailable = false;
+    AuthController nextStart;
+    runTask(nextStart.restoreLocalSession());
+    QVERIFY2(!nextStart.hasError(), qPrintable(nextStart.errorText()));
+    QVERIFY(nextStart.session() == storedSession());
 }
 
 void TestAuth::devGatewayRoundTrip() {
