@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTimer>
+#include <utility>
 
 #include "store/auth_store.h"
 #include "utils/app_settings.h"
@@ -70,6 +71,12 @@ Override Override::dropped() {
 Override Override::delayed(int ms) {
     Override o;
     o.delayMs = ms;
+    return o;
+}
+
+Override Override::heldBack() {
+    Override o;
+    o.held = true;
     return o;
 }
 
@@ -167,6 +174,14 @@ void FakeGateway::clearOverrides() {
     m_overrides.clear();
 }
 
+int FakeGateway::releaseHeld() {
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [exchange, response] : held) {
+        exchange->respond(response);
+    }
+    return held.size();
+}
+
 QList<LoggedRequest> FakeGateway::requests(const QString& endpoint) const {
     QList<LoggedRequest> out;
     for (const LoggedRequest& r : m_log) {
@@ -225,6 +240,10 @@ void FakeGateway::onRequest(const devgw::HttpRequest& request,
     }
     if (override && override->drop) {
         exchange->drop();
+        return;
+    }
+    if (override && override->held) {
+        m_held.append({exchange, response});
         return;
     }
     if (override && override->stallAfterBytes >= 0) {
