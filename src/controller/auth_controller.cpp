@@ -3,7 +3,10 @@
 #include <QPointer>
 
 #include "controller/error_text.h"
+#include "platform/data_protection.h"
+#include "service/desktop/sessao_service.h"
 #include "utils/guarded.h"
+#include "utils/log.h"
 #include "utils/with_timeout.h"
 
 namespace corvane {
@@ -29,12 +32,9 @@ void AuthController::end() {
     emit changed();
 }
 
-AuthService::StillWanted AuthController::stillWanted(quint64 generation,
-                                                     std::shared_ptr<bool> expired) {
+AuthService::StillWanted AuthController::stillWanted(quint64 generation) {
     QPointer<AuthController> self(this);
-    return [self, generation, expired] {
-        return self && self->m_generation == generation && !(expired && *expired);
-    };
+    return [self, generation] { return self && self->m_generation == generation; };
 }
 
 quint64 AuthController::start() {
@@ -101,12 +101,47 @@ QCoro::Task<void> AuthController::refreshSessionToken() {
     }
     const AuthSessionModel current = *m_session;
     const quint64 generation = start();
-    // Past the limit the answer is no longer wanted: it must not be saved late.
     auto expired = std::make_shared<bool>(false);
+    QPointer<AuthController> self(this);
+    // Within the limit the usual rule holds (the newest operation of this controller).
+    // Past it the request has run on and, with single-use refresh tokens, has used up
+    // the stored one: its answer is still saved while the stored session is the one it
+    // refreshed (no logout, no newer sign-in since); otherwise it is dropped.
+    AuthService::StillWanted wanted = [self, generation, expired, current] {
+        if (*expired) {
+            return SessaoService::instance().session() == current;
+        }
+        return self && self->m_generation == generation;
+    };
     co_await settle(generation,
-                    withTimeout(m_service.refresh(current, stillWanted(generation, expired)),
+                    withTimeout(refreshing(self, m_service, current, std::move(wanted), expired),
                                 m_timing.refreshLimit),
                     expired);
+}
+
+QCoro::Task<AuthSessionModel> AuthController::refreshing(QPointer<AuthController> self,
+                                                         AuthService service,
+                                                         AuthSessionModel current,
+                                                         AuthService::StillWanted wanted,
+                                                         std::shared_ptr<bool> expired) {
+    std::optional<AuthSessionModel> next;
+    try {
+        next = co_await service.refresh(current, std::move(wanted));
+    } catch (...) {
+        if (*expired) {
+            qCInfo(lcSession) << "[SESSION] late token refresh dropped";
+        }
+        throw;
+    }
+    if (*expired) {
+        qCInfo(lcSession) << "[SESSION] late token refresh saved";
+        // The controller holds it too while it still holds the session refreshed, so
+        // that a retry sends the refresh token that is still valid.
+        if (self && self->m_session == current) {
+            self->setSession(*next);
+        }
+    }
+    co_return AuthSessionModel(*next);
 }
 
 QCoro::Task<void> AuthController::restoreLocalSession() {
@@ -114,19 +149,26 @@ QCoro::Task<void> AuthController::restoreLocalSession() {
     const quint64 generation = start();
     std::optional<AuthSessionModel> restored;
     std::exception_ptr failure;
-    bool timedOut = false;
+    // Only a file that fails with its key at hand is to blame. A slow protection layer
+    // past the limit, or a key that cannot be had now (a locked keyring, a cancelled
+    // unlock, no Secret Service), leaves it for the next start.
+    bool fileToBlame = false;
     try {
         restored = co_await withTimeout(m_service.restoreLocalSession(), m_timing.restoreLimit);
     } catch (const TimeLimitError&) {
-        timedOut = true;
+        failure = std::current_exception();
+    } catch (const platform::DataProtectionUnavailable& e) {
+        qCInfo(lcSession).noquote()
+            << "[SESSION] stored session kept, its key is out of reach:" << e.what();
         failure = std::current_exception();
     } catch (...) {
+        fileToBlame = true;
         failure = std::current_exception();
     }
     if (!alive) {
         co_return;
     }
-    if (failure && !timedOut) {
+    if (fileToBlame) {
         // A damaged file never blocks the next start.
         co_await m_service.logout();
         if (!alive) {
@@ -137,7 +179,6 @@ QCoro::Task<void> AuthController::restoreLocalSession() {
         co_return;
     }
     if (failure) {
-        // A slow protection layer past the limit leaves the stored file alone.
         m_session.reset();
         m_error = corvane::errorText(failure);
     } else {

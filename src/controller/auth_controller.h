@@ -5,9 +5,11 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -63,14 +65,20 @@ private:
     // The common pattern of the session-producing operations: start() takes a new
     // generation and reports loading; settle() waits for the operation and keeps its
     // outcome unless a newer operation started meanwhile. When the operation runs out of
-    // its time limit, *expired is set so that its late answer is not saved.
+    // its time limit, *expired is set: a late refresh answer is then judged by the
+    // stored session alone.
     quint64 start();
     QCoro::Task<void> settle(quint64 generation, QCoro::Task<AuthSessionModel> operation,
                              std::shared_ptr<bool> expired = nullptr);
-    AuthService::StillWanted stillWanted(quint64 generation,
-                                         std::shared_ptr<bool> expired = nullptr);
+    AuthService::StillWanted stillWanted(quint64 generation);
     void begin();
     void end();
+    // The refresh itself, which runs on past the controller's limit and its life: it
+    // owns a copy of the service.
+    static QCoro::Task<AuthSessionModel> refreshing(QPointer<AuthController> self,
+                                                    AuthService service, AuthSessionModel current,
+                                                    AuthService::StillWanted wanted,
+                                                    std::shared_ptr<bool> expired);
 
     AuthService m_service;
     Timing m_timing;

@@ -1,7 +1,7 @@
 #pragma once
 // The text a screen shows for a failed operation: the gateway's message for the
-// ApiException family, the reader's text for a type error, the time limit's text for a
-// run-out limit, and the generic text for anything else.
+// ApiException family, the readers' Portuguese text for a type error, the time limit's
+// text for a run-out limit, and the generic text for anything else.
 
 #include <QString>
 #include <exception>

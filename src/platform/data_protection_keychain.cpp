@@ -152,7 +152,9 @@ QCoro::Task<QByteArray> KeychainDataProtection::key(bool create) {
             QStringLiteral("Secret Service unavailable: %1").arg(read->errorString()));
     }
     if (!create) {
-        throw DataProtectionError(QStringLiteral("no key to open the protected session"));
+        // Not proof that the key is gone: a locked keyring whose unlock prompt was
+        // dismissed answers the same. The file may open at a later start.
+        throw DataProtectionUnavailable(QStringLiteral("no key in the Secret Service"));
     }
     const QByteArray fresh = randomBytes(kKeySize);
     auto write = makeJob<QKeychain::WritePasswordJob>(m_service);

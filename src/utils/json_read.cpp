@@ -1,6 +1,7 @@
 #include "utils/json_read.h"
 
 #include <cmath>
+#include <limits>
 
 namespace corvane::json {
 
@@ -11,16 +12,30 @@ namespace {
                         expected);
 }
 
-qint64 truncated(const Json& value) {
+[[noreturn]] void outOfRange(std::string_view key) {
+    throw JsonTypeError("\"" + std::string(key) + "\" is a number out of range");
+}
+
+// A whole number from any JSON number, truncated toward zero. Values that do not fit in
+// 64 bits (a large unsigned, a real at or beyond 2^63, an infinity) fail: casting them
+// would be undefined.
+qint64 truncated(std::string_view key, const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<quint64>();
+        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max())) {
+            outOfRange(key);
+        }
+        return static_cast<qint64>(u);
+    }
     if (value.is_number_integer()) {
-        return value.is_number_unsigned() ? static_cast<qint64>(value.get<quint64>())
-                                          : value.get<qint64>();
+        return value.get<qint64>();
     }
-    const double d = value.get<double>();
-    if (!std::isfinite(d)) {
-        return 0;
+    const double d = std::trunc(value.get<double>());
+    // Written so that NaN, failing every comparison, fails too.
+    if (!(d >= -0x1p63 && d < 0x1p63)) {
+        outOfRange(key);
     }
-    return static_cast<qint64>(std::trunc(d));
+    return static_cast<qint64>(d);
 }
 
 }  // namespace
@@ -63,7 +78,7 @@ std::optional<qint64> optInt(const Json& obj, std::string_view key) {
     if (!value->is_number()) {
         fail(key, *value, "number");
     }
-    return truncated(*value);
+    return truncated(key, *value);
 }
 
 qint64 integer(const Json& obj, std::string_view key, qint64 fallback) {
@@ -86,7 +101,11 @@ std::optional<double> optReal(const Json& obj, std::string_view key) {
     if (!value->is_number()) {
         fail(key, *value, "number");
     }
-    return value->get<double>();
+    const double d = value->get<double>();
+    if (!std::isfinite(d)) {
+        outOfRange(key);
+    }
+    return d;
 }
 
 double real(const Json& obj, std::string_view key, double fallback) {

@@ -10,7 +10,8 @@
 //  - a required number that is absent or null fails;
 //  - a list accepts an array or null (absent counts as null); each entry of a list of
 //    records must be an object, and one bad entry fails the whole list.
-// Failures throw JsonTypeError, which callers surface as a plain error text.
+// Failures throw JsonTypeError: its what() is the text a screen shows, its detail()
+// names the member and the types for debug lines (never a value).
 
 #include <QList>
 #include <QString>
@@ -27,7 +28,16 @@ using Json = nlohmann::ordered_json;
 
 class JsonTypeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // The gateway client's text for data of an unexpected shape: the readers mostly read
+    // the gateway's answers, and the explanation below is not for the user.
+    static constexpr const char* kMessage = "Dados inesperados retornados pelo servidor.";
+
+    explicit JsonTypeError(std::string detail)
+        : std::runtime_error(kMessage), m_detail(std::move(detail)) {}
+    const std::string& detail() const { return m_detail; }
+
+private:
+    std::string m_detail;
 };
 
 namespace json {

@@ -8,9 +8,10 @@ namespace {
 
 const QString kMask = QStringLiteral("***");
 
-// Member or parameter names whose values are secret.
+// Member or parameter names whose values are secret or personal: credentials, codes,
+// and who the user is (e-mail, login, names).
 const QString kSecretNames = QStringLiteral(
-    R"([A-Za-z0-9_\-]*(?:token|password|passwd|senha|secret|code|codigo|credential|api_key|apikey|authorization|username|user_name|usuario)[A-Za-z0-9_\-]*)");
+    R"([A-Za-z0-9_\-]*(?:token|password|passwd|senha|secret|code|codigo|credential|api_key|apikey|authorization|username|user_name|usuario|e[_\-]?mail|login|name|nome)[A-Za-z0-9_\-]*)");
 
 }  // namespace
 
@@ -30,17 +31,23 @@ QString redactUrl(const QString& url) {
 
 QString redact(const QString& text) {
     QString out = text;
-    // "name": "value" and "name": 123 in JSON bodies.
+    // "name": "value" and "name": 123 in JSON bodies; a text cut before its closing
+    // quote (a broken answer) is masked to the end.
     static const QRegularExpression jsonMember(
         QStringLiteral(R"re(("(?:)re") + kSecretNames +
-            QStringLiteral(R"re()"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"),
+            QStringLiteral(R"re()"\s*:\s*)("(?:[^"\\]|\\.)*(?:"|\\?$)|[^,}\]\s]+))re"),
         QRegularExpression::CaseInsensitiveOption);
     out.replace(jsonMember, QStringLiteral("\\1\"") + kMask + QStringLiteral("\""));
     // Bearer tokens in header dumps.
     static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)[A-Za-z0-9._~+/=\-]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     out.replace(bearer, QStringLiteral("\\1") + kMask);
-    return redactUrl(out);
+    out = redactUrl(out);
+    // E-mail addresses wherever they stand (a gateway message, a body cut mid-member).
+    static const QRegularExpression email(
+        QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+)"));
+    out.replace(email, kMask);
+    return out;
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include "service/gateway/api_handler.h"
 
 using namespace corvane;
+using corvane::test::LogCapture;
 
 namespace {
 
@@ -65,6 +66,9 @@ private slots:
     void sanitizer_data();
     void sanitizer();
     void processCatchMapsTransportErrors();
+    void parserTextNeverReachesTheLog_data();
+    void parserTextNeverReachesTheLog();
+    void parserErrorCaughtElsewhereIsAFormatError();
 };
 
 void TestApiHandler::validation_data() {
@@ -226,6 +230,57 @@ void TestApiHandler::processCatchMapsTransportErrors() {
         QCOMPARE(kindOf(mapped), c.kind);
         QCOMPARE(messageOf(mapped), QString::fromUtf8(c.message));
     }
+}
+
+void TestApiHandler::parserTextNeverReachesTheLog_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("secret");
+    // The parser's own message quotes the last bytes it read: here always a secret.
+    QTest::newRow("cut inside the access token")
+        << QByteArray(R"({"status":"success","dados":{"access_token":"eyJhbGciOiSECRET)")
+        << "eyJhbGciOiSECRET";
+    QTest::newRow("bad escape inside the refresh token")
+        << QByteArray(R"({"status":"success","dados":{"refresh_token":"RTSECRET\u12"}})")
+        << "RTSECRET";
+    QTest::newRow("control character inside the token")
+        << QByteArray("{\"status\":\"success\",\"dados\":{\"access_token\":\"ATSECRET\x01\"}}")
+        << "ATSECRET";
+    QTest::newRow("cut inside a token with no member name before it")
+        << QByteArray(R"(["AT-SECRET-TOKEN)") << "AT-SECRET-TOKEN";
+}
+
+void TestApiHandler::parserTextNeverReachesTheLog() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, secret);
+    LogCapture log;
+    const auto [error, dados] = validate(body, 200);
+    QCOMPARE(kindOf(error), Kind::Contract);
+    QCOMPARE(messageOf(error), QStringLiteral("O servidor retornou um formato de dados invalido."));
+
+    const QString text = log.joined();
+    QVERIFY2(!text.contains(secret), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("last read")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("parse error")), qPrintable(text));
+    // What is logged instead: the operation, where the decoding stopped and the size.
+    QVERIFY2(text.contains(QLatin1String("[API][op]")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("de %1 bytes").arg(body.size())), qPrintable(text));
+}
+
+void TestApiHandler::parserErrorCaughtElsewhereIsAFormatError() {
+    std::exception_ptr parserError;
+    try {
+        (void)Json::parse(R"({"access_token":"AT-SECRET-5)");
+    } catch (...) {
+        parserError = std::current_exception();
+    }
+    QVERIFY(parserError);
+    LogCapture log;
+    const auto mapped = ApiHandler::processCatch(parserError, QStringLiteral("op"));
+    QCOMPARE(kindOf(mapped), Kind::Contract);
+    QCOMPARE(messageOf(mapped),
+             QStringLiteral("O servidor retornou um formato de dados invalido."));
+    QVERIFY2(!log.joined().contains(QLatin1String("AT-SECRET-5")), qPrintable(log.joined()));
+    QVERIFY2(!log.joined().contains(QLatin1String("last read")), qPrintable(log.joined()));
 }
 
 QTEST_GUILESS_MAIN(TestApiHandler)

@@ -54,6 +54,9 @@ private slots:
     void redirectIsNotFollowed();
     void answerHeadThatNeverComesTimesOut();
     void lateAnswerWithinTheLimitSucceeds();
+    void bodyThatStallsTimesOut_data();
+    void bodyThatStallsTimesOut();
+    void bodyThatKeepsComingIsNotCutShort();
     void closedPortAndDroppedConnection();
     void serviceInstancesAreShared();
     void secretsStayOutOfTheLog();
@@ -154,6 +157,38 @@ void TestApiService::lateAnswerWithinTheLimitSucceeds() {
     QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
 }
 
+void TestApiService::bodyThatStallsTimesOut_data() {
+    QTest::addColumn<int>("bytesSent");
+    QTest::newRow("head only") << 0;
+    QTest::newRow("head and part of the body") << 12;
+}
+
+void TestApiService::bodyThatStallsTimesOut() {
+    QFETCH(int, bytesSent);
+    // The head arrives at once; the body then stops with the connection left open.
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::stalledBody(bytesSent));
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, 300ms);
+    QVERIFY(out.connection);
+    QCOMPARE(out.error, QStringLiteral("O servidor demorou a responder. Tente novamente."));
+    QCOMPARE(m_gateway->count(QStringLiteral("player_ping")), 1);
+}
+
+void TestApiService::bodyThatKeepsComingIsNotCutShort() {
+    // The limit counts from the last byte received: a body that takes longer than the
+    // limit in all, but never pauses that long, is read to its end.
+    constexpr int pieces = 25;
+    constexpr int intervalMs = 100;
+    m_gateway->setOverride(QStringLiteral("player_ping"), Override::trickled(pieces, intervalMs));
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, 1s);
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    QCOMPARE(QString::fromStdString(out.dados["echo"]["endpoint"].get<std::string>()),
+             QStringLiteral("player_ping"));
+    // The pieces really spanned more than one limit.
+    QVERIFY(clock.elapsed() >= (pieces - 1) * intervalMs);
+}
+
 void TestApiService::closedPortAndDroppedConnection() {
     quint16 closedPort = 0;
     {
@@ -199,9 +234,29 @@ void TestApiService::secretsStayOutOfTheLog() {
                            Override::error(QStringLiteral("SQLSTATE password=PW-SECRET-3")));
     run(*api(), QStringLiteral("player_ping"), payload);
 
+    // Answers that carry the account's personal data, logged by the same paths and by a
+    // failed decoding.
+    const QByteArray personal =
+        R"({"status":"success","dados":{"account":{"id":7,"login":"LOGIN-PRIV-5",)"
+        R"("owner_name":"Ana OWNER-PRIV-6","email":"mail-priv-7@example.com"},)"
+        R"("profiles":[{"id":1,"name":"PROFILE-PRIV-8"}],"email_code":"CODE-PRIV-9"}})";
+    for (const int status : {500, 418}) {
+        m_gateway->setOverride(QStringLiteral("player_ping"), Override::body(status, personal));
+        run(*api(), QStringLiteral("player_ping"));
+    }
+    m_gateway->setOverride(QStringLiteral("player_ping"),
+                           Override::body(200, personal.chopped(40) + "\x01"));
+    run(*api(), QStringLiteral("player_ping"));
+    m_gateway->setOverride(
+        QStringLiteral("player_ping"),
+        Override::error(QStringLiteral("SQLSTATE duplicate mail-priv-7@example.com")));
+    run(*api(), QStringLiteral("player_ping"));
+
     const QString text = log.joined();
     QVERIFY2(text.contains(QStringLiteral("[API][player_ping]")), qPrintable(text));
-    for (const char* secret : {"AT-SECRET-1", "RT-SECRET-2", "PW-SECRET-3", "BEARER-SECRET-4"}) {
+    for (const char* secret :
+         {"AT-SECRET-1", "RT-SECRET-2", "PW-SECRET-3", "BEARER-SECRET-4", "LOGIN-PRIV-5",
+          "OWNER-PRIV-6", "mail-priv-7", "PROFILE-PRIV-8", "CODE-PRIV-9"}) {
         QVERIFY2(!text.contains(QLatin1String(secret)), secret);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "controller/auth_controller.h"
 #include "fake_gateway.h"
+#include "log_capture.h"
 #include "run_task.h"
 #include "service/desktop/sessao_service.h"
 #include "service/desktop/session_storage_service.h"
@@ -87,13 +88,15 @@ private slots:
     void selectProfileAfterLogoutSendsNothing();
 
     void controllerReportsGatewayFailure();
-    void refreshTimeLimitDropsLateAnswer();
+    void lateRefreshAnswer_data();
+    void lateRefreshAnswer();
     void logoutDuringRefreshLeavesNoSession();
     void olderOperationAnswerIsDropped();
     void validateWithoutSelectionDoesNothing();
     void refreshWithoutSessionTouchesOnlyError();
     void restoreDeletesDamagedFile();
     void slowProtectionKeepsFile();
+    void unreachableKeyringKeepsFile();
 
     void devGatewayRoundTrip();
 
@@ -113,6 +116,7 @@ void TestAuth::init() {
 
 void TestAuth::cleanup() {
     runTask(AuthService().logout());
+    SessionStorageService::resetMemoryFallback();
     m_gateway.reset();
     m_dirs.reset();
 }
@@ -270,7 +274,8 @@ void TestAuth::missingRequiredMemberLeavesStoredSession() {
         runTask(controller.selectProfile(storedSession().profiles[1]));
     }
     QVERIFY(controller.hasError());
-    QVERIFY2(controller.errorText().contains(missing), qPrintable(controller.errorText()));
+    // The reader's failure reaches the screen in the app's language.
+    QCOMPARE(controller.errorText(), QStringLiteral("Dados inesperados retornados pelo servidor."));
     QCOMPARE(fileBytes(), before);
     QVERIFY(SessaoService::instance().session() == storedSession());
     QVERIFY(controller.session() == storedSession());
@@ -298,21 +303,63 @@ void TestAuth::controllerReportsGatewayFailure() {
     QVERIFY(!controller.hasSession());
 }
 
-void TestAuth::refreshTimeLimitDropsLateAnswer() {
-    runTask(SessaoService::instance().save(storedSession()));
-    const QByteArray before = fileBytes();
-    m_gateway->setOverride("player_auth_refresh", Override::delayed(600));
+void TestAuth::lateRefreshAnswer_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nothing since: saved") << "nothing" << true;
+    QTest::newRow("logout since: dropped") << "logout" << false;
+    QTest::newRow("newer sign-in since: dropped") << "sign-in" << false;
+}
+
+void TestAuth::lateRefreshAnswer() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, saved);
+    // The demo account's real refresh token: the gateway uses it up when it answers.
+    const AuthSessionModel demo = runTask(AuthService().login("demo", "demo1234"));
+    m_gateway->setOverride("player_auth_refresh", Override::heldBack());
+    LogCapture log;
     AuthController controller(AuthController::Timing{.refreshLimit = 150ms});
-    controller.setSession(storedSession());
+    controller.setSession(demo);
     runTask(controller.refreshSessionToken());
     QVERIFY2(controller.errorText().contains("timeout", Qt::CaseInsensitive),
              qPrintable(controller.errorText()));
     QVERIFY(!controller.loading());
-    // The gateway answers later; the answer is not saved.
-    QTest::qWait(900);
+    QVERIFY(controller.session() == demo);
+
+    QVERIFY(waitUntil([&] { return m_gateway->heldCount() == 1; }));
+    if (meanwhile == "logout") {
+        runTask(AuthService().logout());
+    } else if (meanwhile == "sign-in") {
+        runTask(AuthService().login("demo", "demo1234"));
+    }
+    const std::optional<AuthSessionModel> before = SessaoService::instance().session();
+    const QByteArray fileBefore = fileBytes();
+    QCOMPARE(m_gateway->releaseHeld(), 1);
+    const QString verdict = saved ? QStringLiteral("late token refresh saved")
+                                  : QStringLiteral("late token refresh dropped");
+    QVERIFY2(waitUntil([&] { return log.joined().contains(verdict); }), qPrintable(log.joined()));
     QCOMPARE(m_gateway->count("player_auth_refresh"), 1);
-    QCOMPARE(fileBytes(), before);
-    QVERIFY(SessaoService::instance().session() == storedSession());
+
+    if (!saved) {
+        QVERIFY(SessaoService::instance().session() == before);
+        QCOMPARE(fileBytes(), fileBefore);
+        QVERIFY(controller.session() == demo);
+        return;
+    }
+    const std::optional<AuthSessionModel> stored = SessaoService::instance().session();
+    QVERIFY(stored);
+    QVERIFY(stored->refreshToken != demo.refreshToken);
+    QCOMPARE(stored->account.id, demo.account.id);
+    // The controller holds it too, so a retry sends the token that is still valid.
+    QVERIFY(controller.session() == stored);
+    // The next start finds it on disk, and the gateway still takes its refresh token.
+    SessaoService restarted{SessionStorageService(m_protection)};
+    QVERIFY(runTask(restarted.restore()) == stored);
+    m_gateway->clearOverride("player_auth_refresh");
+    AuthController nextStart;
+    nextStart.setSession(*stored);
+    runTask(nextStart.refreshSessionToken());
+    QVERIFY2(!nextStart.hasError(), qPrintable(nextStart.errorText()));
 }
 
 void TestAuth::logoutDuringRefreshLeavesNoSession() {
@@ -389,6 +436,32 @@ void TestAuth::slowProtectionKeepsFile() {
     QVERIFY(!controller.hasSession());
     QTest::qWait(700);
     QCOMPARE(fileBytes(), before);
+}
+
+void TestAuth::unreachableKeyringKeepsFile() {
+    runTask(SessaoService::instance().save(storedSession()));
+    const QByteArray before = fileBytes();
+    QVERIFY(before.startsWith("CVSP"));
+    // A locked keyring, a cancelled unlock, no Secret Service: the key cannot be had.
+    m_protection->unavailable = true;
+    AuthController controller;
+    runTask(controller.restoreLocalSession());
+    QVERIFY(!controller.hasSession());
+    QVERIFY(!controller.loading());
+    QCOMPARE(fileBytes(), before);
+
+    // The user signs in meanwhile; that session lives in memory and the file stays.
+    runTask(controller.login("demo", "demo1234"));
+    QVERIFY2(controller.hasSession(), qPrintable(controller.errorText()));
+    QCOMPARE(fileBytes(), before);
+
+    // The next start, with the keyring back, finds the stored session again.
+    SessionStorageService::resetMemoryFallback();
+    m_protection->unavailable = false;
+    AuthController nextStart;
+    runTask(nextStart.restoreLocalSession());
+    QVERIFY2(!nextStart.hasError(), qPrintable(nextStart.errorText()));
+    QVERIFY(nextStart.session() == storedSession());
 }
 
 void TestAuth::devGatewayRoundTrip() {

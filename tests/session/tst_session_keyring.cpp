@@ -2,11 +2,15 @@
 // private D-Bus session with a throwaway keyring in a temporary home, so the user's own
 // keyring is never touched.
 
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QFile>
 #include <QtTest>
 
 #include <unistd.h>
 
+#include "controller/auth_controller.h"
 #include "model/auth_session_model.h"
 #include "platform/data_protection_keychain.h"
 #include "run_task.h"
@@ -16,6 +20,7 @@
 
 using namespace corvane;
 using namespace corvane::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -54,6 +59,8 @@ private slots:
     void roundTripKeepsTokensOffTheDisk();
     void plainFileIsProtectedThroughTheKeyring();
     void fileUnderAnotherKeyReadsAsDamaged();
+    void fileWhoseKeyIsNotInTheKeyringStays();
+    void lockedKeyringKeepsTheFile();  // last: it leaves the keyring locked
 
 private:
     std::unique_ptr<TempUserDirs> m_dirs;
@@ -118,6 +125,51 @@ void TestSessionKeyring::fileUnderAnotherKeyReadsAsDamaged() {
         damaged = true;
     }
     QVERIFY(damaged);
+}
+
+void TestSessionKeyring::fileWhoseKeyIsNotInTheKeyringStays() {
+    // A keyring that is locked and whose unlock was cancelled answers like one without
+    // the key: the file is not judged damaged, it waits for a start that has its key.
+    const QByteArray sealed = platform::KeychainDataProtection::seal(
+        QByteArray(32, 'z'), QByteArray::fromStdString(makeSession().toJson().dump()));
+    {
+        QFile f(SessionStorageService::filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sealed);
+    }
+    SessaoService::instance().useStorage(
+        SessionStorageService(freshKeychain(QStringLiteral("key-never-stored"))));
+    AuthController controller(AuthController::Timing{.restoreLimit = 60s});
+    runTask(controller.restoreLocalSession());
+    QVERIFY(!controller.hasSession());
+    QVERIFY(controller.hasError());
+    QCOMPARE(fileBytes(), sealed);
+}
+
+void TestSessionKeyring::lockedKeyringKeepsTheFile() {
+    {
+        SessaoService service{SessionStorageService(freshKeychain())};
+        runTask(service.save(makeSession()));
+    }
+    const QByteArray before = fileBytes();
+    QVERIFY(before.startsWith("CVSP"));
+
+    // Locked with no one to type its password: no prompt can be answered here.
+    QDBusInterface secrets(QStringLiteral("org.freedesktop.secrets"),
+                           QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"));
+    const QList<QDBusObjectPath> collections = {
+        QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))};
+    const QDBusMessage locked =
+        secrets.call(QStringLiteral("Lock"), QVariant::fromValue(collections));
+    QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+
+    SessaoService::instance().useStorage(SessionStorageService(freshKeychain()));
+    // Room for the keyring's own limit: the answer, not the restore limit, is under test.
+    AuthController controller(AuthController::Timing{.restoreLimit = 60s});
+    runTask(controller.restoreLocalSession());
+    QVERIFY(!controller.hasSession());
+    QCOMPARE(fileBytes(), before);
 }
 
 int main(int argc, char** argv) {

@@ -106,6 +106,14 @@ void TestSessionModels::sessionReadingFails_data() {
     QTest::newRow("selected_profile is a list") << sessionWith(R"({"selected_profile": []})");
     QTest::newRow("session_kind as number") << sessionWith(R"({"session_kind": 1})");
     QTest::newRow("not an object") << Json::parse("[]");
+    // Numbers that do not fit a 64-bit whole number fail the record instead of wrapping.
+    QTest::newRow("expires_in beyond int64 (unsigned)")
+        << sessionWith(R"({"expires_in": 18446744073709551615})");
+    QTest::newRow("expires_in 2^63 as a real") << sessionWith(R"({"expires_in": 9.3e18})");
+    QTest::newRow("account id beyond int64")
+        << Json::parse(R"({"account": {"id": 9223372036854775808}})");
+    QTest::newRow("profile id far below int64")
+        << sessionWith(R"({"profiles": [{"id": -1e300, "account_id": 5}]})");
 }
 
 void TestSessionModels::sessionReadingFails() {

@@ -1,9 +1,11 @@
 // With no Secret Service reachable the session lives in memory only: nothing is written
 // and nothing fails.
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
+#include "controller/auth_controller.h"
 #include "log_capture.h"
 #include "model/auth_session_model.h"
 #include "platform/data_protection_keychain.h"
@@ -20,6 +22,7 @@ class TestSessionNoKeyring : public QObject {
 private slots:
     void initTestCase();
     void sessionStaysInMemory();
+    void storedSessionOutlivesAStartWithoutKeyring();
 };
 
 void TestSessionNoKeyring::initTestCase() {
@@ -50,6 +53,33 @@ void TestSessionNoKeyring::sessionStaysInMemory() {
     runTask(restarted.clear());
     QVERIFY(!runTask(service.restore()).has_value());
     QVERIFY(!QFile::exists(SessionStorageService::filePath()));
+}
+
+void TestSessionNoKeyring::storedSessionOutlivesAStartWithoutKeyring() {
+    // A session stored while the keyring could be reached, found at a start where it
+    // cannot: the user signs in again and the file waits for a start with the keyring.
+    SessionStorageService::resetMemoryFallback();
+    TempUserDirs dirs;
+    const AuthSessionModel s = AuthSessionModel::fromJson(Json{{"access_token", "disk-access"},
+                                                               {"refresh_token", "disk-refresh"},
+                                                               {"account", {{"id", 1}}}});
+    const QByteArray sealed = platform::KeychainDataProtection::seal(
+        QByteArray(32, 'k'), QByteArray::fromStdString(s.toJson().dump()));
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(SessionStorageService::filePath()).absolutePath()));
+        QFile f(SessionStorageService::filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sealed);
+    }
+    SessaoService::instance().useStorage(
+        SessionStorageService(std::make_shared<platform::KeychainDataProtection>()));
+    AuthController controller;
+    runTask(controller.restoreLocalSession());
+    QVERIFY(!controller.hasSession());
+    QVERIFY(!controller.loading());
+    QFile f(SessionStorageService::filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), sealed);
 }
 
 QTEST_GUILESS_MAIN(TestSessionNoKeyring)

@@ -1,9 +1,46 @@
-// The real app binary: a start that cannot proceed ends with a message and an exit code.
+// The real app binary: a start that cannot proceed ends with a message and an exit code,
+// and the shipped app takes no test switch from its environment.
 
 #include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 #include "platform/mpv/mpv_probe.h"
+#include "player_app.h"
+
+namespace {
+
+// This program run again with this argument is the app's start with a media engine that
+// cannot be initialised: the check is handed in, not read from the environment.
+constexpr const char* kFailingEngineArgument = "--start-with-failing-media-engine";
+
+int startWithFailingMediaEngine(int argc, char** argv) {
+    corvane::StartOptions options;
+    options.probeMediaEngine = [] {
+        return std::optional<QString>(QStringLiteral("libmpv initialisation failed (test)"));
+    };
+    return corvane::runPlayerApp(argc, argv, options);
+}
+
+struct Finished {
+    int exitCode = -1;
+    QString errors;
+};
+
+QProcessEnvironment appEnvironment(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("CORVANE_GATEWAY_URL"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The app's files go to a throwaway folder, never the user's.
+    env.insert(QStringLiteral("APPDATA"), home.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    return env;
+}
+
+}  // namespace
 
 class TestStart : public QObject {
     Q_OBJECT
@@ -12,43 +49,49 @@ private Q_SLOTS:
     void mediaEngineStartsHere();
     void refusedStart_data();
     void refusedStart();
+    void appTakesNoSimulationSwitch();
 };
 
 void TestStart::mediaEngineStartsHere() {
-    qunsetenv(corvane::kSimulateMediaEngineFailureEnv);
     const auto error = corvane::probeMediaEngine();
     QVERIFY2(!error, error ? qPrintable(*error) : "");
 }
 
 void TestStart::refusedStart_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("media engine fails")
-        << QString::fromLatin1(corvane::kSimulateMediaEngineFailureEnv) << "1" << 3
-        << "nao foi possivel iniciar o motor de video";
+        << QCoreApplication::applicationFilePath()
+        << QStringList{QString::fromLatin1(kFailingEngineArgument)} << QString() << QString() << 3
+        << "nao foi possivel iniciar o motor de video: libmpv initialisation failed (test)";
     QTest::newRow("gateway over plain http to another host")
-        << "CORVANE_GATEWAY_URL"
+        << QStringLiteral(CORVANE_APP_BINARY) << QStringList() << "CORVANE_GATEWAY_URL"
         << "http://example.com:8765" << 2 << "CORVANE_GATEWAY_URL";
 }
 
 void TestStart::refusedStart() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, variable);
     QFETCH(QString, value);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QString::fromLatin1(corvane::kSimulateMediaEngineFailureEnv));
-    env.remove(QStringLiteral("CORVANE_GATEWAY_URL"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(variable, value);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = appEnvironment(home);
+    if (!variable.isEmpty()) {
+        env.insert(variable, value);
+    }
 
     QProcess app;
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(CORVANE_APP_BINARY), {});
+    app.start(program, arguments);
     QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
     if (!app.waitForFinished(20000)) {
         app.kill();
@@ -61,5 +104,50 @@ void TestStart::refusedStart() {
     QVERIFY2(errors.contains(message), qPrintable(errors));
 }
 
-QTEST_GUILESS_MAIN(TestStart)
+void TestStart::appTakesNoSimulationSwitch() {
+    // The switch an earlier build honoured: the shipped app must start as usual with it.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    QProcessEnvironment env = appEnvironment(home);
+    env.insert(QStringLiteral("CORVANE_SIMULATE_MPV_INIT_FAILURE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CORVANE_GATEWAY_URL"),
+               QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvane.app.debug=true"));
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(QStringLiteral(CORVANE_APP_BINARY), {});
+    QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
+    QString errors;
+    const bool running = QTest::qWaitFor(
+        [&] {
+            errors += QString::fromUtf8(app.readAllStandardError());
+            return errors.contains(QLatin1String("running the app")) ||
+                   app.state() == QProcess::NotRunning;
+        },
+        60000);
+    errors += QString::fromUtf8(app.readAllStandardError());
+    const bool stillRunning = app.state() == QProcess::Running;
+    app.kill();
+    app.waitForFinished();
+    QVERIFY2(running && stillRunning, qPrintable(errors));
+    QVERIFY2(!errors.contains(QLatin1String("motor de video")), qPrintable(errors));
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kFailingEngineArgument) == 0) {
+        return startWithFailingMediaEngine(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    TestStart test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_start.moc"

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTimer>
+#include <utility>
 
 #include "store/auth_store.h"
 #include "utils/app_settings.h"
@@ -73,6 +74,52 @@ Override Override::delayed(int ms) {
     return o;
 }
 
+Override Override::heldBack() {
+    Override o;
+    o.held = true;
+    return o;
+}
+
+Override Override::stalledBody(int bytesSent) {
+    Override o;
+    o.stallAfterBytes = bytesSent;
+    return o;
+}
+
+Override Override::trickled(int pieces, int intervalMs) {
+    Override o;
+    o.pieces = pieces;
+    o.pieceIntervalMs = intervalMs;
+    return o;
+}
+
+namespace {
+
+QByteArray headOf(const devgw::HttpResponse& response) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
+    for (const auto& [key, value] : response.headers) {
+        head += key + ": " + value + "\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(response.body.size()) +
+            "\r\nConnection: close\r\n\r\n";
+    return head;
+}
+
+// Writes the body's remaining pieces one timer tick apart, then closes.
+void sendPieces(QObject* context, std::shared_ptr<devgw::HttpExchange> exchange,
+                QList<QByteArray> pieces, int intervalMs) {
+    if (pieces.isEmpty()) {
+        exchange->finish();
+        return;
+    }
+    exchange->writeRaw(pieces.takeFirst());
+    QTimer::singleShot(intervalMs, context, [context, exchange, pieces, intervalMs] {
+        sendPieces(context, exchange, pieces, intervalMs);
+    });
+}
+
+}  // namespace
+
 FakeGateway::FakeGateway(QObject* parent)
     : QObject(parent),
       m_server(
@@ -125,6 +172,14 @@ void FakeGateway::clearOverride(const QString& endpoint) {
 }
 void FakeGateway::clearOverrides() {
     m_overrides.clear();
+}
+
+int FakeGateway::releaseHeld() {
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [exchange, response] : held) {
+        exchange->respond(response);
+    }
+    return held.size();
 }
 
 QList<LoggedRequest> FakeGateway::requests(const QString& endpoint) const {
@@ -185,6 +240,27 @@ void FakeGateway::onRequest(const devgw::HttpRequest& request,
     }
     if (override && override->drop) {
         exchange->drop();
+        return;
+    }
+    if (override && override->held) {
+        m_held.append({exchange, response});
+        return;
+    }
+    if (override && override->stallAfterBytes >= 0) {
+        // The connection stays open after these bytes, the body never completes.
+        exchange->writeRaw(headOf(response) + response.body.left(override->stallAfterBytes));
+        return;
+    }
+    if (override && override->pieces > 0) {
+        QList<QByteArray> pieces;
+        const qsizetype size = response.body.size();
+        for (int i = 0; i < override->pieces; ++i) {
+            const qsizetype from = size * i / override->pieces;
+            const qsizetype to = size * (i + 1) / override->pieces;
+            pieces.append(response.body.mid(from, to - from));
+        }
+        exchange->writeRaw(headOf(response));
+        sendPieces(this, exchange, pieces, override->pieceIntervalMs);
         return;
     }
     if (override && override->delayMs > 0) {

@@ -30,11 +30,15 @@ struct LoggedRequest {
 // What to do instead of the gateway's own answer for one operation.
 struct Override {
     int status = 200;
-    std::optional<QByteArray> rawBody;             // sent as it is (blank, HTML, bad UTF-8 ...)
-    std::optional<devgw::Json> envelope;           // sent as JSON
-    int delayMs = 0;                               // before the head is sent
-    bool hang = false;                             // never answer
-    bool drop = false;                             // close the connection without answering
+    std::optional<QByteArray> rawBody;    // sent as it is (blank, HTML, bad UTF-8 ...)
+    std::optional<devgw::Json> envelope;  // sent as JSON
+    int delayMs = 0;                      // before the head is sent
+    bool hang = false;                    // never answer
+    bool drop = false;                    // close the connection without answering
+    bool held = false;                    // answer only when the test releases it
+    int stallAfterBytes = -1;             // send the head and this much of the body, then nothing
+    int pieces = 0;                       // send the body in this many pieces ...
+    int pieceIntervalMs = 0;              // ... this far apart
     QList<QPair<QByteArray, QByteArray>> headers;  // extra answer headers
 
     static Override body(int status, const QByteArray& bytes);
@@ -44,6 +48,12 @@ struct Override {
     static Override hanging();
     static Override dropped();
     static Override delayed(int ms);  // the gateway's own answer, late
+    static Override heldBack();       // the gateway's own answer, once released
+    // The gateway's own answer: its head and the first bytes of its body, then silence
+    // with the connection open.
+    static Override stalledBody(int bytesSent);
+    // The gateway's own answer with its body in pieces, one every intervalMs.
+    static Override trickled(int pieces, int intervalMs);
 };
 
 class FakeGateway : public QObject {
@@ -70,6 +80,10 @@ public:
     void clearOverride(const QString& endpoint);
     void clearOverrides();
 
+    // Sends every answer held back so far; returns how many were sent.
+    int releaseHeld();
+    int heldCount() const { return m_held.size(); }
+
     const QList<LoggedRequest>& requests() const { return m_log; }
     QList<LoggedRequest> requests(const QString& endpoint) const;
     int count(const QString& endpoint) const { return requests(endpoint).size(); }
@@ -87,6 +101,7 @@ private:
     };
     QHash<QString, Rule> m_overrides;
     QList<LoggedRequest> m_log;
+    QList<QPair<std::shared_ptr<devgw::HttpExchange>, devgw::HttpResponse>> m_held;
 };
 
 }  // namespace corvane::test

@@ -19,13 +19,13 @@ void TestRedact::masks_data() {
     QTest::addColumn<QString>("kept");
     QTest::newRow("access token member") << R"({"access_token":"abc.def","login":"ana"})"
                                          << "abc.def"
-                                         << "ana";
+                                         << "access_token";
     QTest::newRow("refresh token member") << R"({"refresh_token": "r1"})"
                                           << "r1"
                                           << "refresh_token";
     QTest::newRow("password member") << R"({"login":"ana","password":"s3cr\"et"})"
                                      << "s3cr"
-                                     << "ana";
+                                     << "password";
     QTest::newRow("numeric code member") << R"({"email_code":123456})"
                                          << "123456"
                                          << "email_code";
@@ -44,6 +44,37 @@ void TestRedact::masks_data() {
     QTest::newRow("password in prose") << "falhou password=pw7 aqui"
                                        << "pw7"
                                        << "aqui";
+    // Personal data is masked like the secrets.
+    QTest::newRow("e-mail member") << R"({"id":7,"email":"ana.maria@example.com"})"
+                                   << "ana.maria@example.com"
+                                   << "email";
+    QTest::newRow("login member") << R"({"login":"anamaria","id":7})"
+                                  << "anamaria"
+                                  << "\"id\":7";
+    QTest::newRow("owner name member") << R"({"owner_name":"Ana Maria Souza"})"
+                                       << "Souza"
+                                       << "owner_name";
+    QTest::newRow("profile name member") << R"({"id":2,"name":"Bia Souza","account_id":7})"
+                                         << "Bia"
+                                         << "account_id";
+    QTest::newRow("senha member") << R"({"senha":"pw-44"})"
+                                  << "pw-44"
+                                  << "senha";
+    QTest::newRow("verification code member") << R"({"verification_code":"884211"})"
+                                              << "884211"
+                                              << "verification_code";
+    QTest::newRow("member cut before its closing quote") << R"({"owner_name":"Ana Maria Sou)"
+                                                         << "Maria"
+                                                         << "owner_name";
+    QTest::newRow("token cut before its closing quote") << R"({"access_token":"eyJ abc)"
+                                                        << "abc"
+                                                        << "access_token";
+    QTest::newRow("e-mail in prose") << "Conta ana.maria@example.com ja existe."
+                                     << "ana.maria@example.com"
+                                     << "ja existe.";
+    QTest::newRow("e-mail parameter") << "http://h/api?email=ana%40example.com&type=1"
+                                      << "ana%40example.com"
+                                      << "type=1";
     QTest::newRow("plain text untouched") << "Login ou senha invalidos."
                                           << ""
                                           << "Login ou senha invalidos.";

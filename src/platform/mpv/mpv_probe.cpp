@@ -1,14 +1,10 @@
 #include "mpv_probe.h"
 
 #include <mpv/client.h>
-#include <QtGlobal>
 
 namespace corvane {
 
 std::optional<QString> probeMediaEngine() {
-    if (qEnvironmentVariableIsSet(kSimulateMediaEngineFailureEnv)) {
-        return QStringLiteral("libmpv initialisation failed (simulated)");
-    }
     mpv_handle* handle = mpv_create();
     if (!handle) {
         return QStringLiteral("libmpv could not create a player (mpv_create failed)");

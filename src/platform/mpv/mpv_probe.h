@@ -8,12 +8,10 @@
 
 namespace corvane {
 
-// Returns the error text, or nothing when the engine started and was freed again.
+// Returns the error text, or nothing when the engine started and was freed again. The
+// start takes the check as an option (StartOptions), so tests hand in a failing one.
 using MediaEngineProbe = std::function<std::optional<QString>()>;
 
 std::optional<QString> probeMediaEngine();
-
-// Environment switch that makes probeMediaEngine fail, for the start-failure test.
-inline constexpr const char* kSimulateMediaEngineFailureEnv = "CORVANE_SIMULATE_MPV_INIT_FAILURE";
 
 }  // namespace corvane

@@ -26,6 +26,18 @@ void removeFile(const QString& path) {
     }
 }
 
+void removeFileUnlessProtected(const QString& path, const platform::DataProtection& protection) {
+    QFile file(path);
+    if (!file.exists()) {
+        return;
+    }
+    if (file.open(QIODevice::ReadOnly) && protection.isProtected(file.read(16))) {
+        return;
+    }
+    file.close();
+    removeFile(path);
+}
+
 }  // namespace
 
 SessionStorageService::SessionStorageService(std::shared_ptr<platform::DataProtection> protection)
@@ -87,8 +99,9 @@ QCoro::Task<void> SessionStorageService::write(AuthSessionModel session) const {
         }
         fallback.active = true;
         fallback.session = session;
-        // An older file would otherwise come back at the next start instead of this one.
-        removeFile(path);
+        // Tokens in the clear never stay on disk; a protected file stays for a later
+        // start that can reach its key.
+        removeFileUnlessProtected(path, *m_protection);
         co_return;
     }
     platform::writeFileAtomically(path, bytes);

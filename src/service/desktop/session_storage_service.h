@@ -5,6 +5,7 @@
 //
 // With no protection reachable (no Secret Service), the session is kept in memory for
 // the life of the process and nothing is written: tokens are never stored in the clear.
+// A protected file already there stays for a later start that can reach its key.
 
 #include <QString>
 #include <memory>
@@ -27,7 +28,8 @@ public:
 
     // None when there is no file (or a blank one). Fails with JsonTypeError,
     // nlohmann::json::exception (not JSON), platform::DataProtectionError (another key,
-    // damaged) or platform::FileError (unreadable).
+    // damaged), platform::FileError (unreadable), or platform::DataProtectionUnavailable
+    // when its key cannot be had now (the file is not to blame).
     QCoro::Task<std::optional<AuthSessionModel>> read() const;
     // Fails with platform::FileError when the file cannot be written.
     QCoro::Task<void> write(AuthSessionModel session) const;

@@ -25,6 +25,11 @@ QString jsonToText(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
+// What may be said of a failed decoding: where it stopped and how long the text was.
+QString parseFailurePlace(const Json::parse_error& error, std::size_t size) {
+    return QStringLiteral("posicao %1 de %2 bytes").arg(error.byte).arg(size);
+}
+
 }  // namespace
 
 void ApiHandler::debug(const QString& endpoint, const QString& text) {
@@ -41,12 +46,15 @@ QString ApiHandler::decodeUtf8(const QByteArray& body) {
 }
 
 Json ApiHandler::decodeJson(const QString& endpoint, const QString& body) {
+    const std::string text = body.toStdString();
     try {
-        return Json::parse(body.toStdString());
+        return Json::parse(text);
     } catch (const Json::parse_error& e) {
-        debug(endpoint,
-              QStringLiteral("Falha ao decodificar JSON: %1. Body: %2").arg(e.what(), body));
-        throw FormatError(e.what());
+        // The parser's message quotes the bytes it last read (a cut token, a password),
+        // and so would the body: only where it stopped and how long the body was.
+        const QString place = parseFailurePlace(e, text.size());
+        debug(endpoint, QStringLiteral("Falha ao decodificar JSON: %1.").arg(place));
+        throw FormatError(place.toStdString());
     }
 }
 
@@ -145,6 +153,12 @@ std::exception_ptr ApiHandler::processCatch(std::exception_ptr error, const QStr
             ApiConnectionException(QString::fromUtf8(ApiConnectionException::kTimeout)));
     } catch (const FormatError& e) {
         debug(endpoint, QStringLiteral("JSON invalido: %1").arg(e.what()));
+        return std::make_exception_ptr(
+            ApiContractException(QString::fromUtf8(ApiContractException::kFormat)));
+    } catch (const Json::parse_error& e) {
+        // A decoding failure from outside decodeJson: a format error all the same, and its
+        // message quotes what it read, so only the position is logged.
+        debug(endpoint, QStringLiteral("JSON invalido: posicao %1").arg(e.byte));
         return std::make_exception_ptr(
             ApiContractException(QString::fromUtf8(ApiContractException::kFormat)));
     } catch (const std::exception& e) {

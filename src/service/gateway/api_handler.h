@@ -44,6 +44,7 @@ public:
     // Strict UTF-8; malformed bytes throw FormatError.
     static QString decodeUtf8(const QByteArray& body);
 
+    // Fails with FormatError whose text is only the place where decoding stopped.
     static Json decodeJson(const QString& endpoint, const QString& body);
 
     static void debug(const QString& endpoint, const QString& text);

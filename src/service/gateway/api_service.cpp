@@ -80,9 +80,11 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
 
         reply = client->post(request, bytes);
 
-        // Two limits of `timeout` each: the connection attempt (until the request has
-        // been written) and then the wait for the answer's head. Running over the first
-        // is a socket failure, over the second a time-out; the body read is unbounded.
+        // Limits of `timeout` each: the connection attempt (until the request has been
+        // written), then the wait for the answer's head, then every pause in the body,
+        // counted from the last byte received. Running over the first is a socket
+        // failure, over the others a time-out: a body that stalls after its head would
+        // otherwise hold the caller for as long as the server keeps the connection.
         bool requestSent = false;
         bool timedOut = false;
         bool timedOutConnecting = false;
@@ -92,7 +94,9 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
             requestSent = true;
             limit.start(timeout);
         });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &limit, [&] { limit.stop(); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &limit,
+                         [&] { limit.start(timeout); });
+        QObject::connect(reply, &QNetworkReply::readyRead, &limit, [&] { limit.start(timeout); });
         QObject::connect(&limit, &QTimer::timeout, reply, [&] {
             timedOut = true;
             timedOutConnecting = !requestSent;
@@ -107,7 +111,7 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
             if (timedOutConnecting) {
                 throw SocketError("connection attempt timed out");
             }
-            throw TimeoutError("no answer head within the time limit");
+            throw TimeoutError("no answer head, or no more of its body, within the time limit");
         }
         const auto error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -130,7 +130,7 @@ QCoro::Task<std::optional<PlayerVolumeState>> PlayerUiStateService::readPlayerVo
     } catch (const JsonTypeError& e) {
         // The player then opens with its default volume.
         qCDebug(lcUiState).noquote()
-            << QStringLiteral("[CORVANE UiState] read.error ") + QString::fromUtf8(e.what());
+            << QStringLiteral("[CORVANE UiState] read.error ") + QString::fromStdString(e.detail());
         co_return std::nullopt;
     }
 }

@@ -147,6 +147,18 @@ void HttpExchange::drop() {
     }
 }
 
+void HttpExchange::writeRaw(const QByteArray& bytes) {
+    if (open()) {
+        m_socket->write(bytes);
+    }
+}
+
+void HttpExchange::finish() {
+    if (open()) {
+        m_socket->disconnectFromHost();
+    }
+}
+
 void HttpExchange::respond(const HttpResponse& response) {
     if (!open()) {
         return;

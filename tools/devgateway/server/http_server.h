@@ -60,6 +60,11 @@ public:
     void respond(const HttpResponse& response);
     void drop();
     bool open() const;
+    // Writes bytes as they are and leaves the connection open, for answers that arrive
+    // in pieces or stop half-way (the fake gateway's faults).
+    void writeRaw(const QByteArray& bytes);
+    // Closes the connection once what was written has gone out.
+    void finish();
 
 private:
     void pump();
