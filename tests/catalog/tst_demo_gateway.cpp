@@ -14,11 +14,13 @@
 #include "catalog_test_util.h"
 #include "fake_gateway.h"
 #include "run_task.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "service/gateway/catalog_service.h"
 #include "service/gateway/favorite_service.h"
 #include "service/gateway/playback_service.h"
 #include "service/gateway/trending_service.h"
 #include "store/demo_catalog.h"
+#include "test_env.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -407,6 +409,7 @@ void TestDemoGateway::watchedStateOfASeason() {
 }
 
 void TestDemoGateway::postersFoundLater() {
+    TempUserDirs dirs;
     QList<qint64> missing;
     for (const auto& item : page("movie", 0, "rating_desc") + page("movie", 48, "rating_desc")) {
         if (!item.posterUrl) {
@@ -414,12 +417,33 @@ void TestDemoGateway::postersFoundLater() {
         }
     }
     QVERIFY(!missing.isEmpty());
+
+    // The gateway itself answers full addresses, as it does for the listing's posters.
+    devgw::HttpRequest raw;
+    raw.method = "POST";
+    raw.path = QStringLiteral("/corvane/api/catalog_service_v1.php");
+    raw.headers.append({"authorization", ("Bearer " + kToken).toUtf8()});
+    devgw::Json ask = devgw::Json::object();
+    ask["endpoint"] = "player_catalog_posters_status";
+    ask["item_ids"] = devgw::Json::array({missing.first()});
+    raw.body = QByteArray::fromStdString(ask.dump());
+    const devgw::Json answer =
+        devgw::Json::parse(m_gateway->gateway().handle(raw).body.toStdString());
+    QCOMPARE(QString::fromStdString(answer["dados"]["posters"][0]["poster_url"].get<std::string>()),
+             m_gateway->baseUrl() + QStringLiteral("/images/poster/%1.jpg").arg(missing.first()));
+
     REQUIRE_VALUE(posters, CatalogService().posterStatus(kToken, missing));
     QCOMPARE(posters.size(), missing.size());
     for (qint64 id : missing) {
-        // Kept exactly as the gateway sent it: relative.
-        QCOMPARE(posters.value(id), QStringLiteral("/images/poster/%1.jpg").arg(id));
+        QCOMPARE(posters.value(id),
+                 m_gateway->baseUrl() + QStringLiteral("/images/poster/%1.jpg").arg(id));
     }
+    // The patched address is one the image cache fetches and the picture decodes.
+    LocalImageCacheService cache;
+    const std::optional<QString> file =
+        runTask(cache.getImage(posters.value(missing.first()), QStringLiteral("posters")));
+    QVERIFY(file.has_value());
+    QCOMPARE(QImage(*file).size(), QSize(342, 513));
     for (const auto& item : page("movie", 0, "rating_desc") + page("movie", 48, "rating_desc")) {
         QVERIFY(item.posterUrl.has_value());
     }

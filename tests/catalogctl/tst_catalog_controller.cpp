@@ -1,12 +1,14 @@
 // CatalogController against the development gateway: what each listing asks for, paging,
 // the page cache, patches, the category order, the search debounce and the poster refresh.
 
+#include <QImage>
 #include <QtTest>
 #include <memory>
 
 #include "catalogctl_util.h"
 #include "controller/catalog_controller.h"
 #include "fake_gateway.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "service/gateway/favorite_service.h"
 
 using namespace corvane;
@@ -541,10 +543,15 @@ private Q_SLOTS:
 
     // The demo's missing posters are found on the first ask; the refresh then stops.
     void posterRefreshPatchesAndStops() {
+        TempUserDirs dirs;
         auto c = loaded(posterTimings());
         int missing = 0;
+        QList<qint64> missingIds;
         for (const auto& item : c->items()) {
             missing += CatalogItemListModel::lacksPoster(item) ? 1 : 0;
+            if (CatalogItemListModel::lacksPoster(item)) {
+                missingIds.append(item.id);
+            }
         }
         QVERIFY(missing > 0);
         QSignalSpy rowsChanged(c->itemModel(), &QAbstractItemModel::dataChanged);
@@ -554,6 +561,16 @@ private Q_SLOTS:
         QCOMPARE(m_gateway->count(kPosters), 1);
         for (const auto& item : c->items()) {
             QVERIFY(!CatalogItemListModel::lacksPoster(item));
+        }
+        // A patched poster is one the card can show: the image cache fetches it.
+        LocalImageCacheService images;
+        for (const auto& item : c->items()) {
+            if (item.id == missingIds.first()) {
+                const std::optional<QString> file =
+                    runTask(images.getImage(*item.posterUrl, QStringLiteral("posters")));
+                QVERIFY2(file.has_value(), qPrintable(*item.posterUrl));
+                QVERIFY(!QImage(*file).isNull());
+            }
         }
         // The patched listing is what the cache keeps.
         QCOMPARE(settle(c->selectSort(m_token, QStringLiteral("title_asc"))), "done");
