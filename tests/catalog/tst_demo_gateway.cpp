@@ -13,6 +13,7 @@
 
 #include "catalog_test_util.h"
 #include "fake_gateway.h"
+#include "media/poster_painter.h"
 #include "run_task.h"
 #include "service/desktop/local_image_cache_service.h"
 #include "service/gateway/catalog_service.h"
@@ -70,6 +71,8 @@ private slots:
     void postersFoundLater();
     void picturesAreDrawn_data();
     void picturesAreDrawn();
+    void titlesStayInsideThePicture_data();
+    void titlesStayInsideThePicture();
     void noTokenIsRefused();
     void largeCatalogue();
     void extraMoviesFromTheEnvironment();
@@ -490,6 +493,62 @@ void TestDemoGateway::picturesAreDrawn() {
     QCOMPARE(contentType, type);
     const QImage image = QImage::fromData(bytes);
     QCOMPARE(image.size(), size);
+}
+
+void TestDemoGateway::titlesStayInsideThePicture_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    const QSize poster(342, 513);
+    QTest::newRow("poster, short title") << poster << QStringLiteral("Farol");
+    QTest::newRow("poster, three lines")
+        << poster << QStringLiteral("O Farol das Almas Perdidas no Fim do Mundo");
+    QTest::newRow("poster, very long title")
+        << poster
+        << QStringLiteral(
+               "A Longa e Demorada Viagem de Volta para Casa Depois da Guerra dos "
+               "Cem Anos e Mais Alguns Dias de Chuva");
+    QTest::newRow("poster, one long word")
+        << poster << QStringLiteral("Supercalifragilisticoespialidoso");
+    QTest::newRow("season poster") << poster << QStringLiteral("Cidade Submersa");
+    QTest::newRow("episode still")
+        << QSize(400, 225) << QStringLiteral("O Dia em Que a Cidade Inteira Parou de Falar");
+    QTest::newRow("person") << QSize(185, 278) << QStringLiteral("Maria Aparecida dos Santos");
+    QTest::newRow("channel logo") << QSize(256, 256) << QStringLiteral("Canal Noticias 24 Horas");
+    QTest::newRow("backdrop") << QSize(1280, 720) << QStringLiteral("Noite Estrelada");
+}
+
+void TestDemoGateway::titlesStayInsideThePicture() {
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    devgw::PosterRequest picture;
+    picture.size = size;
+    picture.title = title;
+    picture.subtitle = QStringLiteral("2021");
+    picture.png = true;
+    const QImage image = QImage::fromData(devgw::paintPoster(picture));
+    QCOMPARE(image.size(), size);
+    // The title is the only pure white: a card's cover crop takes up to a sixth off the top
+    // and the bottom, so the title keeps clear of both and of the side edges.
+    const int top = size.height() / 6;
+    const int bottom = size.height() - size.height() / 6;
+    const int side = size.width() / 28;
+    int titlePixels = 0;
+    QStringList outside;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::min({c.red(), c.green(), c.blue()}) < 250) {
+                continue;
+            }
+            ++titlePixels;
+            if ((y < top || y >= bottom || x < side || x >= size.width() - side) &&
+                outside.size() < 5) {
+                outside.append(QStringLiteral("%1,%2").arg(x).arg(y));
+            }
+        }
+    }
+    QVERIFY(titlePixels > 50);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char(' '))));
 }
 
 void TestDemoGateway::noTokenIsRefused() {
