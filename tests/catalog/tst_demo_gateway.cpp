@@ -20,6 +20,7 @@
 #include "service/gateway/favorite_service.h"
 #include "service/gateway/playback_service.h"
 #include "service/gateway/trending_service.h"
+#include "store/auth_store.h"
 #include "store/demo_catalog.h"
 #include "test_env.h"
 
@@ -73,6 +74,8 @@ private slots:
     void picturesAreDrawn();
     void titlesStayInsideThePicture_data();
     void titlesStayInsideThePicture();
+    void startLineAndReadmeSayHowToSignIn_data();
+    void startLineAndReadmeSayHowToSignIn();
     void noTokenIsRefused();
     void largeCatalogue();
     void extraMoviesFromTheEnvironment();
@@ -549,6 +552,52 @@ void TestDemoGateway::titlesStayInsideThePicture() {
     }
     QVERIFY(titlePixels > 50);
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char(' '))));
+}
+
+void TestDemoGateway::startLineAndReadmeSayHowToSignIn_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("echoed");
+    QTest::newRow("default password") << QString() << QStringLiteral("demo1234") << true;
+    // A password of one's own is not printed: the line names where it comes from.
+    QTest::newRow("password from the setting")
+        << QStringLiteral("segredo-local") << QStringLiteral("segredo-local") << false;
+}
+
+void TestDemoGateway::startLineAndReadmeSayHowToSignIn() {
+    QFETCH(QString, setting);
+    QFETCH(QString, password);
+    QFETCH(bool, echoed);
+    const QByteArray name("CORVANE_DEVGATEWAY_DEMO_PASSWORD");
+    const QByteArray before = qgetenv(name.constData());
+    qputenv(name.constData(), setting.toUtf8());
+    const QString line = devgw::AuthStore::demoSignInLine();
+    devgw::AuthStore store;
+    if (before.isNull()) {
+        qunsetenv(name.constData());
+    } else {
+        qputenv(name.constData(), before);
+    }
+    QVERIFY2(line.contains(QStringLiteral("\"demo\"")), qPrintable(line));
+    QVERIFY2(line.contains(password) == echoed, qPrintable(line));
+    QVERIFY2(line.contains(QString::fromLatin1(name)), qPrintable(line));
+    // The line tells the password the store really holds.
+    const devgw::DevAccount* demo = store.accountByLogin(QStringLiteral("demo"));
+    QVERIFY(demo);
+    QVERIFY(store.checkPassword(*demo, password));
+
+    // The README's set-up section says the same.
+    // The fixtures folder is tests/fixtures in the source tree.
+    QFile readme(QDir::cleanPath(qEnvironmentVariable("CORVANE_FIXTURES") +
+                                 QStringLiteral("/../../README.md")));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("## Set-up"));
+    QVERIFY(start >= 0);
+    const QString setup = text.mid(start, text.indexOf(QStringLiteral("\n## "), start + 1) - start);
+    QVERIFY2(setup.contains(QStringLiteral("`demo`")), qPrintable(setup));
+    QVERIFY2(setup.contains(QStringLiteral("`demo1234`")), qPrintable(setup));
+    QVERIFY2(setup.contains(QString::fromLatin1(name)), qPrintable(setup));
 }
 
 void TestDemoGateway::noTokenIsRefused() {
