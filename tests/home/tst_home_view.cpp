@@ -1,5 +1,6 @@
 // The home screen against the development gateway: paging from the scroll view, the bar's
-// filters, the card's favourite toggle, the error view's retry and the title page's return.
+// filters, the card's toggles, the error view's retry and the title page's return, and
+// titles from outside that must never be read as markup.
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -9,7 +10,9 @@
 #include "fake_gateway.h"
 #include "model/auth_session_model.h"
 #include "qml_env.h"
+#include "run_task.h"
 #include "service/desktop/cached_image_provider.h"
+#include "service/gateway/api_exception.h"
 #include "test_env.h"
 #include "view/catalog/catalog_card_state.h"
 #include "view/home/home_view_state.h"
@@ -22,6 +25,7 @@ namespace {
 
 const QString kListing = QStringLiteral("player_catalog_listar");
 const QString kFavorite = QStringLiteral("player_favorito_alternar");
+const QString kWatched = QStringLiteral("player_watched_state_alternar");
 
 QQuickItem* item(QObject* root, const QString& name) {
     return qobject_cast<QQuickItem*>(findByName(root, name));
@@ -422,6 +426,54 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_continuar_assistindo")),
                                   1, 5000);
         QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), patched);
+    }
+
+    // A watched toggle the gateway refuses puts the badge back as it was, leaves the card
+    // usable and reaches the card's own task as a failure.
+    void failedWatchedToggleRestoresTheBadge() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
+        auto* state = card->property("cardState").value<CatalogCardState*>();
+        const qint64 id = state->item().id;
+        QVERIFY(!state->watched());
+        Override refused = Override::error(QStringLiteral("Falhou"), 500);
+        refused.delayMs = 300;
+        m_gateway->setOverride(kWatched, refused);
+
+        hover(card);
+        auto* unwatched = item(card, QStringLiteral("unwatchedBadge"));
+        auto* watched = item(card, QStringLiteral("watchedBadge"));
+        QTRY_VERIFY(unwatched->isVisible());
+        click(unwatched);
+        // The badge changes at once, before the answer.
+        QVERIFY(state->watched());
+        QVERIFY(state->busy());
+        QTRY_VERIFY(watched->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
+        QCOMPARE(m_gateway->count(kWatched), 1);
+        QVERIFY(!state->watched());
+        QTRY_VERIFY(!watched->isVisible());
+        QVERIFY(unwatched->isVisible());
+        QCOMPARE(item(card, QStringLiteral("progressBar"))->isVisible(), state->progress() > 0);
+        for (const auto& listed : stateOf(home)->catalog()->items()) {
+            if (listed.id == id) {
+                QVERIFY(!listed.isWatched);
+            }
+        }
+
+        m_gateway->setOverride(kWatched, Override::error(QStringLiteral("Falhou")));
+        QString failure;
+        try {
+            runTask(state->runToggleWatched());
+        } catch (const ApiException& e) {
+            failure = e.message();
+        }
+        QCOMPARE(failure, QStringLiteral("Falhou"));
+        QVERIFY(!state->watched());
+        QVERIFY(!state->busy());
     }
 
     void cardRules_data() {

@@ -109,7 +109,8 @@ QCoro::Task<void> CatalogCardState::runToggleWatched() {
         co_return;
     }
     auto alive = guard(this);
-    const bool next = !m_watched;
+    const bool before = m_watched;
+    const bool next = !before;
     m_watched = next;
     m_busy = true;
     Q_EMIT stateChanged();
@@ -118,7 +119,11 @@ QCoro::Task<void> CatalogCardState::runToggleWatched() {
         co_await m_playback.setWatched(m_accessToken, m_item.id, next);
     } catch (...) {
         if (alive) {
-            setBusy(false);
+            // The gateway kept the title as it was, and so does the badge.
+            m_watched = before;
+            m_busy = false;
+            Q_EMIT stateChanged();
+            Q_EMIT itemChanged();
         }
         throw;
     }
