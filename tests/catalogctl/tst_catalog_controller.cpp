@@ -356,6 +356,56 @@ private Q_SLOTS:
         }
     }
 
+    // A card's toggle answered by the gateway patches the listing and the cached pages; a
+    // refused one changes nothing and its failure passes on.
+    void cardTogglesPatchTheListingAndTheCache_data() {
+        QTest::addColumn<QString>("toggle");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("favourite") << "favourite" << false;
+        QTest::newRow("watched") << "watched" << false;
+        QTest::newRow("favourite refused") << "favourite" << true;
+        QTest::newRow("watched refused") << "watched" << true;
+    }
+    void cardTogglesPatchTheListingAndTheCache() {
+        QFETCH(QString, toggle);
+        QFETCH(bool, refused);
+        auto c = loaded();
+        const CatalogItemModel first = c->items().first();
+        const CatalogCacheKey listing = c->currentKey();
+        QCOMPARE(settle(c->selectSort(m_token, QStringLiteral("title_asc"))), "done");
+        QCOMPARE(settle(c->loadMore(m_token)), "done");
+        QCOMPARE(settle(c->selectSort(m_token, QStringLiteral("rating_desc"))), "done");
+        const bool favourite = toggle == QLatin1String("favourite");
+        const QString endpoint = favourite ? QStringLiteral("player_favorito_alternar")
+                                           : QStringLiteral("player_watched_state_alternar");
+        if (refused) {
+            m_gateway->setOverride(endpoint, Override::error(QStringLiteral("Recusado.")));
+        }
+        QSignalSpy toggled(c.get(), &CatalogController::favoriteToggled);
+        const QString outcome = favourite ? outcomeOf(c->toggleFavorite(m_token, first))
+                                          : settle(c->toggleWatched(m_token, first.id, true));
+        QCOMPARE(m_gateway->count(endpoint), 1);
+        auto flag = [&](const CatalogItemModel& item) {
+            return favourite ? item.isFavorite : item.isWatched;
+        };
+        QCOMPARE(outcome, refused     ? QStringLiteral("Recusado.")
+                          : favourite ? QStringLiteral("true")
+                                      : QStringLiteral("done"));
+        QCOMPARE(flag(c->items().first()), !refused);
+        QCOMPARE(toggled.size(), favourite && !refused ? 1 : 0);
+        int cachedPages = 0;
+        for (const auto& [key, state] : c->pageCache()) {
+            for (const auto& item : state.items) {
+                if (item.id == first.id) {
+                    ++cachedPages;
+                    QCOMPARE(flag(item), !refused);
+                }
+            }
+        }
+        QCOMPARE(cachedPages, 2);  // the rating listing and the whole title listing
+        QCOMPARE(c->currentKey(), listing);
+    }
+
     void reorderAppliesAndRollsBack() {
         auto c = loaded();
         QList<CatalogCategoryModel> order = c->categories();

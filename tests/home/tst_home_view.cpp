@@ -1,6 +1,7 @@
 // The home screen against the development gateway: paging from the scroll view, the bar's
 // filters, the card's toggles, the error view's retry and the title page's return, and
 // titles from outside that must never be read as markup.
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -474,6 +475,61 @@ private Q_SLOTS:
         QCOMPARE(failure, QStringLiteral("Falhou"));
         QVERIFY(!state->watched());
         QVERIFY(!state->busy());
+    }
+
+    // A card scrolled away before the gateway answers its toggle: the listing and the page
+    // cache still get the answer.
+    void toggleAnswerOutlivesTheCard_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("watched") << kWatched << "unwatchedBadge";
+        QTest::newRow("favourite") << kFavorite << "favoriteButton";
+    }
+    void toggleAnswerOutlivesTheCard() {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, button);
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        auto* catalog = stateOf(home)->catalog();
+        QQuickItem* found = nullptr;
+        QTRY_VERIFY((found = cardAt(home, 0)) != nullptr);
+        QPointer<QQuickItem> card = found;
+        const qint64 id = catalog->items().first().id;
+        auto flagOf = [&](const CatalogItemModel& entry) {
+            return endpoint == kWatched ? entry.isWatched : entry.isFavorite;
+        };
+        QVERIFY(!flagOf(catalog->items().first()));
+        m_gateway->setOverride(endpoint, Override::delayed(1500));
+
+        hover(card);
+        auto* control = item(card, button);
+        QTRY_VERIFY(control->isVisible());
+        click(control);
+        QTRY_COMPARE(m_gateway->count(endpoint), 1);
+
+        // Scrolled to the end: the first row's card is released.
+        QQuickItem* grid = gridOf(home);
+        const qreal end = grid->property("originY").toReal() +
+                          grid->property("contentHeight").toReal() - grid->height();
+        grid->setProperty("contentY", end);
+        QTRY_VERIFY(card.isNull());
+        QVERIFY2(!flagOf(catalog->items().first()), "the answer came before the card went");
+
+        QTRY_VERIFY_WITH_TIMEOUT(flagOf(catalog->items().first()), 10000);
+        const CatalogPageCache& cache = catalog->pageCache();
+        const auto entry = cache.find(catalog->currentKey());
+        QVERIFY(entry != cache.end());
+        bool cached = false;
+        for (const auto& row : entry->second.items) {
+            if (row.id == id) {
+                cached = flagOf(row);
+            }
+        }
+        QVERIFY(cached);
+        if (endpoint == kFavorite) {
+            QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), true);
+        }
     }
 
     void cardRules_data() {

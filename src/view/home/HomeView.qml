@@ -121,9 +121,8 @@ FocusScope {
                 height: grid.tileHeight
                 item: cell.item
                 accessToken: viewState.accessToken
+                controller: root.catalog
                 onTapped: viewState.openTitle(cell.item)
-                onFavoriteReported: (favorite) => viewState.favoriteChanged(cell.item, favorite)
-                onWatchedReported: (watched) => viewState.watchedChanged(cell.item.id, watched)
             }
             Rectangle {
                 x: 20
