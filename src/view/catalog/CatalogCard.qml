@@ -199,9 +199,12 @@ Item {
                 font.weight: Font.Medium
 
                 HoverHandler { id: titleHover }
-                ToolTip.visible: titleHover.hovered
-                ToolTip.delay: 500
-                ToolTip.text: titleText.text
+                AppToolTip {
+                    objectName: "cardTitleTip"
+                    visible: titleHover.hovered
+                    delay: 500
+                    text: titleText.text
+                }
             }
             Item {
                 width: parent.width - 20
