@@ -36,6 +36,7 @@ namespace {
 const QString kListing = QStringLiteral("player_catalog_listar");
 const QString kFavorite = QStringLiteral("player_favorito_alternar");
 const QString kWatched = QStringLiteral("player_watched_state_alternar");
+const QString kCategories = QStringLiteral("player_catalog_categorias");
 
 QQuickItem* item(QObject* root, const QString& name) {
     return qobject_cast<QQuickItem*>(findByName(root, name));
@@ -193,6 +194,16 @@ class TestHomeView : public QObject {
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseMove(m_window.get(), centre - QPoint(1, 1));
         QTest::mouseMove(m_window.get(), centre);
+    }
+
+    // The whole item lies inside the window, below the app bar.
+    bool inView(QQuickItem* target) const {
+        if (!target || !target->isVisible()) {
+            return false;
+        }
+        const QRectF box = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        return box.top() >= HomeViewState::kAppBarHeight && box.bottom() <= m_window->height() &&
+               box.left() >= 0 && box.right() <= m_window->width();
     }
 
     static void collectTexts(QQuickItem* root, const QString& prefix, QList<QQuickItem*>* into) {
@@ -626,6 +637,42 @@ private Q_SLOTS:
         if (endpoint == kFavorite) {
             QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), true);
         }
+    }
+
+    // After a type switch, from any scroll position, a failed load shows its error view and
+    // retry button inside the window, and the retry works.
+    void failedLoadAfterATypeSwitchShowsInView_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<qreal>("scrolled");
+        QTest::newRow("listing, at the top") << kListing << 0.0;
+        QTest::newRow("listing, scrolled down") << kListing << 1500.0;
+        QTest::newRow("categories, at the top") << kCategories << 0.0;
+        QTest::newRow("categories, scrolled down") << kCategories << 1500.0;
+    }
+    void failedLoadAfterATypeSwitchShowsInView() {
+        QFETCH(QString, endpoint);
+        QFETCH(qreal, scrolled);
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        auto* catalog = stateOf(home)->catalog();
+        QQuickItem* grid = gridOf(home);
+        grid->setProperty("contentY", grid->property("contentY").toReal() + scrolled);
+
+        m_gateway->setOverride(endpoint, Override::error(QStringLiteral("Catalogo fora"), 200));
+        click(item(home, QStringLiteral("typeChip_series")));
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->errorText(), QStringLiteral("Catalogo fora"), 5000);
+        auto* errorView = item(home, QStringLiteral("catalogErrorState"));
+        auto* retry = item(errorView, QStringLiteral("retryButton"));
+        QTRY_VERIFY(errorView->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(inView(retry), 5000);
+        QVERIFY(inView(item(errorView, QStringLiteral("errorStateMessage"))));
+
+        m_gateway->clearOverride(endpoint);
+        click(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(gridCount(home) > 0, 10000);
+        QVERIFY(!errorView->isVisible());
+        QCOMPARE(catalog->type(), QStringLiteral("series"));
     }
 
     // Titles are shown as they are written, in the card and in its tooltip: no bold, and no
