@@ -21,6 +21,8 @@
 #include "model/catalog_item_model.h"
 #include "model/catalog_summary_model.h"
 #include "service/gateway/catalog_service.h"
+#include "service/gateway/favorite_service.h"
+#include "service/gateway/playback_service.h"
 
 namespace corvane {
 
@@ -91,6 +93,11 @@ public:
     // The search runs once the text has stayed unchanged for the debounce time.
     void search(const QString& accessToken, const QString& text);
 
+    // A card's toggles. They patch the listing and every cached page with the gateway's
+    // answer, also when the card is gone by then; a failure passes on unchanged.
+    QCoro::Task<bool> toggleFavorite(QString accessToken, CatalogItemModel item);
+    QCoro::Task<void> toggleWatched(QString accessToken, qint64 itemId, bool watched);
+
     Q_INVOKABLE void updateFavoriteState(qint64 itemId, bool favorite);
     void updateFavoriteFromExternal(const CatalogItemModel& item, bool favorite);
     Q_INVOKABLE void updateWatchedState(qint64 itemId, bool watched);
@@ -106,6 +113,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The gateway's answer to a card's favourite toggle, just before the listing is patched.
+    void favoriteToggled(const corvane::CatalogItemModel& item, bool favorite);
 
 private:
     // The page cache side (catalog_controller_cache.cpp).
@@ -140,6 +149,8 @@ private:
 
     CatalogTimings m_timings;
     CatalogService m_service;
+    FavoriteService m_favorites;
+    PlaybackService m_playback;
 
     QString m_type = QStringLiteral("movie");
     std::optional<QString> m_category;

@@ -14,6 +14,11 @@ namespace {}  // namespace
 HomeController::HomeController(CatalogTimings timings, QObject* parent)
     : QObject(parent), m_catalog(new CatalogController(timings, this)) {
     connect(m_catalog, &CatalogController::changed, this, &HomeController::changed);
+    // A card's own toggle counts for the continue-watching row like a change made elsewhere.
+    connect(m_catalog, &CatalogController::favoriteToggled, this,
+            [this](const CatalogItemModel& item, bool favorite) {
+                m_favoriteOverrides.insert(item.id, favorite);
+            });
 }
 
 HomeController::~HomeController() {

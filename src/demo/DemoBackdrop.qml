@@ -88,6 +88,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 22
         anchors.bottom: parent.bottom

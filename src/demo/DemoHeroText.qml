@@ -41,13 +41,14 @@ Column {
         width: parent.width
         spacing: 10
 
-        Text { font.pixelSize: 14; font.weight: Font.DemiBold; color: "white"; text: String(root.item.year || "") }
-        Text { font.pixelSize: 14; font.weight: Font.DemiBold; color: "white"; text: root.item.kindLabel || "" }
+        Text { textFormat: Text.PlainText; font.pixelSize: 14; font.weight: Font.DemiBold; color: "white"; text: String(root.item.year || "") }
+        Text { textFormat: Text.PlainText; font.pixelSize: 14; font.weight: Font.DemiBold; color: "white"; text: root.item.kindLabel || "" }
         Row {
             spacing: 0
-            Text { anchors.verticalCenter: parent.verticalCenter; font.pixelSize: 14; font.weight: Font.DemiBold; color: "white"; text: "TMDb" }
+            Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; font.pixelSize: 14; font.weight: Font.DemiBold; color: "white"; text: "TMDb" }
             Item { width: 5; height: 1 }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: "Material Icons"
                 font.pixelSize: 17
@@ -56,6 +57,7 @@ Column {
             }
             Item { width: 2; height: 1 }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.pixelSize: 14
                 font.weight: Font.DemiBold

@@ -9,6 +9,7 @@ Rectangle {
     color: "#171A22"
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         font.family: "Material Icons"
         font.pixelSize: 34

@@ -17,6 +17,7 @@ Rectangle {
         spacing: 3
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             font.family: "Material Icons"
             font.pixelSize: 13
@@ -24,6 +25,7 @@ Rectangle {
             text: "star"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: 11
             font.weight: Font.Bold

@@ -14,6 +14,7 @@ Item {
         spacing: 0
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: 22
             font.weight: Font.Black
@@ -48,6 +49,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: "Material Icons"
                 font.pixelSize: 20
@@ -55,6 +57,7 @@ Item {
                 text: "search"
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.pixelSize: 13
                 color: Qt.rgba(1, 1, 1, 0.55)

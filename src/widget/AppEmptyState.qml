@@ -52,6 +52,7 @@ Item {
             color: root.panelColor
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 font.family: "Material Icons"
                 font.pixelSize: 34

@@ -48,6 +48,7 @@ Item {
             color: root.panelColor
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 font.family: "Material Icons"
                 font.pixelSize: 34
@@ -98,6 +99,7 @@ Item {
             contentItem: Row {
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: "Material Icons"
                     font.pixelSize: 18
@@ -105,6 +107,7 @@ Item {
                     text: "refresh"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

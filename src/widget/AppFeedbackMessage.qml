@@ -47,6 +47,7 @@ Rectangle {
         Text {
             id: iconText
             objectName: "feedbackIcon"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             font.family: "Material Icons"
             font.pixelSize: 20

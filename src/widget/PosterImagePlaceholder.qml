@@ -10,6 +10,7 @@ Rectangle {
     color: "#20242E"
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         font.family: "Material Icons"
         font.pixelSize: 24

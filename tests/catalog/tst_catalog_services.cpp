@@ -305,14 +305,22 @@ void TestCatalogServices::operations_data() {
 
     const QString postersBody =
         R"({"endpoint": "player_catalog_posters_status", "item_ids": [3, 4]})";
-    row("posters: skips and replaces, kept as sent", "posters", catalog,
+    row("posters: skips and replaces, made absolute", "posters", catalog,
         "player_catalog_posters_status",
         R"({"posters": [{"item_id": 3, "poster_url": "/p/3.jpg"},
                         {"item_id": null, "poster_url": "/x.jpg"},
                         {"item_id": 4, "poster_url": ""},
                         {"item_id": 4.2, "poster_url": null},
                         {"item_id": 3.7, "poster_url": "/p/3b.jpg"}]})",
-        postersBody, "3=/p/3b.jpg");
+        postersBody, "3={origin}/p/3b.jpg");
+    // A relative address could never be fetched: the same rule as the listing's posters.
+    row("posters: relative without a slash", "posters", catalog, "player_catalog_posters_status",
+        R"({"posters": [{"item_id": 4, "poster_url": "images/4.jpg"}]})", postersBody,
+        "4={origin}/images/4.jpg");
+    row("posters: absolute kept", "posters", catalog, "player_catalog_posters_status",
+        R"({"posters": [{"item_id": 3, "poster_url": "https://img.example/3.jpg"},
+                        {"item_id": 4, "poster_url": "http://127.0.0.1:9/4.png"}]})",
+        postersBody, "3=https://img.example/3.jpg,4=http://127.0.0.1:9/4.png");
     row("posters: null is none", "posters", catalog, "player_catalog_posters_status",
         R"({"posters": null})", postersBody, "");
     row("posters: url a number", "posters", catalog, "player_catalog_posters_status",
@@ -465,6 +473,8 @@ void TestCatalogServices::operations() {
     QFETCH(QString, dados);
     QFETCH(QString, body);
     QFETCH(QString, expected);
+    // Addresses made absolute land on the gateway the test started.
+    expected.replace(QStringLiteral("{origin}"), m_gateway->baseUrl());
 
     m_gateway->setOverride(endpoint, Override::success(Json::parse(dados.toStdString())));
     const auto all = calls();

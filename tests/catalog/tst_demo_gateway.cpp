@@ -13,12 +13,16 @@
 
 #include "catalog_test_util.h"
 #include "fake_gateway.h"
+#include "media/poster_painter.h"
 #include "run_task.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "service/gateway/catalog_service.h"
 #include "service/gateway/favorite_service.h"
 #include "service/gateway/playback_service.h"
 #include "service/gateway/trending_service.h"
+#include "store/auth_store.h"
 #include "store/demo_catalog.h"
+#include "test_env.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -68,6 +72,10 @@ private slots:
     void postersFoundLater();
     void picturesAreDrawn_data();
     void picturesAreDrawn();
+    void titlesStayInsideThePicture_data();
+    void titlesStayInsideThePicture();
+    void startLineAndReadmeSayHowToSignIn_data();
+    void startLineAndReadmeSayHowToSignIn();
     void noTokenIsRefused();
     void largeCatalogue();
     void extraMoviesFromTheEnvironment();
@@ -407,6 +415,7 @@ void TestDemoGateway::watchedStateOfASeason() {
 }
 
 void TestDemoGateway::postersFoundLater() {
+    TempUserDirs dirs;
     QList<qint64> missing;
     for (const auto& item : page("movie", 0, "rating_desc") + page("movie", 48, "rating_desc")) {
         if (!item.posterUrl) {
@@ -414,12 +423,33 @@ void TestDemoGateway::postersFoundLater() {
         }
     }
     QVERIFY(!missing.isEmpty());
+
+    // The gateway itself answers full addresses, as it does for the listing's posters.
+    devgw::HttpRequest raw;
+    raw.method = "POST";
+    raw.path = QStringLiteral("/corvane/api/catalog_service_v1.php");
+    raw.headers.append({"authorization", ("Bearer " + kToken).toUtf8()});
+    devgw::Json ask = devgw::Json::object();
+    ask["endpoint"] = "player_catalog_posters_status";
+    ask["item_ids"] = devgw::Json::array({missing.first()});
+    raw.body = QByteArray::fromStdString(ask.dump());
+    const devgw::Json answer =
+        devgw::Json::parse(m_gateway->gateway().handle(raw).body.toStdString());
+    QCOMPARE(QString::fromStdString(answer["dados"]["posters"][0]["poster_url"].get<std::string>()),
+             m_gateway->baseUrl() + QStringLiteral("/images/poster/%1.jpg").arg(missing.first()));
+
     REQUIRE_VALUE(posters, CatalogService().posterStatus(kToken, missing));
     QCOMPARE(posters.size(), missing.size());
     for (qint64 id : missing) {
-        // Kept exactly as the gateway sent it: relative.
-        QCOMPARE(posters.value(id), QStringLiteral("/images/poster/%1.jpg").arg(id));
+        QCOMPARE(posters.value(id),
+                 m_gateway->baseUrl() + QStringLiteral("/images/poster/%1.jpg").arg(id));
     }
+    // The patched address is one the image cache fetches and the picture decodes.
+    LocalImageCacheService cache;
+    const std::optional<QString> file =
+        runTask(cache.getImage(posters.value(missing.first()), QStringLiteral("posters")));
+    QVERIFY(file.has_value());
+    QCOMPARE(QImage(*file).size(), QSize(342, 513));
     for (const auto& item : page("movie", 0, "rating_desc") + page("movie", 48, "rating_desc")) {
         QVERIFY(item.posterUrl.has_value());
     }
@@ -466,6 +496,108 @@ void TestDemoGateway::picturesAreDrawn() {
     QCOMPARE(contentType, type);
     const QImage image = QImage::fromData(bytes);
     QCOMPARE(image.size(), size);
+}
+
+void TestDemoGateway::titlesStayInsideThePicture_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    const QSize poster(342, 513);
+    QTest::newRow("poster, short title") << poster << QStringLiteral("Farol");
+    QTest::newRow("poster, three lines")
+        << poster << QStringLiteral("O Farol das Almas Perdidas no Fim do Mundo");
+    QTest::newRow("poster, very long title")
+        << poster
+        << QStringLiteral(
+               "A Longa e Demorada Viagem de Volta para Casa Depois da Guerra dos "
+               "Cem Anos e Mais Alguns Dias de Chuva");
+    QTest::newRow("poster, one long word")
+        << poster << QStringLiteral("Supercalifragilisticoespialidoso");
+    QTest::newRow("season poster") << poster << QStringLiteral("Cidade Submersa");
+    QTest::newRow("episode still")
+        << QSize(400, 225) << QStringLiteral("O Dia em Que a Cidade Inteira Parou de Falar");
+    QTest::newRow("person") << QSize(185, 278) << QStringLiteral("Maria Aparecida dos Santos");
+    QTest::newRow("channel logo") << QSize(256, 256) << QStringLiteral("Canal Noticias 24 Horas");
+    QTest::newRow("backdrop") << QSize(1280, 720) << QStringLiteral("Noite Estrelada");
+}
+
+void TestDemoGateway::titlesStayInsideThePicture() {
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    devgw::PosterRequest picture;
+    picture.size = size;
+    picture.title = title;
+    picture.subtitle = QStringLiteral("2021");
+    picture.png = true;
+    const QImage image = QImage::fromData(devgw::paintPoster(picture));
+    QCOMPARE(image.size(), size);
+    // The title is the only pure white: a card's cover crop takes up to a sixth off the top
+    // and the bottom, so the title keeps clear of both and of the side edges.
+    const int top = size.height() / 6;
+    const int bottom = size.height() - size.height() / 6;
+    const int side = size.width() / 28;
+    int titlePixels = 0;
+    QStringList outside;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::min({c.red(), c.green(), c.blue()}) < 250) {
+                continue;
+            }
+            ++titlePixels;
+            if ((y < top || y >= bottom || x < side || x >= size.width() - side) &&
+                outside.size() < 5) {
+                outside.append(QStringLiteral("%1,%2").arg(x).arg(y));
+            }
+        }
+    }
+    QVERIFY(titlePixels > 50);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char(' '))));
+}
+
+void TestDemoGateway::startLineAndReadmeSayHowToSignIn_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("echoed");
+    QTest::newRow("default password") << QString() << QStringLiteral("demo1234") << true;
+    // A password of one's own is not printed: the line names where it comes from.
+    QTest::newRow("password from the setting")
+        << QStringLiteral("segredo-local") << QStringLiteral("segredo-local") << false;
+}
+
+void TestDemoGateway::startLineAndReadmeSayHowToSignIn() {
+    QFETCH(QString, setting);
+    QFETCH(QString, password);
+    QFETCH(bool, echoed);
+    const QByteArray name("CORVANE_DEVGATEWAY_DEMO_PASSWORD");
+    const QByteArray before = qgetenv(name.constData());
+    qputenv(name.constData(), setting.toUtf8());
+    const QString line = devgw::AuthStore::demoSignInLine();
+    devgw::AuthStore store;
+    if (before.isNull()) {
+        qunsetenv(name.constData());
+    } else {
+        qputenv(name.constData(), before);
+    }
+    QVERIFY2(line.contains(QStringLiteral("\"demo\"")), qPrintable(line));
+    QVERIFY2(line.contains(password) == echoed, qPrintable(line));
+    QVERIFY2(line.contains(QString::fromLatin1(name)), qPrintable(line));
+    // The line tells the password the store really holds.
+    const devgw::DevAccount* demo = store.accountByLogin(QStringLiteral("demo"));
+    QVERIFY(demo);
+    QVERIFY(store.checkPassword(*demo, password));
+
+    // The README's set-up section says the same.
+    // The fixtures folder is tests/fixtures in the source tree.
+    QFile readme(QDir::cleanPath(qEnvironmentVariable("CORVANE_FIXTURES") +
+                                 QStringLiteral("/../../README.md")));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("## Set-up"));
+    QVERIFY(start >= 0);
+    const QString setup = text.mid(start, text.indexOf(QStringLiteral("\n## "), start + 1) - start);
+    QVERIFY2(setup.contains(QStringLiteral("`demo`")), qPrintable(setup));
+    QVERIFY2(setup.contains(QStringLiteral("`demo1234`")), qPrintable(setup));
+    QVERIFY2(setup.contains(QString::fromLatin1(name)), qPrintable(setup));
 }
 
 void TestDemoGateway::noTokenIsRefused() {

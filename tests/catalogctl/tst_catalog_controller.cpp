@@ -1,12 +1,14 @@
 // CatalogController against the development gateway: what each listing asks for, paging,
 // the page cache, patches, the category order, the search debounce and the poster refresh.
 
+#include <QImage>
 #include <QtTest>
 #include <memory>
 
 #include "catalogctl_util.h"
 #include "controller/catalog_controller.h"
 #include "fake_gateway.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "service/gateway/favorite_service.h"
 
 using namespace corvane;
@@ -354,6 +356,56 @@ private Q_SLOTS:
         }
     }
 
+    // A card's toggle answered by the gateway patches the listing and the cached pages; a
+    // refused one changes nothing and its failure passes on.
+    void cardTogglesPatchTheListingAndTheCache_data() {
+        QTest::addColumn<QString>("toggle");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("favourite") << "favourite" << false;
+        QTest::newRow("watched") << "watched" << false;
+        QTest::newRow("favourite refused") << "favourite" << true;
+        QTest::newRow("watched refused") << "watched" << true;
+    }
+    void cardTogglesPatchTheListingAndTheCache() {
+        QFETCH(QString, toggle);
+        QFETCH(bool, refused);
+        auto c = loaded();
+        const CatalogItemModel first = c->items().first();
+        const CatalogCacheKey listing = c->currentKey();
+        QCOMPARE(settle(c->selectSort(m_token, QStringLiteral("title_asc"))), "done");
+        QCOMPARE(settle(c->loadMore(m_token)), "done");
+        QCOMPARE(settle(c->selectSort(m_token, QStringLiteral("rating_desc"))), "done");
+        const bool favourite = toggle == QLatin1String("favourite");
+        const QString endpoint = favourite ? QStringLiteral("player_favorito_alternar")
+                                           : QStringLiteral("player_watched_state_alternar");
+        if (refused) {
+            m_gateway->setOverride(endpoint, Override::error(QStringLiteral("Recusado.")));
+        }
+        QSignalSpy toggled(c.get(), &CatalogController::favoriteToggled);
+        const QString outcome = favourite ? outcomeOf(c->toggleFavorite(m_token, first))
+                                          : settle(c->toggleWatched(m_token, first.id, true));
+        QCOMPARE(m_gateway->count(endpoint), 1);
+        auto flag = [&](const CatalogItemModel& item) {
+            return favourite ? item.isFavorite : item.isWatched;
+        };
+        QCOMPARE(outcome, refused     ? QStringLiteral("Recusado.")
+                          : favourite ? QStringLiteral("true")
+                                      : QStringLiteral("done"));
+        QCOMPARE(flag(c->items().first()), !refused);
+        QCOMPARE(toggled.size(), favourite && !refused ? 1 : 0);
+        int cachedPages = 0;
+        for (const auto& [key, state] : c->pageCache()) {
+            for (const auto& item : state.items) {
+                if (item.id == first.id) {
+                    ++cachedPages;
+                    QCOMPARE(flag(item), !refused);
+                }
+            }
+        }
+        QCOMPARE(cachedPages, 2);  // the rating listing and the whole title listing
+        QCOMPARE(c->currentKey(), listing);
+    }
+
     void reorderAppliesAndRollsBack() {
         auto c = loaded();
         QList<CatalogCategoryModel> order = c->categories();
@@ -541,10 +593,15 @@ private Q_SLOTS:
 
     // The demo's missing posters are found on the first ask; the refresh then stops.
     void posterRefreshPatchesAndStops() {
+        TempUserDirs dirs;
         auto c = loaded(posterTimings());
         int missing = 0;
+        QList<qint64> missingIds;
         for (const auto& item : c->items()) {
             missing += CatalogItemListModel::lacksPoster(item) ? 1 : 0;
+            if (CatalogItemListModel::lacksPoster(item)) {
+                missingIds.append(item.id);
+            }
         }
         QVERIFY(missing > 0);
         QSignalSpy rowsChanged(c->itemModel(), &QAbstractItemModel::dataChanged);
@@ -554,6 +611,16 @@ private Q_SLOTS:
         QCOMPARE(m_gateway->count(kPosters), 1);
         for (const auto& item : c->items()) {
             QVERIFY(!CatalogItemListModel::lacksPoster(item));
+        }
+        // A patched poster is one the card can show: the image cache fetches it.
+        LocalImageCacheService images;
+        for (const auto& item : c->items()) {
+            if (item.id == missingIds.first()) {
+                const std::optional<QString> file =
+                    runTask(images.getImage(*item.posterUrl, QStringLiteral("posters")));
+                QVERIFY2(file.has_value(), qPrintable(*item.posterUrl));
+                QVERIFY(!QImage(*file).isNull());
+            }
         }
         // The patched listing is what the cache keeps.
         QCOMPARE(settle(c->selectSort(m_token, QStringLiteral("title_asc"))), "done");

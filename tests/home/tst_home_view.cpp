@@ -1,15 +1,28 @@
 // The home screen against the development gateway: paging from the scroll view, the bar's
-// filters, the card's favourite toggle, the error view's retry and the title page's return.
+// filters, the card's toggles, the error view's retry and the title page's return, and
+// titles from outside that must never be read as markup.
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include "controller/catalog_controller.h"
 #include "fake_gateway.h"
 #include "model/auth_session_model.h"
 #include "qml_env.h"
+#include "run_task.h"
 #include "service/desktop/cached_image_provider.h"
+#include "service/gateway/api_exception.h"
 #include "test_env.h"
 #include "view/catalog/catalog_card_state.h"
 #include "view/home/home_view_state.h"
@@ -22,10 +35,74 @@ namespace {
 
 const QString kListing = QStringLiteral("player_catalog_listar");
 const QString kFavorite = QStringLiteral("player_favorito_alternar");
+const QString kWatched = QStringLiteral("player_watched_state_alternar");
+const QString kCategories = QStringLiteral("player_catalog_categorias");
 
 QQuickItem* item(QObject* root, const QString& name) {
     return qobject_cast<QQuickItem*>(findByName(root, name));
 }
+
+// A listing answer of titles given as they are, without posters.
+devgw::Json titledItems(const QStringList& titles) {
+    devgw::Json items = devgw::Json::array();
+    for (int i = 0; i < titles.size(); ++i) {
+        devgw::Json entry = devgw::Json::object();
+        entry["id"] = 9000 + i;
+        entry["content_type"] = "movie";
+        entry["title"] = titles.at(i).toStdString();
+        entry["poster_url"] = nullptr;
+        items.push_back(entry);
+    }
+    devgw::Json dados = devgw::Json::object();
+    dados["items"] = items;
+    return dados;
+}
+
+// Counts every open of one file, whoever opens it (Linux inotify).
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString& path) {
+#ifdef Q_OS_LINUX
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0) {
+            m_wd = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+        }
+#else
+        Q_UNUSED(path);
+#endif
+    }
+    ~OpenWatch() {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+#endif
+    }
+    bool armed() const {
+        return m_fd >= 0 && m_wd >= 0;
+    }
+    int opens() {
+#ifdef Q_OS_LINUX
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n = 0;
+        while (m_fd >= 0 && (n = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->mask & IN_OPEN) {
+                    ++m_opens;
+                }
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+#endif
+        return m_opens;
+    }
+
+private:
+    int m_fd = -1;
+    int m_wd = -1;
+    int m_opens = 0;
+};
 
 }  // namespace
 
@@ -117,6 +194,41 @@ class TestHomeView : public QObject {
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseMove(m_window.get(), centre - QPoint(1, 1));
         QTest::mouseMove(m_window.get(), centre);
+    }
+
+    // The whole item lies inside the window, below the app bar.
+    bool inView(QQuickItem* target) const {
+        if (!target || !target->isVisible()) {
+            return false;
+        }
+        const QRectF box = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        return box.top() >= HomeViewState::kAppBarHeight && box.bottom() <= m_window->height() &&
+               box.left() >= 0 && box.right() <= m_window->width();
+    }
+
+    static void collectTexts(QQuickItem* root, const QString& prefix, QList<QQuickItem*>* into) {
+        for (auto* child : root->childItems()) {
+            if (child->inherits("QQuickText") && child->isVisible() &&
+                child->property("text").toString().startsWith(prefix)) {
+                into->append(child);
+            }
+            collectTexts(child, prefix, into);
+        }
+    }
+    // A shown text beginning like prefix other than the card's own title line: its tooltip.
+    QQuickItem* tipText(QQuickItem* titleLine, const QString& prefix) const {
+        QList<QQuickItem*> texts;
+        collectTexts(m_window->contentItem(), prefix.left(40), &texts);
+        texts.removeAll(titleLine);
+        return texts.isEmpty() ? nullptr : texts.first();
+    }
+    // The popup a tooltip text is drawn in: its ancestor just under the window's overlay.
+    static QQuickItem* popupOf(QQuickItem* text) {
+        QQuickItem* at = text;
+        while (at && at->parentItem() && !at->parentItem()->inherits("QQuickOverlay")) {
+            at = at->parentItem();
+        }
+        return at;
     }
 
 private Q_SLOTS:
@@ -422,6 +534,232 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_continuar_assistindo")),
                                   1, 5000);
         QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), patched);
+    }
+
+    // A watched toggle the gateway refuses puts the badge back as it was, leaves the card
+    // usable and reaches the card's own task as a failure.
+    void failedWatchedToggleRestoresTheBadge() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
+        auto* state = card->property("cardState").value<CatalogCardState*>();
+        const qint64 id = state->item().id;
+        QVERIFY(!state->watched());
+        Override refused = Override::error(QStringLiteral("Falhou"), 500);
+        refused.delayMs = 300;
+        m_gateway->setOverride(kWatched, refused);
+
+        hover(card);
+        auto* unwatched = item(card, QStringLiteral("unwatchedBadge"));
+        auto* watched = item(card, QStringLiteral("watchedBadge"));
+        QTRY_VERIFY(unwatched->isVisible());
+        click(unwatched);
+        // The badge changes at once, before the answer.
+        QVERIFY(state->watched());
+        QVERIFY(state->busy());
+        QTRY_VERIFY(watched->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
+        QCOMPARE(m_gateway->count(kWatched), 1);
+        QVERIFY(!state->watched());
+        QTRY_VERIFY(!watched->isVisible());
+        QVERIFY(unwatched->isVisible());
+        QCOMPARE(item(card, QStringLiteral("progressBar"))->isVisible(), state->progress() > 0);
+        for (const auto& listed : stateOf(home)->catalog()->items()) {
+            if (listed.id == id) {
+                QVERIFY(!listed.isWatched);
+            }
+        }
+
+        m_gateway->setOverride(kWatched, Override::error(QStringLiteral("Falhou")));
+        QString failure;
+        try {
+            runTask(state->runToggleWatched());
+        } catch (const ApiException& e) {
+            failure = e.message();
+        }
+        QCOMPARE(failure, QStringLiteral("Falhou"));
+        QVERIFY(!state->watched());
+        QVERIFY(!state->busy());
+    }
+
+    // A card scrolled away before the gateway answers its toggle: the listing and the page
+    // cache still get the answer.
+    void toggleAnswerOutlivesTheCard_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("watched") << kWatched << "unwatchedBadge";
+        QTest::newRow("favourite") << kFavorite << "favoriteButton";
+    }
+    void toggleAnswerOutlivesTheCard() {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, button);
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        auto* catalog = stateOf(home)->catalog();
+        QQuickItem* found = nullptr;
+        QTRY_VERIFY((found = cardAt(home, 0)) != nullptr);
+        QPointer<QQuickItem> card = found;
+        const qint64 id = catalog->items().first().id;
+        auto flagOf = [&](const CatalogItemModel& entry) {
+            return endpoint == kWatched ? entry.isWatched : entry.isFavorite;
+        };
+        QVERIFY(!flagOf(catalog->items().first()));
+        m_gateway->setOverride(endpoint, Override::delayed(1500));
+
+        hover(card);
+        auto* control = item(card, button);
+        QTRY_VERIFY(control->isVisible());
+        click(control);
+        QTRY_COMPARE(m_gateway->count(endpoint), 1);
+
+        // Scrolled to the end: the first row's card is released.
+        QQuickItem* grid = gridOf(home);
+        const qreal end = grid->property("originY").toReal() +
+                          grid->property("contentHeight").toReal() - grid->height();
+        grid->setProperty("contentY", end);
+        QTRY_VERIFY(card.isNull());
+        QVERIFY2(!flagOf(catalog->items().first()), "the answer came before the card went");
+
+        QTRY_VERIFY_WITH_TIMEOUT(flagOf(catalog->items().first()), 10000);
+        const CatalogPageCache& cache = catalog->pageCache();
+        const auto entry = cache.find(catalog->currentKey());
+        QVERIFY(entry != cache.end());
+        bool cached = false;
+        for (const auto& row : entry->second.items) {
+            if (row.id == id) {
+                cached = flagOf(row);
+            }
+        }
+        QVERIFY(cached);
+        if (endpoint == kFavorite) {
+            QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), true);
+        }
+    }
+
+    // After a type switch, from any scroll position, a failed load shows its error view and
+    // retry button inside the window, and the retry works.
+    void failedLoadAfterATypeSwitchShowsInView_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<qreal>("scrolled");
+        QTest::newRow("listing, at the top") << kListing << 0.0;
+        QTest::newRow("listing, scrolled down") << kListing << 1500.0;
+        QTest::newRow("categories, at the top") << kCategories << 0.0;
+        QTest::newRow("categories, scrolled down") << kCategories << 1500.0;
+    }
+    void failedLoadAfterATypeSwitchShowsInView() {
+        QFETCH(QString, endpoint);
+        QFETCH(qreal, scrolled);
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        auto* catalog = stateOf(home)->catalog();
+        QQuickItem* grid = gridOf(home);
+        grid->setProperty("contentY", grid->property("contentY").toReal() + scrolled);
+
+        m_gateway->setOverride(endpoint, Override::error(QStringLiteral("Catalogo fora"), 200));
+        click(item(home, QStringLiteral("typeChip_series")));
+        QTRY_COMPARE_WITH_TIMEOUT(catalog->errorText(), QStringLiteral("Catalogo fora"), 5000);
+        auto* errorView = item(home, QStringLiteral("catalogErrorState"));
+        auto* retry = item(errorView, QStringLiteral("retryButton"));
+        QTRY_VERIFY(errorView->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(inView(retry), 5000);
+        QVERIFY(inView(item(errorView, QStringLiteral("errorStateMessage"))));
+
+        m_gateway->clearOverride(endpoint);
+        click(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(gridCount(home) > 0, 10000);
+        QVERIFY(!errorView->isVisible());
+        QCOMPARE(catalog->type(), QStringLiteral("series"));
+    }
+
+    // Titles are shown as they are written, in the card and in its tooltip: no bold, and no
+    // picture a title names is fetched or opened.
+    void titlesAreNeverReadAsMarkup() {
+        QTemporaryDir dir;
+        const QString probeFile = dir.filePath(QStringLiteral("probe.png"));
+        QImage probe(8, 8, QImage::Format_RGB32);
+        probe.fill(Qt::red);
+        QVERIFY(probe.save(probeFile));
+        OpenWatch opens(probeFile);
+        QVERIFY(opens.armed());
+        const QString probeUrl = m_gateway->baseUrl() + QStringLiteral("/probe.png");
+        const QStringList titles{
+            QStringLiteral("<b>Negrito</b> e mais"),
+            QStringLiteral("<img src=\"%1\"> Imagem da rede").arg(probeUrl),
+            QStringLiteral("<img src=\"%1\"> Imagem local")
+                .arg(QUrl::fromLocalFile(probeFile).toString()),
+        };
+        m_gateway->setOverride(kListing, Override::success(titledItems(titles)));
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 3, 10000);
+
+        for (int row = 0; row < titles.size(); ++row) {
+            QQuickItem* card = nullptr;
+            QTRY_VERIFY((card = cardAt(home, row)) != nullptr);
+            auto* title = item(card, QStringLiteral("cardTitle"));
+            QCOMPARE(title->property("text").toString(), titles.at(row));
+            QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+            hover(title);
+            QQuickItem* tip = nullptr;
+            QTRY_VERIFY((tip = tipText(title, titles.at(row))) != nullptr);
+            QCOMPARE(tip->property("text").toString(), titles.at(row));
+            QCOMPARE(tip->property("textFormat").toInt(), int(Qt::PlainText));
+            // Laid out and drawn: any picture it named would have been asked for by now.
+            QVERIFY(!m_window->grabWindow().isNull());
+        }
+
+        // A picture asked for after the tooltips arrives after anything they asked for.
+        QQmlComponent sentinel(m_engine.get());
+        sentinel.setData(
+            QStringLiteral("import QtQuick\nImage { source: \"%1/images/backdrop/12.jpg\" }")
+                .arg(m_gateway->baseUrl())
+                .toUtf8(),
+            QUrl());
+        std::unique_ptr<QObject> image(sentinel.create());
+        QVERIFY2(image, qPrintable(sentinel.errorString()));
+        auto asked = [&](const QString& path) {
+            int n = 0;
+            for (const auto& request : m_gateway->requests()) {
+                n += request.path == path ? 1 : 0;
+            }
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(asked(QStringLiteral("/images/backdrop/12.jpg")), 1, 5000);
+        QCOMPARE(asked(QStringLiteral("/probe.png")), 0);
+        QCOMPARE(opens.opens(), 0);
+    }
+
+    // A huge title's tooltip stays inside the window, its text cut short.
+    void hugeTitleTooltipStaysInTheWindow() {
+        QString huge;
+        while (huge.size() < 100 * 1024) {
+            huge += QStringLiteral("Titulo imenso sem fim ");
+        }
+        m_gateway->setOverride(kListing, Override::success(titledItems({huge})));
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 1, 10000);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
+        auto* title = item(card, QStringLiteral("cardTitle"));
+        hover(title);
+        QQuickItem* tip = nullptr;
+        QTRY_VERIFY((tip = tipText(title, huge)) != nullptr);
+        QVERIFY(tip->property("text").toString().size() < 4096);
+        QQuickItem* popup = popupOf(tip);
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->height() > 0);
+        const QRectF box = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+        QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(box),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
     }
 
     void cardRules_data() {

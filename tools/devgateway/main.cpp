@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "server/dev_gateway.h"
+#include "store/auth_store.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     gateway.setPublicOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    std::fprintf(stdout, "corvane-devgateway listening on http://127.0.0.1:%u\n", port);
+    std::fprintf(stdout, "corvane-devgateway listening on http://127.0.0.1:%u; %s\n", port,
+                 qPrintable(devgw::AuthStore::demoSignInLine()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,6 +1,10 @@
 #include "cached_image_provider.h"
 
+#include <QCache>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QMutex>
@@ -86,26 +90,104 @@ QSize decodeSize(const QSize& full, const QSize& requested) {
                  std::max(1, int(std::lround(full.height() * scale))));
 }
 
-void decodeInPool(std::shared_ptr<Job> job, QString path, QSize requested) {
-    QThreadPool::globalInstance()->start([job = std::move(job), path, requested] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize scaled = decodeSize(reader.size(), requested);
-        if (scaled.isValid()) {
-            reader.setScaledSize(scaled);
-        }
-        QImage image = reader.read();
-        if (image.isNull()) {
-            finish(job, {},
-                   QStringLiteral("cannot decode the cached image: ") + reader.errorString());
-            return;
-        }
-        finish(job, image, {});
-    });
+// No poster, logo or backdrop needs more. A larger picture is refused on its header alone:
+// decoding 20000 x 20000 costs about a minute of CPU even when scaled down.
+constexpr int kMaxSide = 8192;
+constexpr qint64 kMaxPixels = qint64(6000) * 6000;
+// Decoded pictures kept for reuse, in KiB.
+constexpr int kKeptKiB = 96 * 1024;
+
+bool tooLarge(const QSize& size) {
+    return size.width() > kMaxSide || size.height() > kMaxSide ||
+           qint64(size.width()) * size.height() > kMaxPixels;
 }
 
+}  // namespace
+
+// Decoded pictures shared per file and decode size. A grid shows one poster on many cards,
+// and QML's own pixmap cache lets a picture go as soon as its card scrolls away: each card
+// used to decode the same file again. Asks that come while a decode runs wait for it.
+class DecodedImageStore : public std::enable_shared_from_this<DecodedImageStore> {
+public:
+    void request(std::shared_ptr<Job> job, const QString& path, const QSize& requested) {
+        const QFileInfo info(path);
+        // A file written again under the same name is another picture.
+        const QString key = QStringLiteral("%1\n%2x%3\n%4\n%5")
+                                .arg(path)
+                                .arg(requested.width())
+                                .arg(requested.height())
+                                .arg(info.lastModified().toMSecsSinceEpoch())
+                                .arg(info.size());
+        {
+            QMutexLocker lock(&m_mutex);
+            if (const QImage* kept = m_images.object(key)) {
+                const QImage image = *kept;
+                lock.unlock();
+                finish(job, image, {});
+                return;
+            }
+            QList<std::shared_ptr<Job>>& waiting = m_waiting[key];
+            waiting.append(std::move(job));
+            if (waiting.size() > 1) {
+                return;
+            }
+        }
+        QThreadPool::globalInstance()->start([self = shared_from_this(), key, path, requested] {
+            self->decode(key, path, requested);
+        });
+    }
+
+    int decodeCount() const { return m_decodes.loadRelaxed(); }
+
+private:
+    void decode(const QString& key, const QString& path, const QSize& requested) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        QImage image;
+        QString error;
+        if (!full.isValid()) {
+            // Every picture format the gateway sends tells its size in its header.
+            error = QStringLiteral("the cached image tells no size: ") + reader.errorString();
+        } else if (tooLarge(full)) {
+            error = QStringLiteral("the cached image is too large: %1 x %2")
+                        .arg(full.width())
+                        .arg(full.height());
+        } else {
+            const QSize scaled = decodeSize(full, requested);
+            if (scaled.isValid()) {
+                reader.setScaledSize(scaled);
+            }
+            m_decodes.fetchAndAddRelaxed(1);
+            image = reader.read();
+            if (image.isNull()) {
+                error = QStringLiteral("cannot decode the cached image: ") + reader.errorString();
+            }
+        }
+        QList<std::shared_ptr<Job>> jobs;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!image.isNull()) {
+                const auto kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+                m_images.insert(key, new QImage(image), int(std::min<qsizetype>(kib, kKeptKiB)));
+            }
+            jobs = m_waiting.take(key);
+        }
+        for (const auto& job : jobs) {
+            finish(job, image, error);
+        }
+    }
+
+    QMutex m_mutex;
+    QCache<QString, QImage> m_images{kKeptKiB};
+    QHash<QString, QList<std::shared_ptr<Job>>> m_waiting;
+    QAtomicInt m_decodes;
+};
+
+namespace {
+
 QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QString url,
-                   QString bucket, QSize requested) {
+                   QString bucket, QSize requested, std::shared_ptr<DecodedImageStore> decoded) {
     std::optional<QString> path;
     try {
         path = co_await cache.getImage(url, bucket);
@@ -116,12 +198,19 @@ QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QStr
         finish(job, {}, QStringLiteral("no image"));
         co_return;
     }
-    decodeInPool(std::move(job), *path, requested);
+    decoded->request(std::move(job), *path, requested);
 }
 
 }  // namespace
 
-CachedImageProvider::CachedImageProvider(LocalImageCacheService& cache) : m_cache(cache) {}
+CachedImageProvider::CachedImageProvider(LocalImageCacheService& cache)
+    : m_cache(cache), m_decoded(std::make_shared<DecodedImageStore>()) {}
+
+CachedImageProvider::~CachedImageProvider() = default;
+
+int CachedImageProvider::decodeCount() const {
+    return m_decoded->decodeCount();
+}
 
 std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const QString& id) {
     // The URL part is fully percent-encoded, so it holds no "/" of its own.
@@ -162,9 +251,8 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [cache, job, url = parsed->url, bucket = parsed->bucket,
-         size = requestedSize.isValid() && !requestedSize.isEmpty()
-                    ? requestedSize
-                    : parsed->size] { load(*cache, job, url, bucket, size); },
+         size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : parsed->size,
+         decoded = m_decoded] { load(*cache, job, url, bucket, size, decoded); },
         Qt::QueuedConnection);
     return response;
 }

@@ -8,6 +8,7 @@
 #include <QQuickAsyncImageProvider>
 #include <QSize>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QQmlEngine;
@@ -15,16 +16,20 @@ class QQmlEngine;
 namespace corvane {
 
 class LocalImageCacheService;
+class DecodedImageStore;
 
 class CachedImageProvider : public QQuickAsyncImageProvider {
 public:
     explicit CachedImageProvider(LocalImageCacheService& cache);
+    ~CachedImageProvider() override;
 
     QQuickImageResponse* requestImageResponse(const QString& id,
                                               const QSize& requestedSize) override;
 
     // How many images QML has asked for so far (a reused, already decoded image asks nothing).
     int requestCount() const { return m_requests.loadRelaxed(); }
+    // How many pictures were decoded so far: one per file and size, however many ask.
+    int decodeCount() const;
 
     struct ImageId {
         QString bucket;
@@ -37,6 +42,8 @@ public:
 private:
     LocalImageCacheService& m_cache;
     QAtomicInt m_requests;
+    // Shared with the decodes under way, which may outlive the provider.
+    std::shared_ptr<DecodedImageStore> m_decoded;
 };
 
 // The generated art of the demo backdrop: "image://demoart/poster/<title>" and

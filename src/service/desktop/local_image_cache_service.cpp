@@ -146,7 +146,9 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
         if (!running->done) {
             co_await qCoro(running.get(), &InFlight::finished);
         }
-        co_return running->result;
+        // A copy: "co_return member" moves from it, and every other waiter got an empty path.
+        const std::optional<QString> shared = running->result;
+        co_return shared;
     }
     auto flight = std::make_shared<InFlight>();
     m_inFlight.insert(key, flight);

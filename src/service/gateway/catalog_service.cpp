@@ -1,5 +1,7 @@
 #include "service/gateway/catalog_service.h"
 
+#include "model/absolute_url.h"
+
 namespace corvane {
 
 namespace {
@@ -101,8 +103,9 @@ QMap<qint64, QString> CatalogService::readPosters(const Json& dados) {
         return std::make_pair(json::optInt(entry, "item_id"), json::optText(entry, "poster_url"));
     });
     for (const auto& [itemId, url] : entries) {
-        if (itemId && url && !url->isEmpty()) {
-            out.insert(*itemId, *url);
+        // The same rule as the listing's posters: a relative address could never be fetched.
+        if (auto absolute = absoluteUrl(url); itemId && absolute) {
+            out.insert(*itemId, *absolute);
         }
     }
     return out;

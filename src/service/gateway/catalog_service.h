@@ -37,7 +37,8 @@ public:
                                                                QList<QString> categories,
                                                                QString type) const;
     QCoro::Task<CatalogSummaryModel> summary(QString accessToken) const;
-    // Posters found since the items were listed: item id to URL, as sent. No ids: no call.
+    // Posters found since the items were listed: item id to URL, made absolute on the gateway
+    // like the listing's own. No ids: no call.
     QCoro::Task<QMap<qint64, QString>> posterStatus(QString accessToken,
                                                     QList<qint64> itemIds) const;
     QCoro::Task<QList<CatalogItemModel>> similar(QString accessToken, qint64 itemId) const;

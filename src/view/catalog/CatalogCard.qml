@@ -3,14 +3,16 @@ import QtQuick.Controls
 import Corvane
 
 // A title card: poster (or a live channel's logo), rating, favourite and watched controls,
-// progress, title and category. Clicking the card reports tapped(); the toggles report the
-// new states after the gateway has answered.
+// progress, title and category. Clicking the card reports tapped(); the toggles run in the
+// listing's controller, which patches the listing, and report the new states after the
+// gateway has answered.
 Item {
     id: card
     objectName: "catalogCard"
 
     property var item
     property string accessToken
+    property CatalogController controller
 
     // Reported to the grid.
     signal tapped()
@@ -26,6 +28,7 @@ Item {
         id: cardState
         item: card.item
         accessToken: card.accessToken
+        controller: card.controller
         onFavoriteToggled: (favorite) => card.favoriteReported(favorite)
         onWatchedToggled: (watched) => card.watchedReported(watched)
     }
@@ -196,9 +199,12 @@ Item {
                 font.weight: Font.Medium
 
                 HoverHandler { id: titleHover }
-                ToolTip.visible: titleHover.hovered
-                ToolTip.delay: 500
-                ToolTip.text: titleText.text
+                AppToolTip {
+                    objectName: "cardTitleTip"
+                    visible: titleHover.hovered
+                    delay: 500
+                    text: titleText.text
+                }
             }
             Item {
                 width: parent.width - 20

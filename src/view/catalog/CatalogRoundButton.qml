@@ -16,9 +16,11 @@ AbstractButton {
     implicitHeight: 34
     hoverEnabled: true
 
-    ToolTip.visible: hovered && tip.length > 0
-    ToolTip.delay: 400
-    ToolTip.text: tip
+    AppToolTip {
+        visible: control.hovered && control.tip.length > 0
+        delay: 400
+        text: control.tip
+    }
 
     background: Rectangle {
         radius: width / 2

@@ -11,6 +11,13 @@ namespace corvane {
 
 CatalogCardState::CatalogCardState(QObject* parent) : QObject(parent) {}
 
+void CatalogCardState::setController(CatalogController* controller) {
+    if (m_controller != controller) {
+        m_controller = controller;
+        Q_EMIT controllerChanged();
+    }
+}
+
 void CatalogCardState::setItem(const QVariant& value) {
     if (!value.canConvert<CatalogItemModel>()) {
         return;
@@ -77,15 +84,15 @@ void CatalogCardState::toggleWatched() {
 }
 
 QCoro::Task<void> CatalogCardState::runToggleFavorite() {
-    if (m_busy) {
+    if (m_busy || !m_controller) {
         co_return;
     }
     auto alive = guard(this);
+    QPointer<CatalogController> controller = m_controller;
     setBusy(true);
-    const qint64 id = m_item.id;
     bool answer = false;
     try {
-        answer = co_await m_favorites.toggle(m_accessToken, id);
+        answer = co_await controller->toggleFavorite(m_accessToken, m_item);
     } catch (...) {
         if (alive) {
             setBusy(false);
@@ -105,20 +112,26 @@ QCoro::Task<void> CatalogCardState::runToggleFavorite() {
 }
 
 QCoro::Task<void> CatalogCardState::runToggleWatched() {
-    if (m_busy || live()) {
+    if (m_busy || live() || !m_controller) {
         co_return;
     }
     auto alive = guard(this);
-    const bool next = !m_watched;
+    QPointer<CatalogController> controller = m_controller;
+    const bool before = m_watched;
+    const bool next = !before;
     m_watched = next;
     m_busy = true;
     Q_EMIT stateChanged();
     Q_EMIT itemChanged();  // the progress bar hides while watched
     try {
-        co_await m_playback.setWatched(m_accessToken, m_item.id, next);
+        co_await controller->toggleWatched(m_accessToken, m_item.id, next);
     } catch (...) {
         if (alive) {
-            setBusy(false);
+            // The gateway kept the title as it was, and so does the badge.
+            m_watched = before;
+            m_busy = false;
+            Q_EMIT stateChanged();
+            Q_EMIT itemChanged();
         }
         throw;
     }

@@ -1,17 +1,18 @@
 #pragma once
 // One catalogue card's own state: the favourite and watched flags it shows, and the two
-// toggles that change them on the gateway. A card accepts one toggle at a time.
+// toggles that change them on the gateway. The toggles run in the listing's controller, so
+// their answer outlives the card; a card accepts one toggle at a time.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 
+#include "controller/catalog_controller.h"
 #include "model/catalog_item_model.h"
-#include "service/gateway/favorite_service.h"
-#include "service/gateway/playback_service.h"
 
 namespace corvane {
 
@@ -20,6 +21,8 @@ class CatalogCardState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariant item READ itemValue WRITE setItem NOTIFY itemChanged)
     Q_PROPERTY(QString accessToken MEMBER m_accessToken NOTIFY accessTokenChanged)
+    Q_PROPERTY(
+        CatalogController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(bool favorite READ favorite NOTIFY stateChanged)
     Q_PROPERTY(bool watched READ watched NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
@@ -36,6 +39,8 @@ public:
     // The grid hands the card a new row: the flags follow only when the data changed.
     void setItem(const QVariant& item);
     const CatalogItemModel& item() const { return m_item; }
+    CatalogController* controller() const { return m_controller; }
+    void setController(CatalogController* controller);
     bool favorite() const { return m_favorite; }
     bool watched() const { return m_watched; }
     bool busy() const { return m_busy; }
@@ -51,13 +56,15 @@ public:
     Q_INVOKABLE void toggleFavorite();
     Q_INVOKABLE void toggleWatched();
 
-    // The same toggles as tasks, for tests; they rethrow the gateway's failure.
+    // The same toggles as tasks, for tests; they rethrow the gateway's failure. Without a
+    // controller they do nothing.
     QCoro::Task<void> runToggleFavorite();
     QCoro::Task<void> runToggleWatched();
 
 Q_SIGNALS:
     void itemChanged();
     void accessTokenChanged();
+    void controllerChanged();
     void stateChanged();
     // The gateway's new favourite state, after a toggle.
     void favoriteToggled(bool favorite);
@@ -73,8 +80,7 @@ private:
     bool m_favorite = false;
     bool m_watched = false;
     bool m_busy = false;
-    FavoriteService m_favorites;
-    PlaybackService m_playback;
+    QPointer<CatalogController> m_controller;
 };
 
 }  // namespace corvane

@@ -12,9 +12,11 @@ AbstractButton {
     implicitHeight: 38
     focusPolicy: Qt.TabFocus
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 400
-    ToolTip.text: "Em alta no TMDb"
+    AppToolTip {
+        visible: control.hovered
+        delay: 400
+        text: "Em alta no TMDb"
+    }
 
     background: Rectangle {
         radius: width / 2

@@ -53,6 +53,28 @@ FocusScope {
         scrollAnimation.start()
     }
 
+    // With no card listed, the header is the whole page (skeleton, error or empty view). A
+    // change of its height keeps the first card's place and so pushes the page's top above
+    // the view, out of reach: the page is shown from its top instead. When cards come back
+    // the header shrinks again, and the view must not stay above the content's start.
+    function keepStateInView() {
+        const header = grid.headerItem
+        if (!header)
+            return
+        const top = grid.originY - grid.topMargin
+        if (header.bodyMode !== "grid") {
+            scrollAnimation.stop()
+            grid.contentY = top
+        } else if (grid.contentY < top) {
+            grid.contentY = top
+        }
+    }
+
+    Connections {
+        target: grid.headerItem
+        function onBodyModeChanged() { root.keepStateInView() }
+    }
+
     NumberAnimation {
         id: scrollAnimation
         target: grid
@@ -93,6 +115,8 @@ FocusScope {
             if (count > 0)
                 viewState.onScroll(distanceToEnd)
         }
+        onOriginYChanged: root.keepStateInView()
+        onContentHeightChanged: root.keepStateInView()
 
         Keys.onReturnPressed: {
             if (currentIndex >= 0)
@@ -121,9 +145,8 @@ FocusScope {
                 height: grid.tileHeight
                 item: cell.item
                 accessToken: viewState.accessToken
+                controller: root.catalog
                 onTapped: viewState.openTitle(cell.item)
-                onFavoriteReported: (favorite) => viewState.favoriteChanged(cell.item, favorite)
-                onWatchedReported: (watched) => viewState.watchedChanged(cell.item.id, watched)
             }
             Rectangle {
                 x: 20

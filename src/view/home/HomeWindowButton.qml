@@ -15,9 +15,11 @@ AbstractButton {
     implicitHeight: 30
     focusPolicy: Qt.NoFocus
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 400
-    ToolTip.text: tip
+    AppToolTip {
+        visible: control.hovered
+        delay: 400
+        text: control.tip
+    }
 
     background: Rectangle {
         radius: 8

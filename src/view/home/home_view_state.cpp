@@ -183,16 +183,6 @@ void HomeViewState::updateSession(const QVariant& session) {
     setSession(session);
 }
 
-void HomeViewState::favoriteChanged(const QVariant& item, bool favorite) {
-    if (item.canConvert<CatalogItemModel>()) {
-        m_home->updateFavoriteFromExternal(item.value<CatalogItemModel>(), favorite);
-    }
-}
-
-void HomeViewState::watchedChanged(qint64 itemId, bool watched) {
-    catalog()->updateWatchedState(itemId, watched);
-}
-
 std::optional<bool> HomeViewState::favoriteFromResult(const QVariant& result) {
     QVariant value = result;
     if (value.canConvert<QJSValue>()) {

@@ -80,10 +80,6 @@ public:
     // A new session handed back by a later screen; nothing is reloaded.
     Q_INVOKABLE void updateSession(const QVariant& session);
 
-    // The cards' reports.
-    Q_INVOKABLE void favoriteChanged(const QVariant& item, bool favorite);
-    Q_INVOKABLE void watchedChanged(qint64 itemId, bool watched);
-
     // Routes opened from the screen.
     Q_INVOKABLE void openTitle(const QVariant& item);
     Q_INVOKABLE void openPlayer(const QVariant& item);

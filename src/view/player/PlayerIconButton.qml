@@ -16,9 +16,11 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
 
-    ToolTip.visible: hovered && tooltip !== ""
-    ToolTip.text: tooltip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: control.hovered && control.tooltip !== ""
+        delay: 500
+        text: control.tooltip
+    }
 
     background: Rectangle {
         radius: width / 2

@@ -231,9 +231,11 @@ Item {
                         height: 64
                         hoverEnabled: true
                         focusPolicy: Qt.NoFocus
-                        ToolTip.visible: hovered
-                        ToolTip.text: playing ? "Pausar (Espaco)" : "Reproduzir (Espaco)"
-                        ToolTip.delay: 500
+                        AppToolTip {
+                            visible: playButton.hovered
+                            delay: 500
+                            text: playButton.playing ? "Pausar (Espaco)" : "Reproduzir (Espaco)"
+                        }
                         onClicked: overlay.input.togglePlayNow()
                         background: Rectangle {
                             radius: 32
@@ -279,9 +281,11 @@ Item {
                         implicitHeight: 44
                         hoverEnabled: true
                         focusPolicy: Qt.NoFocus
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Velocidade"
-                        ToolTip.delay: 500
+                        AppToolTip {
+                            visible: speedButton.hovered
+                            delay: 500
+                            text: "Velocidade"
+                        }
                         onClicked: overlay.input.cycleSpeedNow()
                         background: Rectangle {
                             radius: 22

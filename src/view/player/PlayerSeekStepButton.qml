@@ -39,7 +39,9 @@ Item {
     HoverHandler { id: hover }
     TapHandler { onTapped: root.pressed() }
 
-    ToolTip.visible: hovered && tooltip !== ""
-    ToolTip.text: tooltip
-    ToolTip.delay: 320
+    AppToolTip {
+        visible: root.hovered && root.tooltip !== ""
+        delay: 320
+        text: root.tooltip
+    }
 }

@@ -1,6 +1,7 @@
 #include "media/poster_painter.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -34,22 +35,48 @@ QByteArray paintPoster(const PosterRequest& picture) {
     p.fillRect(image.rect(), shade);
 
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Text keeps clear of the top and bottom sixth, which a card's cover crop may cut,
+        // and of the side margins.
         const int margin = size.width() / 14;
+        const int safeTop = size.height() / 6;
+        const int safeBottom = size.height() - size.height() / 6;
         const QRect textArea(margin, size.height() / 2, size.width() - 2 * margin,
-                             size.height() / 2 - margin);
+                             safeBottom - size.height() / 2);
         QFont titleFont;
         titleFont.setBold(true);
-        titleFont.setPixelSize(qMax(10, qMin(size.width(), size.height()) / 9));
+        int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
+        // The largest size at which the whole title fits its box; a word too long for a
+        // line is broken anywhere.
+        for (int pixel = qMax(10, qMin(size.width(), size.height()) / 9);; --pixel) {
+            titleFont.setPixelSize(pixel);
+            const QFontMetrics metrics(titleFont);
+            QRect needed = metrics.boundingRect(textArea, flags, picture.title);
+            if (needed.width() > textArea.width()) {
+                flags |= Qt::TextWrapAnywhere;
+                needed = metrics.boundingRect(textArea, flags, picture.title);
+            }
+            if (pixel <= 8 ||
+                (needed.width() <= textArea.width() && needed.height() <= textArea.height())) {
+                break;
+            }
+        }
+        p.save();
+        p.setClipRect(textArea);
         p.setFont(titleFont);
         p.setPen(Qt::white);
-        p.drawText(textArea, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, picture.title);
+        p.drawText(textArea, flags, picture.title);
+        p.restore();
         if (!picture.subtitle.isEmpty()) {
             QFont small;
-            small.setPixelSize(qMax(8, titleFont.pixelSize() / 2));
+            small.setPixelSize(qMax(8, qMin(size.width(), size.height()) / 18));
             p.setFont(small);
             p.setPen(QColor(230, 230, 235));
-            p.drawText(QRect(margin, margin, size.width() - 2 * margin, size.height() / 4),
-                       Qt::AlignLeft | Qt::AlignTop, picture.subtitle);
+            const QRect subtitleArea(margin, safeTop, size.width() - 2 * margin,
+                                     size.height() / 2 - safeTop);
+            p.save();
+            p.setClipRect(subtitleArea);
+            p.drawText(subtitleArea, Qt::AlignLeft | Qt::AlignTop, picture.subtitle);
+            p.restore();
         }
     }
     p.end();

@@ -487,7 +487,7 @@ void installCatalogModule(DevGateway& gateway) {
     });
 
     op(kCatalog, "player_catalog_posters_status",
-       [](const OpRequest& r, const Principal&, DemoCatalog& c) {
+       [gw](const OpRequest& r, const Principal&, DemoCatalog& c) {
            const auto it = r.body.find("item_ids");
            if (it == r.body.end() || !it->is_array()) {
                return failure(QStringLiteral("item_ids invalido."), 400);
@@ -505,7 +505,9 @@ void installCatalogModule(DevGateway& gateway) {
                c.markPosterFound(itemId);
                Json entry = Json::object();
                entry["item_id"] = itemId;
-               entry["poster_url"] = s(QStringLiteral("/images/poster/%1.jpg").arg(itemId));
+               // Full addresses, as a real gateway's picture service sends them.
+               entry["poster_url"] =
+                   s(gw->publicOrigin() + QStringLiteral("/images/poster/%1.jpg").arg(itemId));
                posters.push_back(entry);
            }
            Json dados = Json::object();

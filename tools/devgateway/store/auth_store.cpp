@@ -37,12 +37,30 @@ qint64 nowMs() {
 
 }  // namespace
 
-AuthStore::AuthStore() {
-    QString password = qEnvironmentVariable("CORVANE_DEVGATEWAY_DEMO_PASSWORD");
-    if (password.isEmpty()) {
-        password = QStringLiteral("demo1234");
+namespace {
+
+const char* const kDemoPasswordSetting = "CORVANE_DEVGATEWAY_DEMO_PASSWORD";
+const QString kDefaultDemoPassword = QStringLiteral("demo1234");
+
+QString demoPassword() {
+    const QString password = qEnvironmentVariable(kDemoPasswordSetting);
+    return password.isEmpty() ? kDefaultDemoPassword : password;
+}
+
+}  // namespace
+
+QString AuthStore::demoSignInLine() {
+    // A password of one's own is not printed: the line says where it comes from.
+    if (qEnvironmentVariableIsEmpty(kDemoPasswordSetting)) {
+        return QStringLiteral("sign in with login \"demo\" and password \"%1\" (%2 sets another)")
+            .arg(kDefaultDemoPassword, QLatin1String(kDemoPasswordSetting));
     }
-    DevAccount& demo = createAccount(QStringLiteral("demo"), password);
+    return QStringLiteral("sign in with login \"demo\" and the password set in %1")
+        .arg(QLatin1String(kDemoPasswordSetting));
+}
+
+AuthStore::AuthStore() {
+    DevAccount& demo = createAccount(QStringLiteral("demo"), demoPassword());
     demo.ownerName = QStringLiteral("Conta Demo");
     demo.email = QStringLiteral("demo@corvane.local");
     demo.emailVerified = true;

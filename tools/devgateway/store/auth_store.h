@@ -42,6 +42,9 @@ public:
 
     AuthStore();
 
+    // How to sign in to the demo account, for the start line.
+    static QString demoSignInLine();
+
     DevAccount& createAccount(const QString& login, const QString& password);
     DevAccount* accountByLogin(const QString& login);
     DevAccount* account(qint64 id);

@@ -19,9 +19,11 @@ AbstractButton {
     Keys.onEnterPressed: clicked()
     Keys.onSpacePressed: clicked()
 
-    ToolTip.visible: hovered && tooltip !== ""
-    ToolTip.text: tooltip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: control.hovered && control.tooltip !== ""
+        delay: 500
+        text: control.tooltip
+    }
 
     background: Rectangle {
         radius: width / 2

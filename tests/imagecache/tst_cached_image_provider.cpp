@@ -1,0 +1,149 @@
+// CachedImageProvider on its own: a file shown by many cards at one size is decoded once,
+// and a picture whose header claims more than a poster can need is never decoded.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkProxy>
+#include <QQuickTextureFactory>
+#include <QTest>
+#include <QtEndian>
+#include <memory>
+#include <vector>
+
+#include "image_server.h"
+#include "service/desktop/cached_image_provider.h"
+#include "service/desktop/local_image_cache_service.h"
+#include "test_env.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QString imageId(const QString& size, const QString& url) {
+    return QStringLiteral("posters/") + size + QLatin1Char('/') +
+           QString::fromLatin1(QUrl::toPercentEncoding(url));
+}
+
+// A BMP whose header claims width x height over a few real pixels: the size is read from
+// the header alone, so no test has to make a picture that large.
+QByteArray bmpClaiming(int width, int height) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    qToLittleEndian<qint32>(width, bytes.data() + 18);
+    qToLittleEndian<qint32>(height, bytes.data() + 22);
+    return bytes;
+}
+
+QByteArray png(int width, int height) {
+    return pngBytes(width, height);
+}
+
+// Requests ids and waits for every answer; the responses are kept for reading.
+struct Answers {
+    std::vector<std::unique_ptr<QQuickImageResponse>> responses;
+    int finished = 0;
+    QObject context;
+
+    void request(CachedImageProvider& provider, const QString& id, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            responses.emplace_back(provider.requestImageResponse(id, QSize()));
+            QObject::connect(
+                responses.back().get(), &QQuickImageResponse::finished, &context,
+                [this] { ++finished; }, Qt::QueuedConnection);
+        }
+    }
+    bool allDone() const { return finished == int(responses.size()); }
+    QImage image(size_t i) const {
+        std::unique_ptr<QQuickTextureFactory> factory(responses.at(i)->textureFactory());
+        return factory ? factory->image() : QImage();
+    }
+};
+
+}  // namespace
+
+class TestCachedImageProvider : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+
+    void oneDecodePerFileAndSize() {
+        TempUserDirs dirs;
+        LocalImageCacheService cache;
+        CachedImageProvider provider(cache);
+        ImageServer server;
+        const QString url = server.url(QStringLiteral("/large/shared.png"));
+
+        // A grid's worth of cards showing one poster at one size.
+        Answers first;
+        first.request(provider, imageId(QStringLiteral("160x240"), url), 12);
+        QVERIFY(waitUntil([&] { return first.allDone(); }));
+        QCOMPARE(provider.decodeCount(), 1);
+        QCOMPARE(server.hits(QStringLiteral("/large/shared.png")), 1);
+        for (size_t i = 0; i < first.responses.size(); ++i) {
+            QCOMPARE(first.responses.at(i)->errorString(), QString());
+            QCOMPARE(first.image(i).size(), QSize(160, 240));
+        }
+
+        // Cards made again later (scrolled back) reuse the decoded picture.
+        Answers again;
+        again.request(provider, imageId(QStringLiteral("160x240"), url), 3);
+        QVERIFY(waitUntil([&] { return again.allDone(); }));
+        QCOMPARE(provider.decodeCount(), 1);
+        QCOMPARE(again.image(2).size(), QSize(160, 240));
+
+        // Another size is another decode.
+        Answers smaller;
+        smaller.request(provider, imageId(QStringLiteral("80x120"), url), 2);
+        QVERIFY(waitUntil([&] { return smaller.allDone(); }));
+        QCOMPARE(provider.decodeCount(), 2);
+        QCOMPARE(smaller.image(0).size(), QSize(80, 120));
+    }
+
+    void oversizedPicturesAreRefusedUndecoded_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("20000 x 20000") << bmpClaiming(20000, 20000) << false;
+        QTest::newRow("a side of 12000") << png(12000, 2) << false;
+        QTest::newRow("9000 x 9000") << bmpClaiming(9000, 9000) << false;
+        QTest::newRow("a poster") << png(342, 513) << true;
+        QTest::newRow("a 4K backdrop's header") << bmpClaiming(3840, 2160) << true;
+    }
+    void oversizedPicturesAreRefusedUndecoded() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        TempUserDirs dirs;
+        LocalImageCacheService cache;
+        CachedImageProvider provider(cache);
+        ImageServer server;
+        // Already in the disk cache: nothing is fetched, only the decode is in question.
+        const QString url = server.url(QStringLiteral("/png/picture"));
+        const QString path = LocalImageCacheService::cacheFileFor(url, QStringLiteral("posters"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        Answers answers;
+        answers.request(provider, imageId(QStringLiteral("160x240"), url));
+        QVERIFY(waitUntil([&] { return answers.allDone(); }));
+        QCOMPARE(server.hits(QStringLiteral("/png/picture")), 0);
+        if (shown) {
+            QCOMPARE(provider.decodeCount(), 1);
+            return;
+        }
+        QCOMPARE(provider.decodeCount(), 0);
+        QVERIFY(!answers.responses.front()->errorString().isEmpty());
+        QVERIFY(answers.image(0).isNull());
+    }
+};
+
+QTEST_MAIN(TestCachedImageProvider)
+#include "tst_cached_image_provider.moc"
