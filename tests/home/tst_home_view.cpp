@@ -168,15 +168,18 @@ class TestHomeView : public QObject {
         }
     }
 
-    // The card the grid made for a row, once it has made it.
+    // The card the grid made for a row, once it has made it and laid it out in the window
+    // (the grid places its header and cards at its next polish, not when the rows come).
     QQuickItem* cardAt(QQuickItem* home, int row) {
         QList<QQuickItem*> cards;
         collectCards(home, &cards);
         const QVariant wanted = stateOf(home)->catalog()->itemModel()->itemAt(row);
         const qint64 id = wanted.value<CatalogItemModel>().id;
+        const QRectF window(0, 0, m_window->width(), m_window->height());
         for (auto* card : cards) {
             auto* state = card->property("cardState").value<CatalogCardState*>();
-            if (state && state->item().id == id) {
+            const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            if (state && state->item().id == id && window.contains(box)) {
                 return card;
             }
         }
@@ -442,7 +445,8 @@ private Q_SLOTS:
         QVERIFY(state->busy());
         // A second click while it runs sends nothing and does not reach the card beneath.
         click(star);
-        QCOMPARE(m_gateway->count(kFavorite), 1);
+        // The request travels through the event loop: wait for it, not for a time.
+        QTRY_COMPARE(m_gateway->count(kFavorite), 1);
         QCOMPARE(navigator()->depth(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(star->isEnabled(), 5000);
