@@ -124,6 +124,28 @@ private Q_SLOTS:
         }));
     }
 
+    // The onboarding pages are stand-ins a new account returns to at every start: "Sair"
+    // leads out of them to the sign-in form and forgets the session.
+    void onboardingPlaceholderOffersSair_data() {
+        QTest::addColumn<StoredSession>("stored");
+        QTest::newRow("convidado") << StoredSession{.kind = "convidado", .withRefresh = false};
+        QTest::newRow("pending_m3u") << StoredSession{.kind = "assinante", .pendingAccount = true};
+    }
+
+    void onboardingPlaceholderOffersSair() {
+        QFETCH(StoredSession, stored);
+        storeSession(makeSession(*m_gw, stored));
+        Screen s = loadScreen(*m_engine, kGate);
+        QVERIFY(s.root);
+        QVERIFY(waitUntil([&] { return in(screenOf(s), "interimPageAction") != nullptr; }));
+        QQuickItem* exit = in(screenOf(s), "interimPageAction");
+        QCOMPARE(exit->property("text").toString(), QStringLiteral("Sair"));
+        QVERIFY(exit->isVisible());
+        clickItem(s.window.get(), exit);
+        QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-login"); }));
+        QVERIFY(!SessaoService::instance().session());
+    }
+
     void errorCardRetryAndLogout() {
         storeSession(makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0}));
         m_gw->setOverride(QStringLiteral("player_auth_refresh"),

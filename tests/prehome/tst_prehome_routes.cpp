@@ -251,9 +251,8 @@ private Q_SLOTS:
     void chosenProfileGoesOn_data() {
         QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("top");
-        // The home screen is still a placeholder on this route.
-        QTest::newRow("bare: the home screen's page") << ""
-                                                      << "HomeView";
+        QTest::newRow("bare: the home screen") << ""
+                                               << "homeView";
         QTest::newRow("owner: the picker stays for it") << "records"
                                                         << "profileSelectionView";
     }
@@ -288,6 +287,11 @@ private Q_SLOTS:
         QCOMPARE(stored->selectedProfile->id, session.profiles[1].id);
         if (!owner.isEmpty()) {
             QCOMPARE(lastSession(s).selectedProfile->id, session.profiles[1].id);
+        } else {
+            // The home screen got the session with the chosen profile.
+            const auto homeSession = shown->property("session").value<AuthSessionModel>();
+            QVERIFY(homeSession.selectedProfile);
+            QCOMPARE(homeSession.selectedProfile->id, session.profiles[1].id);
         }
     }
 };

@@ -89,6 +89,8 @@ FocusScope {
         InterimPage {
             navigator: gate.navigator
             screenName: "OnboardingFlowView (perfis)"
+            actionText: "Sair"
+            onAction: gateState.clearSession(SessionGateViewState.Login)
         }
     }
 
@@ -97,6 +99,8 @@ FocusScope {
         InterimPage {
             navigator: gate.navigator
             screenName: "OnboardingFlowView (lista)"
+            actionText: "Sair"
+            onAction: gateState.clearSession(SessionGateViewState.Login)
         }
     }
 

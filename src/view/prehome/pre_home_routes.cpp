@@ -40,6 +40,13 @@ Navigator::Route interimRoute(const QString& screenName) {
     return route;
 }
 
+Navigator::Route homeRoute(const QVariant& session) {
+    Navigator::Route route;
+    route.component = QString::fromLatin1(kHomeViewComponent);
+    route.properties.insert(QStringLiteral("session"), session);
+    return route;
+}
+
 void pushRegistration(Navigator& navigator, const QJSValue& sessionAccepted) {
     const Navigator::Route route = registrationRoute(sessionAccepted);
     navigator.pushPage(route.component, route.properties);
@@ -52,6 +59,11 @@ void replaceWithProfileSelection(Navigator& navigator, const QVariant& session) 
 
 void replaceWithInterim(Navigator& navigator, const QString& screenName) {
     const Navigator::Route route = interimRoute(screenName);
+    navigator.replace(route.component, route.properties);
+}
+
+void replaceWithHome(Navigator& navigator, const QVariant& session) {
+    const Navigator::Route route = homeRoute(session);
     navigator.replace(route.component, route.properties);
 }
 

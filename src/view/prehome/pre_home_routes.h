@@ -17,23 +17,25 @@ namespace corvane {
 inline constexpr const char* kRegisterViewComponent = "RegisterView";
 inline constexpr const char* kProfileSelectionViewComponent = "ProfileSelectionView";
 inline constexpr const char* kInterimPageComponent = "InterimPage";
+inline constexpr const char* kHomeViewComponent = "HomeView";
 
 namespace prehome {
 
 // The names the placeholder pages show for the screens not built yet.
 inline constexpr const char* kOnboardingScreenName = "OnboardingFlowView (perfis)";
-inline constexpr const char* kHomeScreenName = "HomeView";
 
 // The registration form; a callable sessionAccepted goes with it, so that the form reports
 // to the same owner as the one that opened it.
 Navigator::Route registrationRoute(const QJSValue& sessionAccepted);
 Navigator::Route profileSelectionRoute(const QVariant& session);
 Navigator::Route interimRoute(const QString& screenName);
+Navigator::Route homeRoute(const QVariant& session);
 
 void pushRegistration(Navigator& navigator, const QJSValue& sessionAccepted);
 // These replace the top route, the screen that asks.
 void replaceWithProfileSelection(Navigator& navigator, const QVariant& session);
 void replaceWithInterim(Navigator& navigator, const QString& screenName);
+void replaceWithHome(Navigator& navigator, const QVariant& session);
 
 // Calls an owner's callback with argument; false when it is not callable (no owner). The
 // argument is converted with context's QML engine, or else fallback's. The callback is held by

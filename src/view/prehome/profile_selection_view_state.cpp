@@ -110,9 +110,9 @@ QCoro::Task<void> ProfileSelectionViewState::selectProfile(ProfileModel profile)
     if (prehome::callOwner(m_sessionAccepted, value, this, m_navigator)) {
         co_return;
     }
-    // Bare, the screen gives way to the home screen's placeholder.
+    // Bare, the screen gives way to the home screen of the chosen profile.
     if (m_navigator) {
-        prehome::replaceWithInterim(*m_navigator, QString::fromLatin1(prehome::kHomeScreenName));
+        prehome::replaceWithHome(*m_navigator, value);
     }
 }
 

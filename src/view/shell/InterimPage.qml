@@ -7,6 +7,10 @@ Rectangle {
 
     property string screenName
     property Navigator navigator
+    // A way out, shown when set: a page that a session routes to again at every start
+    // must not trap the user.
+    property string actionText
+    signal action()
 
     color: Theme.pageBackground
 
@@ -25,5 +29,15 @@ Rectangle {
         font.family: Theme.fontFamily
         font.pixelSize: 28
         font.weight: Font.DemiBold
+    }
+
+    AppButton {
+        objectName: "interimPageAction"
+        visible: page.actionText !== ""
+        text: page.actionText
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.verticalCenter
+        anchors.topMargin: 40
+        onClicked: page.action()
     }
 }
