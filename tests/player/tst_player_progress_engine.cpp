@@ -47,12 +47,12 @@ class TestPlayerProgressEngine : public QObject {
     CatalogItemModel m_item;
     CatalogSourceModel m_source;
 
-    std::unique_ptr<PlayerViewState> makePlaying() {
+    std::unique_ptr<PlayerViewState> makePlaying(PlayerViewTiming timing = {}) {
         PlayerViewServices s;
         s.keepAwake = m_keepAwake.get();
         s.tray = m_tray.get();
         s.notifications = m_notifications.get();
-        auto state = std::make_unique<PlayerViewState>(s, PlayerViewTiming{});
+        auto state = std::make_unique<PlayerViewState>(s, timing);
         state->setVideoOutput(false);
         state->setMedia(m_item, m_source);
         state->start();
@@ -203,6 +203,28 @@ private Q_SLOTS:
         const qint64 saved = qint64(saves.last().json.value("position_seconds", 0));
         QVERIFY2(saved >= before + 10 && saved <= before + 11, qPrintable(QString::number(saved)));
         QCOMPARE(result.progress->positionSeconds, saved);
+    }
+
+    // The screen's own progress timer saves while the media plays, with no pause between.
+    void progressTimerSavesWhilePlaying() {
+        PlayerViewTiming timing;
+        timing.progressInterval = 300ms;
+        auto state = makePlaying(timing);
+        PlayerSessionController* ui = state->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(ui->playing() && ui->position() >= 1000ms, 15000);
+        const int before = m_gateway->count(kSave);
+        bool stopped = false;
+        auto watch = connect(ui, &PlayerSessionController::changed, this,
+                             [&] { stopped |= !ui->playing(); });
+        QTRY_VERIFY_WITH_TIMEOUT(m_gateway->count(kSave) >= before + 2, 10000);
+        disconnect(watch);
+        QVERIFY2(!stopped, "a pause made the saves, not the timer");
+        const auto saves = m_gateway->requests(kSave);
+        const qint64 first = qint64(saves.at(before).json.value("position_seconds", 0));
+        const qint64 last = qint64(saves.last().json.value("position_seconds", 0));
+        QVERIFY(first >= 1);
+        QVERIFY(last >= first);
+        QCOMPARE(qint64(saves.last().json.value("source_id", 0)), m_source.id);
     }
 
     void spacePausesAndThePauseSaves() {

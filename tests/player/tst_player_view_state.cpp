@@ -43,6 +43,11 @@ private:
     QList<quint32>* m_calls;
 };
 
+MpvOptions headlessOptions() {
+    return {{QStringLiteral("vo"), QStringLiteral("null")},
+            {QStringLiteral("ao"), QStringLiteral("null")}};
+}
+
 quint16 closedPort() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
@@ -232,8 +237,20 @@ private Q_SLOTS:
         QVERIFY(!state->isLive());
         QVERIFY(!state->hasPlaybackError());
         QVERIFY(!offThread);
-        // The cache settings reached the engine.
-        QVERIFY(state->engine());
+        // The cache settings reached the engine: each reads back as the value the screen
+        // sets, in libmpv's own form, taken from an engine given that value directly.
+        MpvEngine* engine = state->engine();
+        QVERIFY(engine);
+        MpvEngine reference(headlessOptions());
+        MpvEngine untouched(headlessOptions());
+        for (const auto& [name, value] : MpvEngine::playerCacheOptions()) {
+            QVERIFY(runTask(reference.setPropertyString(name, value)));
+            const QString expected = reference.propertyString(name);
+            QVERIFY2(!expected.isEmpty(), qPrintable(name));
+            QVERIFY2(untouched.propertyString(name) != expected,
+                     qPrintable(name + " is libmpv's default already"));
+            QCOMPARE(engine->propertyString(name), expected);
+        }
     }
 
     void resume_data() {
