@@ -12,6 +12,7 @@
 
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
+#include "service/desktop/player_system_tray_service.h"
 #include "utils/app_settings.h"
 #include "utils/log.h"
 
@@ -121,6 +122,10 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
     auto* shell = WindowShell::instance();
     shell->setWindow(window);
     shell->configureAtStart();
+    // Every way of closing the window waits, bounded, for the screens' last saves.
+    PlayerTray& tray = PlayerTray::instance();
+    tray.setWindow(window);
+    tray.quitOnClose(window);
     shell->show();
     shell->focus();
     PlayerApp::maximizeAfterFirstFrame(window, options.firstFrameTiming);

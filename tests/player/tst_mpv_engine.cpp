@@ -96,6 +96,41 @@ private Q_SLOTS:
         QVERIFY(runTask(engine.configureCache()));
     }
 
+    // The subtitle style is the engine's from its start, as libmpv reports it back.
+    void subtitleStyle_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("visible") << "sub-visibility"
+                                 << "yes";
+        QTest::newRow("white text") << "sub-color"
+                                    << "#FFFFFFFF";
+        QTest::newRow("translucent black box") << "sub-back-color"
+                                               << "#AA000000";
+        QTest::newRow("32 px") << "sub-font-size"
+                               << "32.000000";
+        QTest::newRow("normal weight") << "sub-bold"
+                                       << "no";
+        QTest::newRow("no extra spacing") << "sub-spacing"
+                                          << "0.000000";
+        QTest::newRow("centred") << "sub-align-x"
+                                 << "center";
+        QTest::newRow("at the bottom") << "sub-align-y"
+                                       << "bottom";
+        QTest::newRow("lines centred") << "sub-justify"
+                                       << "center";
+        QTest::newRow("16 px sides") << "sub-margin-x"
+                                     << "16";
+        QTest::newRow("24 px above the bottom") << "sub-margin-y"
+                                                << "24";
+    }
+    void subtitleStyle() {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        MpvEngine engine(kHeadless);
+        QVERIFY(engine.isValid());
+        QCOMPARE(engine.propertyString(name), value);
+    }
+
     void reachesPlaying_data() {
         QTest::addColumn<QString>("file");
         QTest::newRow("mp4") << "movie.mp4";

@@ -473,6 +473,18 @@ private Q_SLOTS:
                                              PlayerPanel::None}));
     }
 
+    // With no panel drawn the keys and buttons leave the panel and the controls' timing alone.
+    void panelKeysWithoutPanels() {
+        ui().setControlsVisible(false);
+        const int schedules = m_host->controlsHideSchedules;
+        QVERIFY(press(Qt::Key_D));
+        press(Qt::Key_Q, Qt::ControlModifier);
+        m_input->togglePanelNow(int(PlayerPanel::AspectRatio));
+        QCOMPARE(ui().panel(), PlayerPanel::None);
+        QVERIFY(!ui().controlsVisible());
+        QCOMPARE(m_host->controlsHideSchedules, schedules);
+    }
+
     void windowKeys() {
         press(Qt::Key_F);
         press(Qt::Key_Return, Qt::AltModifier);

@@ -1,8 +1,9 @@
 // Progress saving through the real player state and a headless engine playing loopback
-// media: the tray's "Fechar" waits for the last save, and a pending keyboard seek lands
-// before the closing save.
+// media: the tray's "Fechar" and closing the window wait for the last save, and a pending
+// keyboard seek lands before the closing save.
 
 #include <QElapsedTimer>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -46,12 +47,12 @@ class TestPlayerProgressEngine : public QObject {
     CatalogItemModel m_item;
     CatalogSourceModel m_source;
 
-    std::unique_ptr<PlayerViewState> makePlaying() {
+    std::unique_ptr<PlayerViewState> makePlaying(PlayerViewTiming timing = {}) {
         PlayerViewServices s;
         s.keepAwake = m_keepAwake.get();
         s.tray = m_tray.get();
         s.notifications = m_notifications.get();
-        auto state = std::make_unique<PlayerViewState>(s, PlayerViewTiming{});
+        auto state = std::make_unique<PlayerViewState>(s, timing);
         state->setVideoOutput(false);
         state->setMedia(m_item, m_source);
         state->start();
@@ -128,6 +129,62 @@ private Q_SLOTS:
         QCOMPARE(qint64(saves.last().json.value("source_id", 0)), m_source.id);
     }
 
+    // Alt+F4, the taskbar and the window's own button all close the window: the close is held
+    // until the last save has been answered, then goes through.
+    void windowCloseWaitsForTheLastSave() {
+        QQuickWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_tray->quitOnClose(&window);
+        auto state = makePlaying();
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1500ms, 15000);
+        m_gateway->setOverride(kSave, Override::delayed(400));
+        bool quit = false;
+        int savesAtQuit = -1;
+        m_tray->setQuitHandler([&] {
+            quit = true;
+            savesAtQuit = m_gateway->count(kSave);
+        });
+        QSignalSpy quitting(m_tray.get(), &PlayerTray::quitting);
+        QElapsedTimer clock;
+        clock.start();
+        window.close();
+        QVERIFY(window.isVisible());  // held while the save is on its way
+        QVERIFY(!quit);
+        QVERIFY(waitUntil([&] { return quit; }, 6s));
+        QVERIFY2(clock.elapsed() >= 350, "the application ended before the save was answered");
+        QCOMPARE(quitting.size(), 1);
+        QCOMPARE(quitting.first().first().toBool(), false);
+        QVERIFY(savesAtQuit >= 1);
+        QCOMPARE(qint64(m_gateway->requests(kSave).last().json.value("source_id", 0)), m_source.id);
+        // With the hooks done the close is the application's own ending.
+        window.close();
+        QVERIFY(!window.isVisible());
+    }
+
+    // A gateway that never answers holds the close no longer than the bound.
+    void windowCloseIsBoundedWhenTheSaveHangs() {
+        m_tray = std::make_unique<PlayerTray>(PlayerTrayTiming{600ms}, [] { return false; });
+        QQuickWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_tray->quitOnClose(&window);
+        auto state = makePlaying();
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1000ms, 15000);
+        m_gateway->setOverride(kSave, Override::hanging());
+        bool quit = false;
+        m_tray->setQuitHandler([&] { quit = true; });
+        QSignalSpy quitting(m_tray.get(), &PlayerTray::quitting);
+        window.close();
+        QVERIFY(!quit);
+        QVERIFY(waitUntil([&] { return quit; }, 6s));
+        QCOMPARE(quitting.size(), 1);
+        QCOMPARE(quitting.first().first().toBool(), true);  // the bound ended the wait
+        QVERIFY(m_gateway->count(kSave) >= 1);
+        window.close();
+        QVERIFY(!window.isVisible());
+    }
+
     void pendingKeyboardSeekLandsBeforeTheClosingSave() {
         auto state = makePlaying();
         QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1000ms, 15000);
@@ -148,6 +205,28 @@ private Q_SLOTS:
         QCOMPARE(result.progress->positionSeconds, saved);
     }
 
+    // The screen's own progress timer saves while the media plays, with no pause between.
+    void progressTimerSavesWhilePlaying() {
+        PlayerViewTiming timing;
+        timing.progressInterval = 300ms;
+        auto state = makePlaying(timing);
+        PlayerSessionController* ui = state->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(ui->playing() && ui->position() >= 1000ms, 15000);
+        const int before = m_gateway->count(kSave);
+        bool stopped = false;
+        auto watch = connect(ui, &PlayerSessionController::changed, this,
+                             [&] { stopped |= !ui->playing(); });
+        QTRY_VERIFY_WITH_TIMEOUT(m_gateway->count(kSave) >= before + 2, 10000);
+        disconnect(watch);
+        QVERIFY2(!stopped, "a pause made the saves, not the timer");
+        const auto saves = m_gateway->requests(kSave);
+        const qint64 first = qint64(saves.at(before).json.value("position_seconds", 0));
+        const qint64 last = qint64(saves.last().json.value("position_seconds", 0));
+        QVERIFY(first >= 1);
+        QVERIFY(last >= first);
+        QCOMPARE(qint64(saves.last().json.value("source_id", 0)), m_source.id);
+    }
+
     void spacePausesAndThePauseSaves() {
         auto state = makePlaying();
         QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 5000);
@@ -161,5 +240,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayerProgressEngine)
+QTEST_MAIN(TestPlayerProgressEngine)
 #include "tst_player_progress_engine.moc"

@@ -20,6 +20,7 @@
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/player_ui_state_service.h"
 #include "test_env.h"
+#include "view/player/player_input_actions.h"
 #include "view/player/player_launcher.h"
 #include "view/player/player_view_state.h"
 
@@ -41,6 +42,11 @@ public:
 private:
     QList<quint32>* m_calls;
 };
+
+MpvOptions headlessOptions() {
+    return {{QStringLiteral("vo"), QStringLiteral("null")},
+            {QStringLiteral("ao"), QStringLiteral("null")}};
+}
 
 quint16 closedPort() {
     QTcpServer server;
@@ -231,8 +237,20 @@ private Q_SLOTS:
         QVERIFY(!state->isLive());
         QVERIFY(!state->hasPlaybackError());
         QVERIFY(!offThread);
-        // The cache settings reached the engine.
-        QVERIFY(state->engine());
+        // The cache settings reached the engine: each reads back as the value the screen
+        // sets, in libmpv's own form, taken from an engine given that value directly.
+        MpvEngine* engine = state->engine();
+        QVERIFY(engine);
+        MpvEngine reference(headlessOptions());
+        MpvEngine untouched(headlessOptions());
+        for (const auto& [name, value] : MpvEngine::playerCacheOptions()) {
+            QVERIFY(runTask(reference.setPropertyString(name, value)));
+            const QString expected = reference.propertyString(name);
+            QVERIFY2(!expected.isEmpty(), qPrintable(name));
+            QVERIFY2(untouched.propertyString(name) != expected,
+                     qPrintable(name + " is libmpv's default already"));
+            QCOMPARE(engine->propertyString(name), expected);
+        }
     }
 
     void resume_data() {
@@ -510,6 +528,30 @@ private Q_SLOTS:
         // After dispose nothing changes any more.
         state.updatePlayerUi([](auto& c) { c.setControlsVisible(false); });
         QVERIFY(ui->controlsVisible());
+    }
+
+    // The panels are not drawn yet: a panel key or button leaves the controls hiding on time.
+    void panelKeysLeaveControlsHiding() {
+        PlayerViewTiming timing;
+        timing.controlsHide = 80ms;
+        PlayerViewState state(services(), timing);
+        state.setVideoOutput(false);
+        // Nothing plays, so only the test sets the playing state.
+        state.setMedia(title(),
+                       sourceAt(QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(closedPort())));
+        state.start();
+        PlayerSessionController* ui = state.controller();
+        QVERIFY(waitUntil([&] { return state.hasPlaybackError() && ui->ready(); }, 10s));
+        state.updatePlayerUi([](auto& c) { c.setPlaying(true); });
+        state.showControls();
+        QVERIFY(state.input()->handleKey(Qt::Key_D, Qt::NoModifier, false));
+        QCOMPARE(ui->panel(), PlayerPanel::None);
+        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }, 2s));
+        state.showControls();
+        state.input()->togglePanelNow(int(PlayerPanel::Cast));
+        QCOMPARE(ui->panel(), PlayerPanel::None);
+        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }, 2s));
+        state.dispose();
     }
 
     void osdClearsItself() {

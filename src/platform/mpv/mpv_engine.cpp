@@ -106,6 +106,22 @@ MpvOptions MpvEngine::playerCacheOptions() {
             {QStringLiteral("demuxer-max-bytes"), QStringLiteral("50MiB")}};
 }
 
+MpvOptions MpvEngine::playerSubtitleOptions() {
+    // libmpv 0.35 has no border-style option: a back colour with some opacity is what turns
+    // the outline into a box behind the text.
+    return {{QStringLiteral("sub-visibility"), QStringLiteral("yes")},
+            {QStringLiteral("sub-color"), QStringLiteral("#FFFFFFFF")},
+            {QStringLiteral("sub-back-color"), QStringLiteral("#AA000000")},
+            {QStringLiteral("sub-font-size"), QStringLiteral("32")},
+            {QStringLiteral("sub-bold"), QStringLiteral("no")},
+            {QStringLiteral("sub-spacing"), QStringLiteral("0")},
+            {QStringLiteral("sub-align-x"), QStringLiteral("center")},
+            {QStringLiteral("sub-align-y"), QStringLiteral("bottom")},
+            {QStringLiteral("sub-justify"), QStringLiteral("center")},
+            {QStringLiteral("sub-margin-x"), QStringLiteral("16")},
+            {QStringLiteral("sub-margin-y"), QStringLiteral("24")}};
+}
+
 bool MpvEngine::isAllowedStreamUrl(const QString& url) {
     // The scheme must open the text: no blanks before it, no libmpv prefix protocols.
     static const QRegularExpression schemeRe(QStringLiteral(R"(^([A-Za-z][A-Za-z0-9+.\-]*)://)"));
@@ -153,6 +169,7 @@ MpvEngine::MpvEngine(const MpvOptions& options, QObject* parent) : QObject(paren
                    // The last frame stays up at the end, and the position with it.
                    {QStringLiteral("keep-open"), QStringLiteral("yes")},
                    {QStringLiteral("load-unsafe-playlists"), QStringLiteral("no")}};
+    all += playerSubtitleOptions();
     all += options;
     for (const auto& [name, value] : all) {
         const int rc =
@@ -206,6 +223,19 @@ QString MpvEngine::rendererName() const {
     }
     return QStringLiteral("libmpv/") +
            (m_videoOutput.isEmpty() ? QStringLiteral("auto") : m_videoOutput);
+}
+
+QString MpvEngine::propertyString(const QString& name) const {
+    if (!m_handle) {
+        return QString();
+    }
+    char* value = mpv_get_property_string(m_handle.get(), name.toUtf8().constData());
+    if (!value) {
+        return QString();
+    }
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
 }
 
 bool MpvEngine::open(const QString& url, double startSeconds) {

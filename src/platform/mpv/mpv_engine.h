@@ -51,6 +51,9 @@ public:
 
     // The player's cache settings, set as strings once the engine is up.
     static MpvOptions playerCacheOptions();
+    // How subtitles are drawn, given to libmpv before it starts: white 32 px text of normal
+    // weight on a translucent black box, centred, 16 px from the sides, 24 px off the bottom.
+    static MpvOptions playerSubtitleOptions();
     // The schemes a stream may use; anything else never reaches libmpv.
     static bool isAllowedStreamUrl(const QString& url);
     // A form of a stream URL fit for a log line: origin only, credentials masked.
@@ -75,6 +78,8 @@ public:
     // What draws the video, for diagnostics: "libmpv/opengl" with a video item,
     // otherwise "libmpv/" and the video output option ("libmpv/null" in tests).
     QString rendererName() const;
+    // A property as libmpv reports it now, in libmpv's text form; empty when unknown.
+    QString propertyString(const QString& name) const;
 
     // Opens a stream and starts playing it, at `startSeconds` when above 0. A refused
     // URL or a failed command gives false and errorOccurred with the reason. With a video

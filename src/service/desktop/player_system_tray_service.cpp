@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -208,6 +209,28 @@ void PlayerTray::requestQuit() {
     }
     m_quitLimit.start(m_timing.quitHookLimit);
     hookFinished();
+}
+
+void PlayerTray::quitOnClose(QWindow* window) {
+    if (!window || m_closeWatched.contains(window)) {
+        return;
+    }
+    m_closeWatched << window;
+    window->installEventFilter(this);
+}
+
+bool PlayerTray::eventFilter(QObject* watched, QEvent* event) {
+    // Once the hooks are done the close is the application's own ending and goes through.
+    if (event->type() == QEvent::Close && !m_quitDone) {
+        for (const QPointer<QWindow>& window : std::as_const(m_closeWatched)) {
+            if (window == watched) {
+                event->ignore();
+                requestQuit();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PlayerTray::hookFinished() {

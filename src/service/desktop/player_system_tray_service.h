@@ -3,7 +3,8 @@
 // time a player screen's PlayerSystemTrayService initialises it, with the small menu
 // "Abrir", "Play/Pause", "Canal anterior", "Proximo canal", "Fechar".
 // "Fechar" first runs the registered quit hooks (the owners' last saves), waits for them
-// at most quitHookLimit, then ends the application.
+// at most quitHookLimit, then ends the application. Closing the main window goes the same
+// way, so no exit loses a last save.
 
 #include <QHash>
 #include <QList>
@@ -80,11 +81,17 @@ public:
     void showWindow();
     // What "Fechar" does; a second request while the first runs is ignored.
     void requestQuit();
+    // Every close of this window (Alt+F4, the taskbar, its own button) is held and turned
+    // into requestQuit; once the hooks are done (or out of time) the close goes through.
+    void quitOnClose(QWindow* window);
 
 Q_SIGNALS:
     void quitRequested();
     // The application is about to end; timedOut when some hook had not finished in time.
     void quitting(bool timedOut);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend QCoro::Task<void> runQuitHook(PlayerTray::QuitHook hook, QPointer<PlayerTray> tray);
@@ -102,6 +109,7 @@ private:
     bool m_warnedUnavailable = false;
     bool m_warnedNoIcon = false;
     QPointer<QWindow> m_window;
+    QList<QPointer<QWindow>> m_closeWatched;
     QHash<int, QuitHook> m_hooks;
     int m_nextHook = 1;
     std::function<void()> m_quitHandler;

@@ -416,7 +416,8 @@ void PlayerInputActions::persistVolumePreference(double volume) {
 // ---- panels ----
 
 void PlayerInputActions::togglePanel(PlayerPanel panel) {
-    if (m_disposed || !m_host.isActive()) {
+    // A panel that is not drawn would only keep the controls up for good.
+    if (m_disposed || !m_host.isActive() || !m_panelHook) {
         return;
     }
     m_host.updatePlayerUi([panel](PlayerSessionController& c) {

@@ -34,7 +34,8 @@ class PlayerInputActions : public QObject {
 public:
     using Ms = std::chrono::milliseconds;
     using Timing = PlayerInputTiming;
-    // Hooks for the side panels' own keys and buttons; nothing when unset.
+    // Installed by the side panels once they are drawn. Until then the panel keys and
+    // buttons change nothing, so the controls keep hiding on their schedule.
     using PanelHook = std::function<void(PlayerPanel)>;
 
     static constexpr Ms kWheelSeekStep{30'000};
