@@ -7,6 +7,7 @@
 #include "prehome_screen.h"
 #include "qml_env.h"
 #include "run_task.h"
+#include "screen_fixture.h"
 #include "service/desktop/cached_image_provider.h"
 #include "service/desktop/sessao_service.h"
 #include "service/desktop/session_storage_service.h"
@@ -77,21 +78,9 @@ class TestPreHomeForms : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-forms-test-bus");
-        m_gw = std::make_unique<FakeGateway>();
-        m_gw->useAsGateway();
-        m_engine = makeQmlEngine();
-        corvane::installImageProviders(*m_engine);
-    }
+    void initTestCase() { startScreenTests(m_gw, m_engine, "corvane-forms-test-bus"); }
 
-    void init() {
-        m_dirs = std::make_unique<TempUserDirs>();
-        SessionStorageService::resetMemoryFallback();
-        runTask(SessaoService::instance().clear());
-        m_gw->clearOverrides();
-        m_gw->clearLog();
-    }
+    void init() { startScreenCase(*m_gw, m_dirs); }
 
     void cleanup() { m_dirs.reset(); }
 
