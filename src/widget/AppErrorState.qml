@@ -36,6 +36,7 @@ Item {
 
     Column {
         id: column
+        objectName: "errorStateColumn"
         anchors.centerIn: parent
         width: Math.min(root.naturalWidth, Math.max(0, root.width - 2 * root.edgePadding))
 

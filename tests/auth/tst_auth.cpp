@@ -365,26 +365,28 @@ void TestAuth::lateRefreshAnswer() {
 void TestAuth::logoutDuringRefreshLeavesNoSession() {
     // The demo account's real refresh token, so the late answer would be a valid session.
     const AuthSessionModel demo = runTask(AuthService().login("demo", "demo1234"));
-    m_gateway->setOverride("player_auth_refresh", Override::delayed(300));
+    m_gateway->setOverride("player_auth_refresh", Override::heldBack());
     AuthController controller;
     controller.setSession(demo);
-    controller.refreshSessionToken();
-    QTest::qWait(50);
+    QCoro::Task<void> refresh = controller.refreshSessionToken();
+    QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 1, 3000);
     runTask(AuthService().logout());
-    QVERIFY(waitUntil([&] { return !controller.loading(); }, 3s));
-    QTest::qWait(100);
+    QCOMPARE(m_gateway->releaseHeld(), 1);
+    runTask(std::move(refresh));
+    QVERIFY(!controller.loading());
     QVERIFY(!SessaoService::instance().session());
     QVERIFY(!QFile::exists(SessionStorageService::filePath()));
 }
 
 void TestAuth::olderOperationAnswerIsDropped() {
-    m_gateway->setOverrideOnce("player_auth_login", Override::delayed(400));
+    m_gateway->setOverrideOnce("player_auth_login", Override::heldBack());
     AuthController controller;
-    controller.login("demo", "demo1234");  // slow, answered last
-    QTest::qWait(20);
+    QCoro::Task<void> slow = controller.login("demo", "demo1234");  // answered last
+    QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 1, 3000);
     runTask(controller.login("demo", "demo1234"));
     const AuthSessionModel newest = *controller.session();
-    QTest::qWait(600);
+    QCOMPARE(m_gateway->releaseHeld(), 1);
+    runTask(std::move(slow));
     QCOMPARE(m_gateway->count("player_auth_login"), 2);
     QCOMPARE(controller.session()->accessToken, newest.accessToken);
     QCOMPARE(SessaoService::instance().session()->accessToken, newest.accessToken);
@@ -434,7 +436,9 @@ void TestAuth::slowProtectionKeepsFile() {
     runTask(controller.restoreLocalSession());
     QVERIFY(controller.errorText().contains("timeout", Qt::CaseInsensitive));
     QVERIFY(!controller.hasSession());
-    QTest::qWait(700);
+    // The protection layer answers after the limit; its late answer leaves the file alone.
+    QCOMPARE(m_protection->unprotectsDone, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_protection->unprotectsDone, 1, 5000);
     QCOMPARE(fileBytes(), before);
 }
 

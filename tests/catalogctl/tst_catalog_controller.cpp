@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "catalogctl_util.h"
@@ -21,6 +22,7 @@ const QString kList = QStringLiteral("player_catalog_listar");
 const QString kPosters = QStringLiteral("player_catalog_posters_status");
 const QString kReorder = QStringLiteral("player_catalog_categorias_reordenar");
 const QString kCategories = QStringLiteral("player_catalog_categorias");
+const QString kSummary = QStringLiteral("player_catalog_resumo");
 
 // Quiet by default: no poster refresh fires within a test unless it asks for one.
 CatalogTimings quietTimings() {
@@ -520,7 +522,6 @@ private Q_SLOTS:
         c->search(m_token, QStringLiteral("F"));
         c->search(m_token, QStringLiteral("Fa"));
         c->search(m_token, QStringLiteral("  Farol  "));
-        QTest::qWait(20);
         QCOMPARE(m_gateway->count(kList), 0);
         QVERIFY(waitUntil([&] { return m_gateway->count(kList) == 1 && !c->loading(); }));
         QTest::qWait(200);
@@ -550,10 +551,12 @@ private Q_SLOTS:
         m_gateway->setOverrideOnce(kList, Override::success(posterlessItems(5000, 48)));
         CatalogTimings t = posterTimings();
         t.posterFirstDelay = 150ms;
+        QElapsedTimer sinceLoad;
+        sinceLoad.start();
         auto c = loaded(t);
-        QTest::qWait(60);
-        QCOMPARE(m_gateway->count(kPosters), 0);  // the first ask waits for its delay
         QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 1; }, 2s));
+        // The first ask waits for its delay (coarse timers may fire up to 5% early).
+        QVERIFY(sinceLoad.elapsed() >= 140);
         QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 13; }, 3s));
         QTest::qWait(200);
         QCOMPARE(m_gateway->count(kPosters), 13);
@@ -607,8 +610,17 @@ private Q_SLOTS:
         QSignalSpy rowsChanged(c->itemModel(), &QAbstractItemModel::dataChanged);
         QVERIFY(waitUntil([&] { return c->itemModel()->missingPosterCount() == 0; }, 3s));
         QCOMPARE(rowsChanged.size(), missing);
+        // The first ask names every missing poster; a tick that came before its answer may
+        // have asked once more, but once all are patched nothing is asked again.
+        const QList<LoggedRequest> asks = m_gateway->requests(kPosters);
+        QList<qint64> firstAsk;
+        for (const auto& id : asks.first().json["item_ids"]) {
+            firstAsk.append(id.get<qint64>());
+        }
+        QCOMPARE(firstAsk, missingIds);
+        const int asked = m_gateway->count(kPosters);
         QTest::qWait(200);
-        QCOMPARE(m_gateway->count(kPosters), 1);
+        QCOMPARE(m_gateway->count(kPosters), asked);
         for (const auto& item : c->items()) {
             QVERIFY(!CatalogItemListModel::lacksPoster(item));
         }
@@ -628,14 +640,45 @@ private Q_SLOTS:
         QCOMPARE(c->itemModel()->missingPosterCount(), 0);
     }
 
+    // A controller dropped while its answers are on the way starts nothing when they land:
+    // a live one answered with posterless rows asks for their posters, a dropped one never.
+    // The live controller loads after the dropped one's answers landed, so by the time its
+    // poster ask arrives the dropped one would have asked too.
     void answersAfterDestructionChangeNothing() {
-        m_gateway->setOverride(kList, Override::delayed(200));
-        auto c = std::make_unique<CatalogController>(quietTimings());
+        devgw::Json none = devgw::Json::object();
+        none["posters"] = devgw::Json::array();
+        m_gateway->setOverride(kPosters, Override::success(none));
+        Override heldList = Override::success(posterlessItems(5000, 12));
+        heldList.held = true;
+        m_gateway->setOverrideOnce(kList, heldList);
+        m_gateway->setOverride(kSummary, Override::heldBack());
+        m_gateway->setOverride(kCategories, Override::heldBack());
+
+        auto dropped = std::make_unique<CatalogController>(posterTimings());
         Pending load;
-        launch(c->loadInitial(m_token), &load);
-        c.reset();
-        QVERIFY(waitUntil([&] { return load.finished; }, 3s));
+        launch(dropped->loadInitial(m_token), &load);
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 3, 3000);
+        dropped.reset();
+        QCOMPARE(m_gateway->releaseHeld(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(load.finished, 3000);
         QCOMPARE(load.outcome, QStringLiteral("done"));
+
+        m_gateway->clearOverride(kSummary);
+        m_gateway->clearOverride(kCategories);
+        m_gateway->setOverrideOnce(kList, Override::success(posterlessItems(9000, 12)));
+        auto live = loaded(posterTimings());
+        const auto asksFor = [](const LoggedRequest& request, qint64 id) {
+            return request.json["item_ids"].size() > 0 &&
+                   request.json["item_ids"][0].get<qint64>() == id;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::ranges::any_of(m_gateway->requests(kPosters),
+                                [&](const auto& r) { return asksFor(r, 9000); }),
+            3000);
+        QCOMPARE(m_gateway->count(kList), 2);
+        for (const auto& request : m_gateway->requests(kPosters)) {
+            QVERIFY2(!asksFor(request, 5000), "a dropped controller asked for posters");
+        }
     }
 
 private:

@@ -241,7 +241,6 @@ void TestPlayerTray::closeIsBoundedWhenAHookNeverEnds() {
     quit.sinceRequest.start();
     tray.requestQuit();
     QVERIFY(started);
-    QTest::qWait(150);
     QCOMPARE(quit.quits, 0);
     QVERIFY(test::waitUntil([&] { return quit.quits == 1; }, 3s));
     QVERIFY(quit.quitAfterMs >= 270);  // coarse timers may fire up to 5% early

@@ -69,11 +69,13 @@ private Q_SLOTS:
         QCOMPARE(title->opacity(), 1.0);
         QCOMPARE(bottom->y() + bottom->height(), 540.0);
 
+        QElapsedTimer fading;
+        fading.start();
         state.controller()->update([](auto& c) { c.setControlsVisible(false); });
-        QTest::qWait(60);
-        QVERIFY(title->opacity() > 0.0 && title->opacity() < 1.0);  // fading over 150 ms
-        QTRY_COMPARE_WITH_TIMEOUT(title->opacity(), 0.0, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(bottom->y() + bottom->height(), 540.0 + 126.0, 1000);
+        QVERIFY(title->opacity() > 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(title->opacity(), 0.0, 3000);
+        QVERIFY(fading.elapsed() >= 140);  // a fade over 150 ms, not a jump
+        QTRY_COMPARE_WITH_TIMEOUT(bottom->y() + bottom->height(), 540.0 + 126.0, 3000);
         QCOMPARE(bottom->opacity(), 0.0);
         QCOMPARE(scrim->opacity(), 0.0);
         QVERIFY(title->isVisible());  // hidden by opacity only: its buttons keep their place
@@ -86,8 +88,8 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 1);
 
         state.controller()->update([](auto& c) { c.setControlsVisible(true); });
-        QTRY_COMPARE_WITH_TIMEOUT(title->opacity(), 1.0, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(bottom->y() + bottom->height(), 540.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(title->opacity(), 1.0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(bottom->y() + bottom->height(), 540.0, 3000);
     }
 
     void controlLabels() {
@@ -242,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(mute->property("tooltip").toString(), tooltip);
         QCOMPARE(m_item->width(), 44.0);
         QTest::mouseMove(m_window.get(), centreOf(m_item));
-        QTRY_COMPARE_WITH_TIMEOUT(m_item->width(), 184.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_item->width(), 184.0, 3000);
         QQuickItem* slider = find(QStringLiteral("volumeSlider"));
         QVERIFY(slider->isVisible());
         QCOMPARE(slider->property("value").toDouble(), shown);

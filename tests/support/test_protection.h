@@ -18,6 +18,7 @@ public:
     std::chrono::milliseconds firstDelay{-1};  // for the first call only, when set
     bool unavailable = false;
     int protectCalls = 0;
+    int unprotectsDone = 0;  // answered, with a key or a failure
 
     QCoro::Task<QByteArray> protect(QByteArray plain) override {
         ++protectCalls;
@@ -29,6 +30,7 @@ public:
     }
     QCoro::Task<QByteArray> unprotect(QByteArray data) override {
         co_await wait();
+        ++unprotectsDone;
         if (unavailable) {
             throw platform::DataProtectionUnavailable(QStringLiteral("no store in this test"));
         }

@@ -61,24 +61,38 @@ private Q_SLOTS:
 
     void errorStateRetriesAndDoesNotShrink() {
         QQuickWindow window;
-        window.resize(300, 200);
-        std::unique_ptr<QQuickItem> item(make("AppErrorState",
-                                              {{"title", "Nao foi possivel carregar favoritos"},
-                                               {"message", "Servidor indisponivel no momento."},
-                                               {"width", 300},
-                                               {"height", 120}},
-                                              window));
-        QVERIFY(item);
-        QSignalSpy retries(item.get(), SIGNAL(retry()));
-        auto* button = qobject_cast<QQuickItem*>(findByName(item.get(), "retryButton"));
+        window.resize(300, 800);
+        const auto errorState = [&](int height) {
+            return std::unique_ptr<QQuickItem>(
+                make("AppErrorState",
+                     {{"title", "Nao foi possivel carregar favoritos"},
+                      {"message", "Servidor indisponivel no momento."},
+                      {"width", 300},
+                      {"height", height}},
+                     window));
+        };
+        std::unique_ptr<QQuickItem> roomy = errorState(800);
+        std::unique_ptr<QQuickItem> cramped = errorState(120);
+        QVERIFY(roomy && cramped);
+
+        QSignalSpy retries(cramped.get(), SIGNAL(retry()));
+        auto* button = qobject_cast<QQuickItem*>(findByName(cramped.get(), "retryButton"));
         QVERIFY(button);
         QCOMPARE(button->property("text").toString(), QStringLiteral("Tentar novamente"));
         QMetaObject::invokeMethod(button, "clicked");
         QCOMPARE(retries.count(), 1);
-        // In an area too small for it the error state keeps its size.
-        for (QQuickItem* child : item->childItems()) {
-            QCOMPARE(child->scale(), 1.0);
-        }
+
+        // Too small an area: the column runs past it at its full size, exactly as it is laid
+        // out where there is room, rather than scaling or squeezing its parts.
+        auto* roomyColumn = qobject_cast<QQuickItem*>(findByName(roomy.get(), "errorStateColumn"));
+        auto* crampedColumn =
+            qobject_cast<QQuickItem*>(findByName(cramped.get(), "errorStateColumn"));
+        QVERIFY(roomyColumn && crampedColumn);
+        QVERIFY(crampedColumn->height() > cramped->height());
+        QCOMPARE(crampedColumn->scale(), 1.0);
+        QCOMPARE(crampedColumn->width(), roomyColumn->width());
+        QCOMPARE(crampedColumn->height(), roomyColumn->height());
+        QCOMPARE(button->height(), button->implicitHeight());
     }
 
     void connectionErrorPreset() {
