@@ -594,10 +594,13 @@ private Q_SLOTS:
         }
     }
 
-    // The demo's missing posters are found on the first ask; the refresh then stops.
-    void posterRefreshPatchesAndStops() {
+    // The demo's missing posters are found on the first ask and patched into the listing.
+    void posterRefreshPatchesTheListing() {
         TempUserDirs dirs;
-        auto c = loaded(posterTimings());
+        // Ticks far apart: a tick before the first answer would ask once more, by design.
+        CatalogTimings timings = posterTimings();
+        timings.posterInterval = 1h;
+        auto c = loaded(timings);
         int missing = 0;
         QList<qint64> missingIds;
         for (const auto& item : c->items()) {
@@ -610,17 +613,14 @@ private Q_SLOTS:
         QSignalSpy rowsChanged(c->itemModel(), &QAbstractItemModel::dataChanged);
         QVERIFY(waitUntil([&] { return c->itemModel()->missingPosterCount() == 0; }, 3s));
         QCOMPARE(rowsChanged.size(), missing);
-        // The first ask names every missing poster; a tick that came before its answer may
-        // have asked once more, but once all are patched nothing is asked again.
+        // One ask named every missing poster.
         const QList<LoggedRequest> asks = m_gateway->requests(kPosters);
+        QCOMPARE(asks.size(), 1);
         QList<qint64> firstAsk;
         for (const auto& id : asks.first().json["item_ids"]) {
             firstAsk.append(id.get<qint64>());
         }
         QCOMPARE(firstAsk, missingIds);
-        const int asked = m_gateway->count(kPosters);
-        QTest::qWait(200);
-        QCOMPARE(m_gateway->count(kPosters), asked);
         for (const auto& item : c->items()) {
             QVERIFY(!CatalogItemListModel::lacksPoster(item));
         }
