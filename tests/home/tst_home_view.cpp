@@ -507,8 +507,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
         QVERIFY(!errorView->isVisible());
         QCOMPARE(m_gateway->count(kListing), 1);
-        QCOMPARE(m_gateway->count(QStringLiteral("player_catalog_resumo")), 1);
-        QCOMPARE(m_gateway->count(QStringLiteral("player_catalog_categorias")), 1);
+        // The three requests go out together; the listing's answer may land before the
+        // gateway has read the other two.
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_catalog_resumo")), 1,
+                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_catalog_categorias")), 1,
+                                  5000);
     }
 
     void titlePageResultPatchesTheFavouriteAndRefreshes_data() {
