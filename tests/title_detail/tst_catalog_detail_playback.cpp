@@ -330,6 +330,10 @@ private slots:
         QVERIFY(state.select(e2));
         QCOMPARE(state.currentIn({e1, e2}, std::nullopt)->id, 2);
         QVERIFY(!state.currentIn({e1}, std::nullopt));  // gone after a refresh
+        QCOMPARE(state.currentInEpisodes({e1, e2})->id, 2);
+        QCOMPARE(preferredSeriesSource({e1, e2}, state.currentInEpisodes({e1, e2}))->id, 2);
+        QCOMPARE(preferredSeriesSource({e1, e2}, std::nullopt)->id, 1);
+        QVERIFY(!preferredSeriesSource({}, e2));
         QVERIFY(!state.select(std::nullopt));
         QCOMPARE(state.selected()->id, 2);  // none leaves the pick
     }

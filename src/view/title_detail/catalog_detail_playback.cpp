@@ -126,7 +126,12 @@ std::optional<CatalogSourceModel> SeriesEpisodeState::currentIn(
     if (!m_selected) {
         return std::nullopt;
     }
-    return matchingEpisode(episodesForSelectedSource(sources, label), *m_selected);
+    return currentInEpisodes(episodesForSelectedSource(sources, label));
+}
+
+std::optional<CatalogSourceModel> SeriesEpisodeState::currentInEpisodes(
+    const QList<CatalogSourceModel>& episodes) const {
+    return m_selected ? matchingEpisode(episodes, *m_selected) : std::nullopt;
 }
 
 bool SeriesEpisodeState::takeInitialPosition(const QString& contentType,

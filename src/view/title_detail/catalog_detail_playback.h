@@ -86,6 +86,9 @@ public:
     // The picked episode as the label's list now shows it; none when not picked or gone.
     std::optional<CatalogSourceModel> currentIn(const QList<CatalogSourceModel>& sources,
                                                 const std::optional<QString>& label) const;
+    // The same in the label's episode row the page already built.
+    std::optional<CatalogSourceModel> currentInEpisodes(
+        const QList<CatalogSourceModel>& episodes) const;
     // Called on every build: true once per new preferred episode of a series, when the
     // rows should be positioned on it after the next frame.
     bool takeInitialPosition(const QString& contentType,
