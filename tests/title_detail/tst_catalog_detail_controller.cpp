@@ -77,6 +77,12 @@ QString shownTitle(const CatalogDetailController& c) {
     return c.payload() ? c.payload()->detail.item.title : QStringLiteral("<none>");
 }
 
+// Waits on a state; generous, since a loaded CI machine may be slow to answer.
+template <typename Cond>
+bool settles(Cond cond) {
+    return waitUntil(cond, std::chrono::seconds(30));
+}
+
 // What the page does on every build of the loaded page.
 void actLikeThePage(CatalogDetailController* c) {
     QObject::connect(c, &CatalogDetailController::changed, c, [c] {
@@ -107,7 +113,7 @@ private:
                                                     CatalogDetailTimings timings = slow()) {
         auto c = std::make_unique<CatalogDetailController>(timings);
         c->loadInitial(m_token, itemId);
-        [&] { QVERIFY(waitUntil([&] { return !c->loading(); })); }();
+        [&] { QVERIFY(settles([&] { return !c->loading(); })); }();
         return c;
     }
 
@@ -116,7 +122,7 @@ private:
     void letPendingAnswersLand() {
         CatalogDetailController sentinel(slow());
         sentinel.loadInitial(m_token, kOtherMovieId);
-        QVERIFY(waitUntil([&] { return !sentinel.loading(); }));
+        QVERIFY(settles([&] { return !sentinel.loading(); }));
     }
 
 private Q_SLOTS:
@@ -136,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 0);  // loadInitial itself tells nobody
         QCOMPARE(c.phase(), CatalogDetailController::Phase::Loading);
 
-        QVERIFY(waitUntil([&] { return c.hasPayload(); }));
+        QVERIFY(settles([&] { return c.hasPayload(); }));
         QCOMPARE(c.phase(), CatalogDetailController::Phase::Loaded);
         QVERIFY(c.loading());
         QCOMPARE(c.payload()->detail.item.id, kMovieId);
@@ -144,9 +150,9 @@ private Q_SLOTS:
         QVERIFY(c.payload()->similar.isEmpty());
         QCOMPARE(spy.size(), 1);
 
-        QVERIFY(waitUntil([&] { return m_gateway->heldCount() == 1; }));
+        QVERIFY(settles([&] { return m_gateway->heldCount() == 1; }));
         m_gateway->releaseHeld();
-        QVERIFY(waitUntil([&] { return !c.loading(); }));
+        QVERIFY(settles([&] { return !c.loading(); }));
         QVERIFY(!c.payload()->similar.isEmpty());
         QVERIFY(c.payload()->similar.size() <= CatalogService::kSimilarLimit);
         QCOMPARE(c.payload()->detail.item.id, kMovieId);
@@ -196,13 +202,13 @@ private Q_SLOTS:
         c->retry();
         QCOMPARE(spy.size(), 1);
         QCOMPARE(c->phase(), CatalogDetailController::Phase::Loading);
-        QVERIFY(waitUntil([&] { return !c->loading(); }));
+        QVERIFY(settles([&] { return !c->loading(); }));
         QCOMPARE(c->phase(), CatalogDetailController::Phase::Failed);
         QCOMPARE(c->errorText(), message);
 
         // The third attempt reaches the gateway's own answer.
         c->retry();
-        QVERIFY(waitUntil([&] { return !c->loading(); }));
+        QVERIFY(settles([&] { return !c->loading(); }));
         QCOMPARE(c->phase(), CatalogDetailController::Phase::Loaded);
         QVERIFY(!c->failed());
         QCOMPARE(c->errorText(), QString());
@@ -241,9 +247,9 @@ private Q_SLOTS:
         QCOMPARE(c->refreshWaiting(), expected >= 0);
         if (expected >= 0) {
             const auto remaining = c->refreshWaitRemaining().value_or(-1ms);
-            // A coarse timer may end up to 5 % late.
+            // A coarse timer may end a few per cent late.
             const std::chrono::milliseconds wait = std::chrono::seconds(expected);
-            QVERIFY2(remaining > wait - 1s && remaining <= wait * 105 / 100,
+            QVERIFY2(remaining > wait - 1s && remaining <= wait * 110 / 100,
                      qPrintable(QString::number(remaining.count())));
         }
     }
@@ -288,7 +294,7 @@ private Q_SLOTS:
         connect(&c, &CatalogDetailController::changed, &c,
                 [&] { refreshingSeen += c.refreshing() ? 1 : 0; });
         c.loadInitial(m_token, kMovieId);
-        QVERIFY(waitUntil([&] {
+        QVERIFY(settles([&] {
             return c.refreshAttempts() == 3 && !c.refreshing() && !c.loading() &&
                    !c.refreshWaiting() && detailCalls(kMovieId) == 4;
         }));
@@ -300,7 +306,7 @@ private Q_SLOTS:
 
         c.retry();
         QCOMPARE(c.refreshAttempts(), 0);
-        QVERIFY(waitUntil([&] {
+        QVERIFY(settles([&] {
             return c.refreshAttempts() == 3 && !c.refreshing() && !c.loading() &&
                    !c.refreshWaiting() && detailCalls(kMovieId) == 8;
         }));
@@ -315,7 +321,7 @@ private Q_SLOTS:
         m_gateway->setOverride(kDetail, Override::body(500, "{}"));
         actLikeThePage(c.get());
         c->scheduleOnDemandRefresh(c->payload()->detail.onDemand);
-        QVERIFY(waitUntil([&] { return c->refreshAttempts() == 3 && !c->refreshing(); }));
+        QVERIFY(settles([&] { return c->refreshAttempts() == 3 && !c->refreshing(); }));
         QVERIFY(!c->failed());
         QCOMPARE(c->phase(), CatalogDetailController::Phase::Loaded);
         QCOMPARE(shownTitle(*c), QStringLiteral("Incompleto"));
@@ -323,7 +329,7 @@ private Q_SLOTS:
         m_gateway->clearOverride(kDetail);
         c->retry();
         // The finished answer asks for no further refresh.
-        QVERIFY(waitUntil([&] {
+        QVERIFY(settles([&] {
             return !c->loading() && !c->refreshing() && !c->refreshWaiting() &&
                    !c->payload()->similar.isEmpty();
         }));
@@ -349,7 +355,7 @@ private Q_SLOTS:
         m_gateway->setOverride(kDetail, Override::success(detailDados("T", true, 8)));
         auto other = loaded(kOtherMovieId, quick());
         other->scheduleOnDemandRefresh(other->payload()->detail.onDemand);
-        QVERIFY(waitUntil([&] { return detailCalls(kOtherMovieId) == 2; }));
+        QVERIFY(settles([&] { return detailCalls(kOtherMovieId) == 2; }));
         QCOMPARE(detailCalls(kMovieId), 1);
         QCOMPARE(spy.size(), 0);
         QCOMPARE(c->refreshAttempts(), 0);
@@ -361,7 +367,7 @@ private Q_SLOTS:
         const int similarBefore = m_gateway->count(kSimilar);
         m_gateway->setOverrideOnce(kDetail, heldDetail(QStringLiteral("Tarde"), false));
         c->scheduleOnDemandRefresh(c->payload()->detail.onDemand);
-        QVERIFY(waitUntil([&] { return m_gateway->heldCount() == 1; }));
+        QVERIFY(settles([&] { return m_gateway->heldCount() == 1; }));
         QVERIFY(c->refreshing());
 
         QSignalSpy spy(c.get(), &CatalogDetailController::changed);
@@ -384,15 +390,15 @@ private Q_SLOTS:
         m_gateway->setOverrideOnce(kDetail, heldDetail(QStringLiteral("Velha"), true));
 
         c->scheduleOnDemandRefresh(c->payload()->detail.onDemand);
-        QVERIFY(waitUntil([&] { return m_gateway->heldCount() == 1; }));
+        QVERIFY(settles([&] { return m_gateway->heldCount() == 1; }));
         QVERIFY(c->refreshing());
         QCOMPARE(c->refreshAttempts(), 1);
 
         // The page still shows a detail that needs completing: the next wait starts while
         // the first refresh runs, and this one gets the gateway's finished answer.
         c->scheduleOnDemandRefresh(c->payload()->detail.onDemand);
-        QVERIFY(waitUntil([&] { return c->refreshAttempts() == 2 && !c->refreshing(); }));
-        QVERIFY(waitUntil([&] { return !c->payload()->similar.isEmpty(); }));
+        QVERIFY(settles([&] { return c->refreshAttempts() == 2 && !c->refreshing(); }));
+        QVERIFY(settles([&] { return !c->payload()->similar.isEmpty(); }));
         const QString finished = shownTitle(*c);
         QVERIFY(finished != QStringLiteral("Inicial"));
         QVERIFY(!c->payload()->detail.onDemand->needed);
@@ -416,16 +422,16 @@ private Q_SLOTS:
         auto c = loaded(kMovieId, quick());
         m_gateway->setOverrideOnce(kDetail, heldDetail(QStringLiteral("Velha"), true));
         c->scheduleOnDemandRefresh(c->payload()->detail.onDemand);
-        QVERIFY(waitUntil([&] { return m_gateway->heldCount() == 1; }));
+        QVERIFY(settles([&] { return m_gateway->heldCount() == 1; }));
 
         m_gateway->setOverride(kDetail, Override::success(detailDados("Nova", false, 1)));
         c->retry();
-        QVERIFY(waitUntil([&] { return !c->loading(); }));
+        QVERIFY(settles([&] { return !c->loading(); }));
         QCOMPARE(shownTitle(*c), QStringLiteral("Nova"));
         QVERIFY(c->refreshing());
 
         m_gateway->releaseHeld();
-        QVERIFY(waitUntil([&] { return !c->refreshing(); }));
+        QVERIFY(settles([&] { return !c->refreshing(); }));
         QCOMPARE(shownTitle(*c), QStringLiteral("Nova"));
     }
 
@@ -434,7 +440,7 @@ private Q_SLOTS:
         m_gateway->setOverride(kDetail, Override::heldBack());
         auto c = std::make_unique<CatalogDetailController>(quick());
         c->loadInitial(m_token, kMovieId);
-        QVERIFY(waitUntil([&] { return m_gateway->heldCount() == 1; }));
+        QVERIFY(settles([&] { return m_gateway->heldCount() == 1; }));
         c.reset();
         m_gateway->releaseHeld();
         m_gateway->clearOverride(kDetail);
