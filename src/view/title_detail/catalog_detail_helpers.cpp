@@ -38,6 +38,23 @@ int sign(qint64 v) {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
 
+// Labels by group title for one rule over a list: a title's sources share a handful of
+// groups, so the pattern runs once per group instead of once per source.
+class LabelCache {
+public:
+    QString of(const CatalogSourceModel& source) {
+        const QString key = source.groupTitle.value_or(QString());
+        auto it = m_labels.constFind(key);
+        if (it == m_labels.constEnd()) {
+            it = m_labels.insert(key, sourceLabel(source));
+        }
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> m_labels;
+};
+
 // The "now" a rule stamps, read once per call of a rule over a list.
 class LazyNow {
 public:
@@ -129,8 +146,9 @@ bool watchedOverKeys(const QList<const CatalogSourceModel*>& pool) {
 QList<const CatalogSourceModel*> seasonPool(const QList<CatalogSourceModel>& sources, qint64 season,
                                             const std::optional<QString>& label) {
     QList<const CatalogSourceModel*> pool;
+    LabelCache labels;
     for (const CatalogSourceModel& s : sources) {
-        if (s.seasonNumber == season && s.episodeNumber && (!label || sourceLabel(s) == *label)) {
+        if (s.seasonNumber == season && s.episodeNumber && (!label || labels.of(s) == *label)) {
             pool.append(&s);
         }
     }
@@ -248,8 +266,9 @@ std::optional<QString> initialSourceLabel(const QList<CatalogSourceModel>& sourc
 std::optional<QString> bestSourceLabel(const QList<CatalogSourceModel>& sources) {
     QList<QString> order;  // labels by their first source
     QHash<QString, int> counts;
+    LabelCache labels;
     for (const CatalogSourceModel& s : sources) {
-        const QString label = sourceLabel(s);
+        const QString label = labels.of(s);
         auto it = counts.find(label);
         if (it == counts.end()) {
             order.append(label);
@@ -316,8 +335,9 @@ std::optional<qint64> initialMovieSourceId(const QString& contentType,
 }
 
 bool hasSourceLabel(const QList<CatalogSourceModel>& sources, const QString& label) {
+    LabelCache labels;
     return std::any_of(sources.begin(), sources.end(),
-                       [&](const CatalogSourceModel& s) { return sourceLabel(s) == label; });
+                       [&](const CatalogSourceModel& s) { return labels.of(s) == label; });
 }
 
 bool hasSourceId(const QList<CatalogSourceModel>& sources, qint64 id) {
@@ -334,6 +354,7 @@ QList<CatalogSourceModel> episodesForSelectedSource(const QList<CatalogSourceMod
     QHash<EpisodeKey, QList<qsizetype>> copies;
     QHash<EpisodeKey, qsizetype> labelled;
     QList<CatalogSourceModel> loose;
+    LabelCache labels;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const CatalogSourceModel& s = sources[i];
         const auto key = episodeKey(s);
@@ -347,7 +368,7 @@ QList<CatalogSourceModel> episodesForSelectedSource(const QList<CatalogSourceMod
             it = copies.insert(*key, {});
         }
         it->append(i);
-        if (label && sourceLabel(s) == *label) {
+        if (label && labels.of(s) == *label) {
             labelled.insert(*key, i);
         }
     }
@@ -632,6 +653,20 @@ std::optional<CatalogSourceModel> preferredSource(
         }
     }
     return sources.first();
+}
+
+std::optional<CatalogSourceModel> preferredSeriesSource(
+    const QList<CatalogSourceModel>& episodes,
+    const std::optional<CatalogSourceModel>& pickedSeriesSource) {
+    if (episodes.isEmpty()) {
+        return std::nullopt;
+    }
+    if (pickedSeriesSource) {
+        if (auto current = matchingEpisode(episodes, *pickedSeriesSource)) {
+            return current;
+        }
+    }
+    return smartEpisodeToPlay(episodes);
 }
 
 }  // namespace corvane::title_detail

@@ -164,5 +164,11 @@ std::optional<CatalogSourceModel> preferredSource(
     const QString& contentType, const QList<CatalogSourceModel>& sources,
     const std::optional<QString>& selectedLabel, const std::optional<qint64>& selectedMovieId,
     const std::optional<CatalogSourceModel>& pickedSeriesSource);
+// The series case from the label's episode row the page already built (saves building it
+// twice per build): the picked episode as the row shows it, else the one to resume; none
+// for an empty row.
+std::optional<CatalogSourceModel> preferredSeriesSource(
+    const QList<CatalogSourceModel>& episodes,
+    const std::optional<CatalogSourceModel>& pickedSeriesSource);
 
 }  // namespace corvane::title_detail
