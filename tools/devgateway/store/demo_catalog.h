@@ -99,7 +99,7 @@ public:
     // The series found in two of the user's lists: its first list holds every episode and
     // two extras without numbers, its second list only the first three episodes, and every
     // new profile has watched the second list's copy of episode 1:1.
-    static constexpr qint64 kTwoListSeriesId = kMovies + 1;
+    static constexpr qint64 kTwoListSeriesId = kMovies + 4;
     static constexpr int kSecondListEpisodes = 3;
     static constexpr int kEnrichmentFetches = 2;
     static constexpr int kEnrichmentRetrySeconds = 5;
