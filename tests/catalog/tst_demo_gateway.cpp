@@ -66,6 +66,8 @@ private slots:
     void summaryAndCategoryOrder();
     void seriesDetailWithSeasons();
     void similarAndTrending();
+    void enrichmentCompletesOnTheThirdFetch();
+    void seriesInTwoLists();
     void favouritesPerProfile();
     void progressContinueAndNextEpisode();
     void watchedStateOfASeason();
@@ -272,6 +274,118 @@ void TestDemoGateway::similarAndTrending() {
         QCOMPARE(d.item.title, t.catalogTitle);
     }
     QCOMPARE(labels.size(), 2);
+}
+
+// Some titles are still being completed: their first answers ask to be fetched again after
+// 5 s and lack pictures and people, which the third answer brings.
+void TestDemoGateway::enrichmentCompletesOnTheThirdFetch() {
+    const auto& catalog = m_gateway->gateway().state<devgw::DemoCatalog>();
+    QList<qint64> later;
+    for (const auto& item : catalog.items()) {
+        if (item.enrichedLater) {
+            later.append(item.id);
+        }
+    }
+    QVERIFY(later.size() >= 2);
+    const qint64 id = later.first();
+    for (int fetch = 1; fetch <= devgw::DemoCatalog::kEnrichmentFetches; ++fetch) {
+        REQUIRE_VALUE(pending, CatalogService().detail(kToken, id));
+        QVERIFY(pending.onDemand.has_value());
+        QVERIFY(pending.onDemand->needed);
+        QCOMPARE(pending.onDemand->retrySeconds, 5);
+        QVERIFY(pending.assets.isEmpty());
+        QVERIFY(pending.contributors.isEmpty());
+        QVERIFY(!pending.item.backdropUrl.has_value());
+        QVERIFY(!pending.primaryBackdrop().has_value());
+        QVERIFY(!pending.sources.isEmpty());
+    }
+    REQUIRE_VALUE(complete, CatalogService().detail(kToken, id));
+    QVERIFY(!complete.onDemand->needed);
+    QVERIFY(!complete.contributors.isEmpty());
+    QCOMPARE(complete.primaryBackdrop().value_or(QString()),
+             m_gateway->baseUrl() + QStringLiteral("/images/backdrop/%1.jpg").arg(id));
+    QVERIFY(complete.item.backdropUrl.has_value());
+    // The count is per title: another one still starts pending, and other titles never do.
+    REQUIRE_VALUE(other, CatalogService().detail(kToken, later.at(1)));
+    QVERIFY(other.onDemand->needed);
+    REQUIRE_VALUE(plain, CatalogService().detail(kToken, 1));
+    QVERIFY(!plain.onDemand->needed);
+    QVERIFY(!plain.assets.isEmpty());
+}
+
+// One series sits in two lists: the second holds only the first episodes, its copy of 1:1
+// is already watched while the first list's is not, and two extras carry no numbers.
+void TestDemoGateway::seriesInTwoLists() {
+    const qint64 id = devgw::DemoCatalog::kTwoListSeriesId;
+    REQUIRE_VALUE(detail, CatalogService().detail(kToken, id));
+    QCOMPARE(detail.item.contentType, QStringLiteral("series"));
+    QHash<QString, QList<CatalogSourceModel>> byList;
+    QList<CatalogSourceModel> loose;
+    for (const auto& src : detail.sources) {
+        if (!src.seasonNumber || !src.episodeNumber) {
+            loose.append(src);
+        } else {
+            byList[src.groupTitle.value_or(QString())].append(src);
+        }
+    }
+    QCOMPARE(byList.size(), 2);
+    const QString first = QStringLiteral("Series | ") + detail.item.title;
+    const QString second = QStringLiteral("SÉRIES | %1 (Legendado)").arg(detail.item.title);
+    QVERIFY(byList.contains(first));
+    QVERIFY(byList.contains(second));
+    QCOMPARE(byList.value(first).size(), detail.seasons.first().episodes.size());
+    QVERIFY(byList.value(first).size() > devgw::DemoCatalog::kSecondListEpisodes);
+    QCOMPARE(byList.value(second).size(), devgw::DemoCatalog::kSecondListEpisodes);
+    for (const auto& src : byList.value(second)) {
+        QCOMPARE(src.seasonNumber.value_or(0), 1);
+        QVERIFY(src.episodeNumber.value_or(0) <= devgw::DemoCatalog::kSecondListEpisodes);
+    }
+    QCOMPARE(loose.size(), 2);
+    QVERIFY(loose[0].id != loose[1].id);
+    QVERIFY(loose[0].rawTitle != loose[1].rawTitle);
+    QVERIFY(!loose[0].seasonNumber && !loose[1].seasonNumber);
+
+    const auto firstCopy = byList.value(first).first();
+    const auto secondCopy = byList.value(second).first();
+    QCOMPARE(firstCopy.episodeNumber.value_or(0), 1);
+    QCOMPARE(secondCopy.episodeNumber.value_or(0), 1);
+    QVERIFY(!firstCopy.isWatched);
+    QVERIFY(secondCopy.isWatched);
+    QVERIFY(secondCopy.completedAt.has_value() && secondCopy.lastPlayedAt.has_value());
+    QVERIFY(!detail.item.isWatched);
+    // Watched before, not being watched: the row stays empty.
+    PlaybackService playback;
+    REQUIRE_VALUE(row, playback.continueWatching(kToken));
+    QVERIFY(row.isEmpty());
+
+    // The next episode stays in the list played when that list has it, else the other one.
+    const auto& secondList = byList.value(second);
+    REQUIRE_VALUE(next, CatalogService().nextEpisode(kToken, id, secondCopy.id, 1, 1, std::nullopt,
+                                                     secondCopy.groupTitle));
+    QVERIFY(next.has_value());
+    QCOMPARE(next->source.id, secondList.at(1).id);
+    const auto third = secondList.last();
+    REQUIRE_VALUE(after, CatalogService().nextEpisode(kToken, id, third.id, 1, third.episodeNumber,
+                                                      std::nullopt, third.groupTitle));
+    QVERIFY(after.has_value());
+    QCOMPARE(after->source.groupTitle.value_or(QString()), first);
+    QCOMPARE(after->source.episodeNumber.value_or(0), third.episodeNumber.value_or(0) + 1);
+
+    // Finishing the first list's 1:1 leads the row on to its 1:2, not to the other copy.
+    REQUIRE_VALUE(done, playback.saveProgress(kToken, 100, 95, firstCopy.id));
+    QVERIFY(done.completed());
+    REQUIRE_VALUE(resumed, playback.continueWatching(kToken));
+    QCOMPARE(resumed.size(), 1);
+    QCOMPARE(resumed.first().continueSourceId.value_or(0), byList.value(first).at(1).id);
+
+    // Another profile starts with the same copy watched.
+    const QString other = m_gateway->demoToken(m_gateway->demoProfileId(1));
+    REQUIRE_VALUE(theirs, CatalogService().detail(other, id));
+    int watched = 0;
+    for (const auto& src : theirs.sources) {
+        watched += src.isWatched ? 1 : 0;
+    }
+    QCOMPARE(watched, 1);
 }
 
 void TestDemoGateway::favouritesPerProfile() {

@@ -27,6 +27,7 @@
 #include "view/catalog/catalog_card_state.h"
 #include "view/home/home_view_state.h"
 #include "view/shell/navigator.h"
+#include "view/title_detail/catalog_detail_launcher.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -518,7 +519,10 @@ private Q_SLOTS:
     void titlePageResultPatchesTheFavouriteAndRefreshes_data() {
         QTest::addColumn<QVariant>("result");
         QTest::addColumn<bool>("patched");
-        QTest::newRow("favourite result") << QVariant(QVariantMap{{"favorite", true}}) << true;
+        CatalogDetailResult favourite;
+        favourite.favorite = true;
+        QTest::newRow("title page result") << QVariant::fromValue(favourite) << true;
+        QTest::newRow("favourite map") << QVariant(QVariantMap{{"favorite", true}}) << true;
         QTest::newRow("closed without result") << QVariant() << false;
     }
     void titlePageResultPatchesTheFavouriteAndRefreshes() {
@@ -533,8 +537,11 @@ private Q_SLOTS:
 
         click(item(card, QStringLiteral("cardTitle")));
         QTRY_COMPARE(navigator()->depth(), 2);
-        QCOMPARE(navigator()->currentItem()->property("screenName").toString(),
-                 QStringLiteral("CatalogDetailView"));
+        // The title page itself, for the title the card shows.
+        QQuickItem* page = navigator()->currentItem();
+        QCOMPARE(page->objectName(), QStringLiteral("catalogDetailView"));
+        QCOMPARE(page->property("item").value<CatalogItemModel>().id, id);
+        QCOMPARE(page->property("session").value<AuthSessionModel>().accessToken, m_token);
         m_gateway->clearLog();
         QVERIFY(navigator()->pop(result));
         // Whatever the result, the listing and the continue-watching row are fetched again.

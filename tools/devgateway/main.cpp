@@ -1,9 +1,14 @@
 // corvane-devgateway: the development gateway on loopback.
-//   corvane-devgateway [--port N] [--media DIR]
+//   corvane-devgateway [--port N] [--media DIR] [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
+// --slow answers an operation late and --fail answers it with a gateway error, so a
+// screen's loading and error states can be seen in the running app.
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHostAddress>
+#include <QSet>
+#include <QTimer>
 #include <cstdio>
 
 #include "server/dev_gateway.h"
@@ -23,9 +28,32 @@ int main(int argc, char** argv) {
     QCommandLineOption mediaOption(QStringLiteral("media"),
                                    QStringLiteral("Folder served under /media/."),
                                    QStringLiteral("dir"));
+    QCommandLineOption slowOption(QStringLiteral("slow"),
+                                  QStringLiteral("Answers the operation this many ms late."),
+                                  QStringLiteral("endpoint:ms"));
+    QCommandLineOption failOption(QStringLiteral("fail"),
+                                  QStringLiteral("Answers the operation with a gateway error."),
+                                  QStringLiteral("endpoint"));
     parser.addOption(portOption);
     parser.addOption(mediaOption);
+    parser.addOption(slowOption);
+    parser.addOption(failOption);
     parser.process(app);
+
+    QHash<QString, int> slow;
+    for (const QString& value : parser.values(slowOption)) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        bool ok = false;
+        const int ms = parts.value(1).toInt(&ok);
+        if (parts.size() != 2 || !ok || ms < 0) {
+            std::fprintf(stderr, "corvane-devgateway: --slow wants endpoint:ms, not %s\n",
+                         qPrintable(value));
+            return 2;
+        }
+        slow.insert(parts.first(), ms);
+    }
+    const QStringList failingList = parser.values(failOption);
+    const QSet<QString> failing(failingList.cbegin(), failingList.cend());
 
     devgw::DevGateway gateway;
     if (parser.isSet(mediaOption)) {
@@ -33,10 +61,27 @@ int main(int argc, char** argv) {
     }
     devgw::installModules(gateway);
 
-    devgw::HttpServer server([&gateway](const devgw::HttpRequest& request,
+    devgw::HttpServer server(
+        [&gateway, &app, slow, failing](const devgw::HttpRequest& request,
                                         std::shared_ptr<devgw::HttpExchange> exchange) {
-        exchange->respond(gateway.handle(request));
-    });
+            QString endpoint;
+            if (!slow.isEmpty() || !failing.isEmpty()) {
+                const auto body = devgw::Json::parse(request.body.toStdString(), nullptr, false);
+                if (body.is_object() && body.contains("endpoint") && body["endpoint"].is_string()) {
+                    endpoint = QString::fromStdString(body["endpoint"].get<std::string>());
+                }
+            }
+            const devgw::HttpResponse response =
+                failing.contains(endpoint)
+                    ? devgw::failure(QStringLiteral("Nao foi possivel carregar agora."))
+                    : gateway.handle(request);
+            const int delay = slow.value(endpoint, 0);
+            if (delay <= 0) {
+                exchange->respond(response);
+                return;
+            }
+            QTimer::singleShot(delay, &app, [exchange, response] { exchange->respond(response); });
+        });
     const quint16 port =
         server.listen(QHostAddress::LocalHost, parser.value(portOption).toUShort());
     if (port == 0) {

@@ -10,6 +10,7 @@
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/player/player_launcher.h"
+#include "view/title_detail/catalog_detail_launcher.h"
 
 namespace corvane {
 
@@ -184,6 +185,9 @@ void HomeViewState::updateSession(const QVariant& session) {
 }
 
 std::optional<bool> HomeViewState::favoriteFromResult(const QVariant& result) {
+    if (const auto favorite = catalogDetailResultFrom(result)) {
+        return favorite;
+    }
     QVariant value = result;
     if (value.canConvert<QJSValue>()) {
         value = value.value<QJSValue>().toVariant();
@@ -218,9 +222,7 @@ QCoro::Task<void> HomeViewState::openTitleRoute(CatalogItemModel item) {
     if (!navigator) {
         co_return;
     }
-    // The title page stands in as a named page until it is built.
-    const QVariant result =
-        co_await navigator->push(interimRoute(QStringLiteral("CatalogDetailView")));
+    const QVariant result = co_await openCatalogDetail(*navigator, m_session, item);
     if (!alive) {
         co_return;
     }

@@ -90,7 +90,8 @@ public:
     Q_INVOKABLE void toggleMaximizeWindow();
     Q_INVOKABLE void closeWindow();
 
-    // The favourite flag a closing title page reports: a map or an object with "favorite".
+    // The favourite flag a closing title page reports: its CatalogDetailResult, or a map or
+    // an object with "favorite".
     static std::optional<bool> favoriteFromResult(const QVariant& result);
 
 Q_SIGNALS:

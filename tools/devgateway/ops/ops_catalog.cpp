@@ -129,10 +129,15 @@ Json categoriesJson(const DemoCatalog& catalog, qint64 accountId, const QString&
     return dados;
 }
 
+// While enriching is true the gateway is still completing the title: no pictures, no
+// people, no backdrop on the item, and it asks to be asked again.
 Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileState& state,
-                const QString& origin) {
+                const QString& origin, bool enriching) {
     Json dados = Json::object();
     dados["item"] = catalog.itemJson(item, state);
+    if (enriching) {
+        dados["item"]["backdrop_url"] = nullptr;
+    }
 
     Json detail = Json::object();
     detail["title"] = s(item.title);
@@ -145,7 +150,7 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
     detail["genres"] = item.genres.isEmpty() ? Json(nullptr) : Json(s(item.genres));
     QString director;
     QStringList cast;
-    for (const DemoCredit& credit : item.credits) {
+    for (const DemoCredit& credit : enriching ? QList<DemoCredit>() : item.credits) {
         if (credit.role == QLatin1String("crew") && director.isEmpty()) {
             director = catalog.people().value(credit.person);
         } else if (credit.role == QLatin1String("cast")) {
@@ -171,17 +176,17 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
         a["status"] = "ready";
         assets.push_back(a);
     };
-    if (!catalog.posterPending(item.id)) {
+    if (!catalog.posterPending(item.id) && !enriching) {
         addAsset(item.id * 10 + 1, "poster", QStringLiteral("/images/poster/%1.jpg").arg(item.id));
     }
-    if (item.type != QLatin1String("live")) {
+    if (item.type != QLatin1String("live") && !enriching) {
         addAsset(item.id * 10 + 2, "backdrop",
                  QStringLiteral("/images/backdrop/%1.jpg").arg(item.id));
     }
     dados["assets"] = std::move(assets);
 
     Json contributors = Json::array();
-    for (const DemoCredit& credit : item.credits) {
+    for (const DemoCredit& credit : enriching ? QList<DemoCredit>() : item.credits) {
         Json c = Json::object();
         c["entity_type"] = "person";
         c["entity_tmdb_id"] = 100000 + credit.person;
@@ -228,12 +233,12 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
 
     Json onDemand = Json::object();
     Json queued = Json::object();
-    queued["images"] = 0;
-    queued["metadata"] = 0;
+    queued["images"] = enriching ? 2 : 0;
+    queued["metadata"] = enriching ? 1 : 0;
     onDemand["queued"] = queued;
-    onDemand["needed"] = false;
-    onDemand["started"] = false;
-    onDemand["retry_seconds"] = 8;
+    onDemand["needed"] = enriching;
+    onDemand["started"] = enriching;
+    onDemand["retry_seconds"] = enriching ? DemoCatalog::kEnrichmentRetrySeconds : 8;
     dados["on_demand"] = onDemand;
     return dados;
 }
@@ -285,14 +290,8 @@ Json nextEpisodeJson(const DemoCatalog& catalog, const DemoItem& item, const Jso
         dados["has_next"] = false;
         return dados;
     }
-    const DemoSource* next = nullptr;
-    for (const DemoSource* src : catalog.episodesInOrder(item)) {
-        if (std::pair<qint64, qint64>(src->season.value_or(0), src->episode.value_or(0)) >
-            std::pair<qint64, qint64>(*season, *episode)) {
-            next = src;
-            break;
-        }
-    }
+    const DemoSource* next = catalog.episodeAfter(
+        item, *season, *episode, group.isEmpty() && current ? current->groupTitle : group);
     if (!next) {
         dados["has_next"] = false;
         return dados;
@@ -532,8 +531,9 @@ void installCatalogModule(DevGateway& gateway) {
            if (!item) {
                return failure(QStringLiteral("Titulo nao encontrado."));
            }
-           return success(
-               detailJson(c, *item, c.profile(p.accountId, p.profileId), gw->publicOrigin()));
+           const bool enriching = c.takeDetailFetch(*item);
+           return success(detailJson(c, *item, c.profile(p.accountId, p.profileId),
+                                     gw->publicOrigin(), enriching));
        });
 
     op(kCatalog, "player_catalog_proximo_episodio",

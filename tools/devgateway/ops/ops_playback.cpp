@@ -37,16 +37,10 @@ const DemoSource* continueSource(const DemoCatalog& catalog, const DemoItem& ite
     if (!latest->completedAt) {
         return src;
     }
-    if (item.type != QLatin1String("series") || !src) {
+    if (item.type != QLatin1String("series") || !src || !src->season || !src->episode) {
         return nullptr;
     }
-    const auto episodes = catalog.episodesInOrder(item);
-    for (qsizetype i = 0; i + 1 < episodes.size(); ++i) {
-        if (episodes[i]->id == src->id) {
-            return episodes[i + 1];
-        }
-    }
-    return nullptr;
+    return catalog.episodeAfter(item, *src->season, *src->episode, src->groupTitle);
 }
 
 }  // namespace

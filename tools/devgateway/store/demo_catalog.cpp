@@ -83,6 +83,8 @@ DemoCatalog::DemoCatalog() {
     for (int i = 0; i < kLive; ++i) {
         addLive(i);
     }
+    // Added after every base title so the other titles keep their source ids.
+    addSecondList(m_items[m_itemIndex.value(kTwoListSeriesId)]);
     bool ok = false;
     const int extra = qEnvironmentVariableIntValue("CORVANE_DEVGATEWAY_EXTRA_MOVIES", &ok);
     if (ok && extra > 0) {
@@ -127,6 +129,7 @@ void DemoCatalog::addMovie(int index) {
     item.hue = static_cast<int>(seed % 360);
     item.certification = QLatin1String(kCertifications[(seed >> 3) % count(kCertifications)]);
     item.firstSeenAt = dateTimeText(static_cast<int>((index * 5) % 120), index);
+    item.enrichedLater = index < kMovies && index % 10 == 7;
     item.overview = QStringLiteral(
                         "Em %1, uma busca inesperada muda a vida de quem vive a "
                         "sombra de %2.")
@@ -176,6 +179,7 @@ void DemoCatalog::addSeries(int index) {
     item.hue = static_cast<int>(seed % 360);
     item.certification = QLatin1String(kCertifications[(seed >> 3) % count(kCertifications)]);
     item.firstSeenAt = dateTimeText((index * 9) % 60, index);
+    item.enrichedLater = index == 4;
     item.overview = QStringLiteral(
                         "%1 acompanha um grupo de vizinhos que guarda um segredo "
                         "antigo.")
@@ -244,6 +248,65 @@ void DemoCatalog::addLive(int index) {
     src.mediaPath = QStringLiteral("/media/live.ts");
 }
 
+void DemoCatalog::addSecondList(DemoItem& series) {
+    const QString list = QStringLiteral("SÉRIES | %1 (Legendado)").arg(series.title);
+    const QList<qint64> firstList = series.sourceIds;
+    for (qint64 id : firstList) {
+        const DemoSource copy = *source(id);
+        if (copy.season != 1 || copy.episode.value_or(0) > kSecondListEpisodes) {
+            continue;
+        }
+        DemoSource& src = newSource(series);
+        const qint64 newId = src.id;
+        src = copy;
+        src.id = newId;
+        src.rawTitle = copy.rawTitle + QStringLiteral(" LEG");
+        src.groupTitle = list;
+        src.tmdbEpisodeId = 9000000 + newId;
+    }
+    const char* const extras[] = {"Bastidores", "Entrevistas"};
+    for (const char* extra : extras) {
+        DemoSource& src = newSource(series);
+        src.rawTitle = QStringLiteral("%1 - %2").arg(series.title, QLatin1String(extra));
+        src.groupTitle = QStringLiteral("Series | ") + series.title;
+        src.overview = QStringLiteral("%1 de %2.").arg(QLatin1String(extra), series.title);
+        src.runtime = 12;
+        src.mediaPath = QStringLiteral("/media/movie.mp4");
+    }
+}
+
+// What every new profile has already watched: the second list's copy of the two-list
+// series' first episode, not its first list's. Kept out of the continue-watching row.
+void DemoCatalog::seedProfile(DemoProfileState& state) const {
+    const DemoItem* series = item(kTwoListSeriesId);
+    if (!series) {
+        return;
+    }
+    for (qint64 id : series->sourceIds) {
+        const DemoSource* src = source(id);
+        if (src->season == 1 && src->episode == 1 && src->groupTitle.startsWith(u"SÉRIES")) {
+            DemoProgress& p = state.progress[src->id];
+            p.id = 1000000 + src->id;
+            p.itemId = src->itemId;
+            p.sourceId = src->id;
+            p.duration = src->runtime * 60;
+            p.position = p.duration;
+            p.percent = 100.0;
+            p.lastPlayedAt = dateTimeText(2, 0);
+            p.completedAt = p.lastPlayedAt;
+            p.completedBy = QStringLiteral("manual");
+            state.hiddenFromContinue.insert(src->itemId);
+        }
+    }
+}
+
+bool DemoCatalog::takeDetailFetch(const DemoItem& item) {
+    if (!item.enrichedLater) {
+        return false;
+    }
+    return ++m_detailFetches[item.id] <= kEnrichmentFetches;
+}
+
 void DemoCatalog::addExtraMovies(int count) {
     // Extra titles are generated past the base list, so the base stays the same.
     for (int i = 0; i < count; ++i) {
@@ -291,7 +354,13 @@ void DemoCatalog::setCategoryOrder(qint64 accountId, const QString& type,
 }
 
 DemoProfileState& DemoCatalog::profile(qint64 accountId, qint64 profileId) {
-    return m_profiles[accountId * 1000000 + profileId];
+    const qint64 key = accountId * 1000000 + profileId;
+    auto it = m_profiles.find(key);
+    if (it == m_profiles.end()) {
+        it = m_profiles.insert(key, DemoProfileState());
+        seedProfile(*it);
+    }
+    return *it;
 }
 
 bool DemoCatalog::posterPending(qint64 itemId) const {
@@ -501,6 +570,27 @@ QList<const DemoSource*> DemoCatalog::episodesInOrder(const DemoItem& item) cons
                std::pair(b->season.value_or(0), b->episode.value_or(0));
     });
     return out;
+}
+
+const DemoSource* DemoCatalog::episodeAfter(const DemoItem& item, qint64 season, qint64 episode,
+                                            const QString& group) const {
+    const DemoSource* next = nullptr;
+    for (const DemoSource* src : episodesInOrder(item)) {
+        if (!src->season || !src->episode ||
+            std::pair<qint64, qint64>(*src->season, *src->episode) <=
+                std::pair<qint64, qint64>(season, episode)) {
+            continue;
+        }
+        if (!next) {
+            next = src;
+        } else if (src->season != next->season || src->episode != next->episode) {
+            break;
+        }
+        if (!group.isEmpty() && src->groupTitle == group) {
+            return src;
+        }
+    }
+    return next;
 }
 
 }  // namespace devgw

@@ -67,6 +67,9 @@ struct DemoItem {
     QList<DemoCredit> credits;
     QList<qint64> sourceIds;
     QList<DemoSeason> seasons;
+    // The gateway is still completing this title's pictures and people for its first
+    // kEnrichmentFetches detail answers.
+    bool enrichedLater = false;
 };
 
 struct DemoProgress {
@@ -93,6 +96,13 @@ public:
     static constexpr int kMovies = 60;
     static constexpr int kSeries = 15;
     static constexpr int kLive = 30;
+    // The series found in two of the user's lists: its first list holds every episode and
+    // two extras without numbers, its second list only the first three episodes, and every
+    // new profile has watched the second list's copy of episode 1:1.
+    static constexpr qint64 kTwoListSeriesId = kMovies + 4;
+    static constexpr int kSecondListEpisodes = 3;
+    static constexpr int kEnrichmentFetches = 2;
+    static constexpr int kEnrichmentRetrySeconds = 5;
 
     // Builds the base catalogue, grown by CORVANE_DEVGATEWAY_EXTRA_MOVIES when set.
     DemoCatalog();
@@ -110,6 +120,11 @@ public:
     void setCategoryOrder(qint64 accountId, const QString& type, const QStringList& order);
 
     DemoProfileState& profile(qint64 accountId, qint64 profileId);
+
+    // Counts one detail answer of the title; true while its enrichment is still running.
+    bool takeDetailFetch(const DemoItem& item);
+    // Starts every title's enrichment again, as after a new import.
+    void resetEnrichment() { m_detailFetches.clear(); }
 
     // Posters that are "still being looked up": absent from listings until asked for.
     bool posterPending(qint64 itemId) const;
@@ -136,6 +151,10 @@ public:
 
     // Sources of a series in episode order.
     QList<const DemoSource*> episodesInOrder(const DemoItem& item) const;
+    // The first episode numbered after current (both numbers needed), from the list named
+    // group when it has that episode; none after the last one.
+    const DemoSource* episodeAfter(const DemoItem& item, qint64 season, qint64 episode,
+                                   const QString& group) const;
 
     static QString nowText();
 
@@ -143,6 +162,8 @@ private:
     void addMovie(int index);
     void addSeries(int index);
     void addLive(int index);
+    void addSecondList(DemoItem& series);
+    void seedProfile(DemoProfileState& state) const;
     DemoSource& newSource(DemoItem& item);
 
     QList<DemoItem> m_items;
@@ -153,6 +174,7 @@ private:
     QHash<QString, QStringList> m_categoryOrder;  // "<account>|<type>"
     QHash<qint64, DemoProfileState> m_profiles;
     QSet<qint64> m_postersFound;
+    QHash<qint64, int> m_detailFetches;
     qint64 m_nextSourceId = 1001;
     qint64 m_nextProgressId = 1;
     qint64 m_sequence = 0;

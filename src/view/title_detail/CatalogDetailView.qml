@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The title page: the skeleton while the detail loads, the error state with a retry when
+// it cannot, and the loaded page: backdrop, dark layer, gradient, one scrolling column and
+// the way out. CatalogDetailViewState holds the logic; this file lays out and binds.
+FocusScope {
+    id: root
+    objectName: "catalogDetailView"
+
+    property var session
+    property var item
+    property Navigator navigator
+
+    readonly property alias viewState: viewState
+
+    CatalogDetailViewState {
+        id: viewState
+        session: root.session
+        item: root.item
+        navigator: root.navigator
+        view: root
+    }
+
+    Component.onCompleted: viewState.start()
+
+    // Escape and the system back action (the navigator host asks the top route first).
+    function handleEscape() {
+        return viewState.handleEscape()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    // The window has no system title bar; the page's background moves it.
+    MouseArea {
+        anchors.fill: parent
+        onPressed: WindowShell.startMove()
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: viewState.phase === "loading"
+        sourceComponent: CatalogDetailSkeleton {
+            title: viewState.itemTitle
+            pictureUrl: viewState.skeletonPictureUrl
+            onBack: viewState.leaveWithoutResult()
+            onHome: viewState.goHome()
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: viewState.phase === "error"
+        sourceComponent: AppErrorState {
+            objectName: "detailErrorState"
+            title: viewState.itemTitle
+            message: viewState.errorMessage
+            icon: "error_outline"
+            onRetry: viewState.retry()
+        }
+    }
+
+    Loader {
+        id: contentLoader
+        anchors.fill: parent
+        active: viewState.phase === "loaded"
+        sourceComponent: Item {
+            objectName: "detailContent"
+            enabled: !viewState.closing
+
+            CachedPosterImage {
+                objectName: "detailBackdrop"
+                anchors.fill: parent
+                url: viewState.backdropUrl
+                bucket: "backdrops"
+                fit: Image.PreserveAspectCrop
+                placeholderIcon: "movie"
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.55)
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.10) }
+                    GradientStop { position: 0.55; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.55) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.96) }
+                }
+            }
+
+            Flickable {
+                id: scroller
+                objectName: "detailScroll"
+                anchors.fill: parent
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                // Always scrollable, even when the column is shorter than the page.
+                contentHeight: Math.max(height + 1, column.y + column.height + 48)
+                ScrollBar.vertical: ScrollBar {}
+
+                Column {
+                    id: column
+                    x: 56
+                    y: Math.max(120, scroller.height * 0.42)
+                    width: Math.min(scroller.width - 112, 980)
+
+                    CatalogDetailSummaryBlock {
+                        width: parent.width
+                        state: viewState
+                    }
+                }
+            }
+
+            CatalogDetailNavigationButtons {
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.margins: 20
+                onBack: viewState.closeDetail()
+                onHome: viewState.goHome()
+            }
+        }
+    }
+}

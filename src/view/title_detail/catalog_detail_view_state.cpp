@@ -1,0 +1,592 @@
+#include "view/title_detail/catalog_detail_view_state.h"
+
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QQuickWindow>
+#include <QTimer>
+#include <exception>
+
+#include "controller/error_text.h"
+#include "service/gateway/favorite_service.h"
+#include "service/gateway/playback_service.h"
+#include "utils/guarded.h"
+#include "utils/log.h"
+#include "view/player/player_launcher.h"
+#include "view/title_detail/catalog_detail_helpers.h"
+#include "view/title_detail/catalog_detail_launcher.h"
+#include "view/title_detail/catalog_detail_playback.h"
+
+namespace corvane {
+
+namespace {
+
+QCoro::Task<PlayerResult> openRealPlayer(Navigator& navigator, CatalogItemModel item,
+                                         CatalogSourceModel source) {
+    PlayerResult result = co_await openPlayer(navigator, std::move(item), std::move(source), false);
+    co_return result;
+}
+
+}  // namespace
+
+CatalogDetailViewState::CatalogDetailViewState(QObject* parent)
+    : QObject(parent),
+      m_controller(new CatalogDetailController(CatalogDetailTimings{}, this)),
+      m_selection(new CatalogDetailSelectionController(this)),
+      m_playerOpener([](Navigator& navigator, CatalogItemModel item, CatalogSourceModel source) {
+          return openRealPlayer(navigator, std::move(item), std::move(source));
+      }) {
+    connect(m_selection, &CatalogDetailSelectionController::changed, this,
+            &CatalogDetailViewState::updateContent);
+}
+
+CatalogDetailViewState::~CatalogDetailViewState() {
+    disconnect(m_controller, nullptr, this, nullptr);
+    disconnect(m_selection, nullptr, this, nullptr);
+    m_controller->dispose();
+}
+
+void CatalogDetailViewState::setSession(const QVariant& session) {
+    if (!session.canConvert<AuthSessionModel>()) {
+        return;
+    }
+    m_session = session.value<AuthSessionModel>();
+    Q_EMIT sessionChanged();
+}
+
+void CatalogDetailViewState::setItem(const QVariant& item) {
+    if (!item.canConvert<CatalogItemModel>()) {
+        return;
+    }
+    m_item = item.value<CatalogItemModel>();
+    if (!m_loaded) {
+        m_favorite = m_item.isFavorite;
+    }
+    Q_EMIT itemChanged();
+}
+
+void CatalogDetailViewState::setNavigator(Navigator* navigator) {
+    if (m_navigator != navigator) {
+        m_navigator = navigator;
+        Q_EMIT navigatorChanged();
+    }
+}
+
+void CatalogDetailViewState::setView(QQuickItem* view) {
+    if (m_view != view) {
+        m_view = view;
+        Q_EMIT viewChanged();
+    }
+}
+
+void CatalogDetailViewState::setSeasonRow(QQuickItem* row) {
+    if (m_seasonRow != row) {
+        m_seasonRow = row;
+        Q_EMIT rowsChanged();
+    }
+}
+
+void CatalogDetailViewState::setEpisodeRow(QQuickItem* row) {
+    if (m_episodeRow != row) {
+        m_episodeRow = row;
+        Q_EMIT rowsChanged();
+    }
+}
+
+// ---- what the page shows
+
+std::optional<QString> CatalogDetailViewState::skeletonPictureFor(const CatalogItemModel& item) {
+    if (auto backdrop = title_detail::nonEmpty(item.backdropUrl)) {
+        return backdrop;
+    }
+    return title_detail::nonEmpty(item.posterUrl);
+}
+
+QString CatalogDetailViewState::pageTitleFor(const CatalogDetailModel& detail) {
+    return title_detail::pageTitle(detail);
+}
+
+CatalogDetailPictures CatalogDetailViewState::picturesFor(
+    const CatalogDetailModel& detail, const std::optional<CatalogSourceModel>& preferred,
+    const QList<CatalogSourceModel>& sources) {
+    CatalogDetailPictures pictures;
+    pictures.channelLogo = title_detail::channelLogo(detail, sources, preferred);
+    pictures.poster = title_detail::pagePosterUrl(detail, pictures.channelLogo);
+    pictures.backdrop = title_detail::pageBackdropUrl(detail, pictures.poster);
+    return pictures;
+}
+
+QString CatalogDetailViewState::phase() const {
+    if (m_loaded) {
+        return QStringLiteral("loaded");
+    }
+    return m_failed ? QStringLiteral("error") : QStringLiteral("loading");
+}
+
+QString CatalogDetailViewState::contentType() const {
+    return m_boundDetail ? m_boundDetail->item.contentType : m_item.contentType;
+}
+
+QVariant CatalogDetailViewState::preferredSourceValue() const {
+    return m_preferred ? QVariant::fromValue(*m_preferred) : QVariant();
+}
+
+QString CatalogDetailViewState::preferredSourceTitle() const {
+    if (!m_preferred) {
+        return QString();
+    }
+    if (m_preferred->seasonNumber && m_preferred->episodeNumber) {
+        QString text = QStringLiteral("T%1 E%2")
+                           .arg(*m_preferred->seasonNumber)
+                           .arg(*m_preferred->episodeNumber);
+        if (m_preferred->episodeTitle && !m_preferred->episodeTitle->isEmpty()) {
+            text += QStringLiteral(" · ") + *m_preferred->episodeTitle;
+        }
+        return text;
+    }
+    return m_preferred->rawTitle;
+}
+
+bool CatalogDetailViewState::hasSources() const {
+    return !m_selection->sources().isEmpty();
+}
+
+bool CatalogDetailViewState::refreshing() const {
+    return m_controller->refreshing();
+}
+
+int CatalogDetailViewState::similarCount() const {
+    const auto payload = m_controller->payload();
+    return payload ? static_cast<int>(payload->similar.size()) : 0;
+}
+
+bool CatalogDetailViewState::watched() const {
+    const auto& sources = m_selection->sources();
+    if (contentType() == QLatin1String("series")) {
+        return title_detail::isSeriesWatched(sources);
+    }
+    return m_preferred && m_preferred->isWatched;
+}
+
+CatalogItemModel CatalogDetailViewState::currentItem() const {
+    const CatalogItemModel& base = m_boundDetail ? m_boundDetail->item : m_item;
+    return base.copyWith({.isFavorite = m_favorite});
+}
+
+// ---- load states
+
+void CatalogDetailViewState::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_favorite = m_item.isFavorite;
+    connect(m_controller, &CatalogDetailController::changed, this,
+            &CatalogDetailViewState::rebuild);
+    m_controller->loadInitial(m_session.accessToken, m_item.id);
+    rebuild();
+}
+
+void CatalogDetailViewState::retry() {
+    m_controller->retry();
+    rebuild();
+}
+
+void CatalogDetailViewState::rebuild() {
+    const auto& payload = m_controller->payload();
+    switch (m_controller->phase()) {
+        case CatalogDetailController::Phase::Loading:
+            m_loaded = false;
+            m_failed = false;
+            m_errorMessage.clear();
+            Q_EMIT changed();
+            return;
+        case CatalogDetailController::Phase::Failed:
+            m_loaded = false;
+            m_failed = true;
+            m_errorMessage = m_controller->errorText();
+            Q_EMIT changed();
+            return;
+        case CatalogDetailController::Phase::Loaded:
+            break;
+    }
+    if (!payload) {
+        return;
+    }
+    m_failed = false;
+    m_errorMessage.clear();
+    m_controller->scheduleOnDemandRefresh(payload->detail.onDemand);
+    const bool first = !m_loaded;
+    m_loaded = true;
+    bindIfNew(payload->detail);
+    updateContent();
+    if (first && !m_focusGiven) {
+        m_focusGiven = true;
+        afterNextFrame([this] {
+            if (shown()) {
+                m_view->forceActiveFocus();
+            }
+        });
+    }
+}
+
+void CatalogDetailViewState::bindIfNew(const CatalogDetailModel& detail) {
+    if (m_boundDetail && *m_boundDetail == detail) {
+        return;
+    }
+    m_boundDetail = detail;
+    m_favorite = detail.item.isFavorite;
+    m_selection->bindDetail(detail);
+}
+
+void CatalogDetailViewState::updateContent() {
+    if (!m_boundDetail) {
+        return;
+    }
+    m_title = pageTitleFor(*m_boundDetail);
+    m_preferred = computePreferred();
+    m_pictures = picturesFor(*m_boundDetail, m_preferred, m_selection->sources());
+    scheduleInitialSeriesPosition();
+    Q_EMIT changed();
+}
+
+QList<CatalogSourceModel> CatalogDetailViewState::selectedEpisodes() const {
+    return title_detail::episodesForSelectedSource(m_selection->sources(),
+                                                   m_selection->selectedSourceLabel());
+}
+
+std::optional<CatalogSourceModel> CatalogDetailViewState::computePreferred() const {
+    return title_detail::preferredSource(contentType(), m_selection->sources(),
+                                         m_selection->selectedSourceLabel(),
+                                         m_selection->selectedMovieSourceId(), m_series.selected());
+}
+
+// ---- ways out
+
+bool CatalogDetailViewState::handleEscape() {
+    if (!m_loaded) {
+        return false;
+    }
+    closeDetail();
+    return true;
+}
+
+void CatalogDetailViewState::closeDetail() {
+    if (m_closeRequested) {
+        return;
+    }
+    m_closeRequested = true;
+    Q_EMIT changed();
+    // A favourite change on its way decides the flag the opener gets: wait for it.
+    if (m_favoriteInFlight == 0) {
+        popWithResult();
+    }
+}
+
+void CatalogDetailViewState::popWithResult() {
+    if (!m_navigator || m_navigator->currentItem() != m_view) {
+        return;
+    }
+    CatalogDetailResult result;
+    result.favorite = m_favorite;
+    m_navigator->pop(QVariant::fromValue(result));
+}
+
+void CatalogDetailViewState::leaveWithoutResult() {
+    if (m_navigator && m_navigator->currentItem() == m_view) {
+        m_navigator->pop();
+    }
+}
+
+void CatalogDetailViewState::goHome() {
+    if (m_navigator) {
+        m_navigator->popToFirst();
+    }
+}
+
+// ---- gateway changes
+
+void CatalogDetailViewState::runAction(QCoro::Task<void> task) {
+    (void)runActionTask(std::move(task));
+}
+
+QCoro::Task<void> CatalogDetailViewState::runActionTask(QCoro::Task<void> task) {
+    auto alive = guard(this);
+    QString failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!alive || failure.isEmpty()) {
+        co_return;
+    }
+    qCDebug(lcUiState).noquote() << "[CatalogDetail] action failed:" << failure;
+    m_actionError = failure;
+    Q_EMIT changed();
+}
+
+void CatalogDetailViewState::setFavorite(bool favorite) {
+    runAction(changeFavorite(favorite));
+}
+
+QCoro::Task<void> CatalogDetailViewState::changeFavorite(bool favorite) {
+    if (favorite == m_favorite || m_closeRequested) {
+        co_return;
+    }
+    auto alive = guard(this);
+    const QString token = m_session.accessToken;
+    const qint64 itemId = currentItem().id;
+    m_actionError.clear();
+    ++m_favoriteInFlight;
+    Q_EMIT changed();
+    const FavoriteService favorites;
+    std::exception_ptr failure;
+    std::optional<bool> answer;
+    try {
+        const bool now = co_await favorites.toggle(token, itemId);
+        answer = now;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;
+    }
+    --m_favoriteInFlight;
+    if (answer) {
+        m_favorite = *answer;
+    }
+    Q_EMIT changed();
+    if (m_closeRequested && m_favoriteInFlight == 0) {
+        popWithResult();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void CatalogDetailViewState::setWatched(bool watched) {
+    if (contentType() == QLatin1String("series")) {
+        setSeriesWatched(watched);
+    } else {
+        setItemWatched(watched);
+    }
+}
+
+void CatalogDetailViewState::setItemWatched(bool watched) {
+    runAction(changeItemWatched(watched));
+}
+
+void CatalogDetailViewState::setSeriesWatched(bool watched) {
+    runAction(changeSeriesWatched(watched));
+}
+
+void CatalogDetailViewState::setSeasonWatched(int season, bool watched) {
+    runAction(changeSeasonWatched(season, watched));
+}
+
+QCoro::Task<void> CatalogDetailViewState::changeItemWatched(bool watched) {
+    co_await changeWatched(WatchedKind::Item, std::nullopt, watched);
+}
+
+QCoro::Task<void> CatalogDetailViewState::changeSeriesWatched(bool watched) {
+    co_await changeWatched(WatchedKind::Series, std::nullopt, watched);
+}
+
+QCoro::Task<void> CatalogDetailViewState::changeSeasonWatched(qint64 season, bool watched) {
+    co_await changeWatched(WatchedKind::Season, season, watched);
+}
+
+QCoro::Task<void> CatalogDetailViewState::changeWatched(WatchedKind kind,
+                                                        std::optional<qint64> season,
+                                                        bool watched) {
+    auto alive = guard(this);
+    const QString token = m_session.accessToken;
+    const qint64 itemId = currentItem().id;
+    m_actionError.clear();
+    ++m_watchedInFlight;
+    Q_EMIT changed();
+    const PlaybackService playback;
+    WatchedScope scope;
+    scope.seasonNumber = season;
+    std::exception_ptr failure;
+    try {
+        co_await playback.setWatched(token, itemId, watched, scope);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;
+    }
+    --m_watchedInFlight;
+    if (failure) {
+        Q_EMIT changed();
+        std::rethrow_exception(failure);
+    }
+    // Only now, with the gateway's yes, do the sources change.
+    switch (kind) {
+        case WatchedKind::Item:
+            m_selection->setAllSourcesWatched(watched);
+            break;
+        case WatchedKind::Series:
+            m_selection->setSeriesWatched(watched);
+            break;
+        case WatchedKind::Season:
+            m_selection->setSeasonWatched(*season, watched);
+            break;
+    }
+    Q_EMIT changed();
+}
+
+// ---- choices and playback
+
+void CatalogDetailViewState::selectSourceLabel(const QString& label) {
+    m_selection->selectSourceLabel(label);
+}
+
+void CatalogDetailViewState::selectMovieSource(const QVariant& source) {
+    if (!source.canConvert<CatalogSourceModel>()) {
+        return;
+    }
+    m_selection->selectMovieSource(source.value<CatalogSourceModel>());
+}
+
+void CatalogDetailViewState::selectSeriesSource(const QVariant& source, bool scroll) {
+    if (!source.canConvert<CatalogSourceModel>()) {
+        return;
+    }
+    pickSeriesSource(source.value<CatalogSourceModel>(), scroll);
+}
+
+void CatalogDetailViewState::pickSeriesSource(const std::optional<CatalogSourceModel>& source,
+                                              bool scroll) {
+    if (!m_series.select(source)) {
+        return;
+    }
+    updateContent();
+    if (scroll) {
+        const CatalogSourceModel target = *source;
+        afterNextFrame([this, target] {
+            if (shown()) {
+                scrollSeasonsToSource(target);
+                scrollEpisodesToSource(target);
+            }
+        });
+    }
+}
+
+void CatalogDetailViewState::playPreferred() {
+    if (m_preferred) {
+        runAction(play(*m_preferred, false));
+    }
+}
+
+void CatalogDetailViewState::playEpisode(const QVariant& source) {
+    if (source.canConvert<CatalogSourceModel>()) {
+        runAction(play(source.value<CatalogSourceModel>(), true));
+    }
+}
+
+QCoro::Task<void> CatalogDetailViewState::play(CatalogSourceModel source, bool pickFirst) {
+    auto alive = guard(this);
+    QPointer<Navigator> navigator = m_navigator;
+    if (!navigator || m_closeRequested) {
+        co_return;
+    }
+    if (pickFirst) {
+        pickSeriesSource(source, true);
+    }
+    const CatalogItemModel item = currentItem();
+    const PlayerResult result = co_await m_playerOpener(*navigator, item, source);
+    // A channel's play result is not taken back.
+    if (!alive || item.contentType == QLatin1String("live")) {
+        co_return;
+    }
+    if (const auto played = title_detail::sourceFromPlayerResult(source, result)) {
+        replaceSourceProgress(*played);
+    }
+}
+
+void CatalogDetailViewState::replaceSourceProgress(const CatalogSourceModel& source) {
+    m_selection->replaceSource(source);
+    pickSeriesSource(
+        title_detail::seriesSourceAfterPlayback(contentType(), m_selection->sources(),
+                                                m_selection->selectedSourceLabel(), source),
+        true);
+}
+
+// ---- positioning of the series rows
+
+bool CatalogDetailViewState::shown() const {
+    return m_view && m_view->isVisible() && !m_closeRequested;
+}
+
+void CatalogDetailViewState::afterNextFrame(std::function<void()> action) {
+    QQuickWindow* window = m_view ? m_view->window() : nullptr;
+    if (!window || !window->isExposed()) {
+        QTimer::singleShot(0, this, std::move(action));
+        return;
+    }
+    connect(window, &QQuickWindow::frameSwapped, this, std::move(action),
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->update();
+}
+
+void CatalogDetailViewState::scheduleInitialSeriesPosition() {
+    if (!m_series.takeInitialPosition(contentType(), m_preferred)) {
+        return;
+    }
+    const CatalogSourceModel target = *m_preferred;
+    afterNextFrame([this, target] {
+        if (shown()) {
+            scrollSeasonsToSource(target);
+            scrollEpisodesToSource(target);
+        }
+    });
+}
+
+std::optional<double> CatalogDetailViewState::maxOffsetOf(QQuickItem* row) {
+    if (!row || row->width() <= 0) {
+        return std::nullopt;
+    }
+    return std::max<double>(0, row->property("contentWidth").toDouble() - row->width());
+}
+
+void CatalogDetailViewState::animateRow(QQuickItem* row, const title_detail::ScrollTarget& target) {
+    auto* animation = new QPropertyAnimation(row, "contentX", row);
+    animation->setDuration(target.durationMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(target.offset);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CatalogDetailViewState::scrollSeasonsToSource(const CatalogSourceModel& source) {
+    if (!m_boundDetail) {
+        return;
+    }
+    if (const auto target = title_detail::seasonScrollTarget(m_boundDetail->seasons, source,
+                                                             maxOffsetOf(m_seasonRow))) {
+        animateRow(m_seasonRow, *target);
+    }
+}
+
+void CatalogDetailViewState::scrollEpisodesToSource(const CatalogSourceModel& source) {
+    if (const auto target = title_detail::episodeScrollTarget(selectedEpisodes(), source,
+                                                              maxOffsetOf(m_episodeRow))) {
+        animateRow(m_episodeRow, *target);
+    }
+}
+
+void CatalogDetailViewState::scrollEpisodesToSeason(int season) {
+    const auto tap =
+        title_detail::seasonTap(m_selection->sources(), m_selection->selectedSourceLabel(), season,
+                                maxOffsetOf(m_episodeRow));
+    if (!tap.episode) {
+        return;
+    }
+    pickSeriesSource(tap.episode, false);
+    if (tap.episodeScroll) {
+        animateRow(m_episodeRow, *tap.episodeScroll);
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,218 @@
+#pragma once
+// The title page's logic: its detail controller and load states, the loaded page's
+// sources and choices, the picture chains, the favourite and watched changes, playback
+// with its return, the series rows' positioning and the ways out. CatalogDetailView.qml
+// lays out and forwards input here.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+
+#include "controller/catalog_detail_controller.h"
+#include "model/auth_session_model.h"
+#include "model/catalog_detail_model.h"
+#include "model/catalog_item_model.h"
+#include "model/catalog_source_model.h"
+#include "model/playback_progress_model.h"
+#include "view/shell/navigator.h"
+#include "view/title_detail/catalog_detail_playback.h"
+#include "view/title_detail/catalog_detail_selection_controller.h"
+
+namespace corvane {
+
+// What the loaded page shows as pictures, each none when there is none.
+struct CatalogDetailPictures {
+    std::optional<QString> channelLogo;
+    std::optional<QString> poster;
+    std::optional<QString> backdrop;
+};
+
+class CatalogDetailViewState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant session READ sessionValue WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(QVariant item READ itemValue WRITE setItem NOTIFY itemChanged)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    // The page item: its window's frames time the focus and the rows' positioning.
+    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
+    // The series rows (horizontal Flickables) once they are built; none until then.
+    Q_PROPERTY(QQuickItem* seasonRow READ seasonRow WRITE setSeasonRow NOTIFY rowsChanged)
+    Q_PROPERTY(QQuickItem* episodeRow READ episodeRow WRITE setEpisodeRow NOTIFY rowsChanged)
+
+    // "loading", "error" or "loaded"
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(QString itemTitle READ itemTitle NOTIFY itemChanged)
+    Q_PROPERTY(QString skeletonPictureUrl READ skeletonPictureUrl NOTIFY itemChanged)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString contentType READ contentType NOTIFY changed)
+    Q_PROPERTY(QString posterUrl READ posterUrl NOTIFY changed)
+    Q_PROPERTY(QString backdropUrl READ backdropUrl NOTIFY changed)
+    Q_PROPERTY(QString channelLogoUrl READ channelLogoUrl NOTIFY changed)
+    Q_PROPERTY(QVariant preferredSource READ preferredSourceValue NOTIFY changed)
+    Q_PROPERTY(QString preferredSourceTitle READ preferredSourceTitle NOTIFY changed)
+    Q_PROPERTY(bool hasSources READ hasSources NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    Q_PROPERTY(int similarCount READ similarCount NOTIFY changed)
+    Q_PROPERTY(bool favorite READ favorite NOTIFY changed)
+    Q_PROPERTY(bool favoriteBusy READ favoriteBusy NOTIFY changed)
+    Q_PROPERTY(bool watched READ watched NOTIFY changed)
+    Q_PROPERTY(bool watchedBusy READ watchedBusy NOTIFY changed)
+    Q_PROPERTY(QString actionError READ actionError NOTIFY changed)
+    // Set once the page is leaving (by its back action, perhaps waiting for a favourite).
+    Q_PROPERTY(bool closing READ closing NOTIFY changed)
+
+public:
+    using PlayerOpener =
+        std::function<QCoro::Task<PlayerResult>(Navigator&, CatalogItemModel, CatalogSourceModel)>;
+
+    explicit CatalogDetailViewState(QObject* parent = nullptr);
+    ~CatalogDetailViewState() override;
+
+    QVariant sessionValue() const { return QVariant::fromValue(m_session); }
+    void setSession(const QVariant& session);
+    QVariant itemValue() const { return QVariant::fromValue(m_item); }
+    void setItem(const QVariant& item);
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator);
+    QQuickItem* view() const { return m_view; }
+    void setView(QQuickItem* view);
+    QQuickItem* seasonRow() const { return m_seasonRow; }
+    void setSeasonRow(QQuickItem* row);
+    QQuickItem* episodeRow() const { return m_episodeRow; }
+    void setEpisodeRow(QQuickItem* row);
+
+    QString phase() const;
+    QString errorMessage() const { return m_errorMessage; }
+    QString itemTitle() const { return m_item.title; }
+    QString skeletonPictureUrl() const { return skeletonPictureFor(m_item).value_or(QString()); }
+    QString title() const { return m_title; }
+    QString contentType() const;
+    QString posterUrl() const { return m_pictures.poster.value_or(QString()); }
+    QString backdropUrl() const { return m_pictures.backdrop.value_or(QString()); }
+    QString channelLogoUrl() const { return m_pictures.channelLogo.value_or(QString()); }
+    QVariant preferredSourceValue() const;
+    QString preferredSourceTitle() const;
+    bool hasSources() const;
+    bool refreshing() const;
+    int similarCount() const;
+    bool favorite() const { return m_favorite; }
+    bool favoriteBusy() const { return m_favoriteInFlight > 0; }
+    bool watched() const;
+    bool watchedBusy() const { return m_watchedInFlight > 0; }
+    QString actionError() const { return m_actionError; }
+    bool closing() const { return m_closeRequested; }
+
+    const std::optional<CatalogSourceModel>& preferredSource() const { return m_preferred; }
+    const std::optional<CatalogDetailModel>& shownDetail() const { return m_boundDetail; }
+    CatalogDetailController* controller() const { return m_controller; }
+    CatalogDetailSelectionController* selection() const { return m_selection; }
+    // The title as the loaded page knows it: the detail's item with the page's favourite.
+    CatalogItemModel currentItem() const;
+
+    // Tests give a stand-in player route here.
+    void setPlayerOpener(PlayerOpener opener) { m_playerOpener = std::move(opener); }
+
+    // The rules of what the page shows, apart so they can be checked.
+    static std::optional<QString> skeletonPictureFor(const CatalogItemModel& item);
+    static QString pageTitleFor(const CatalogDetailModel& detail);
+    static CatalogDetailPictures picturesFor(const CatalogDetailModel& detail,
+                                             const std::optional<CatalogSourceModel>& preferred,
+                                             const QList<CatalogSourceModel>& sources);
+
+    // Starts the load (once).
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void retry();
+    // Escape or back: the loaded page closes with its result; otherwise not taken.
+    Q_INVOKABLE bool handleEscape();
+    Q_INVOKABLE void closeDetail();
+    // "Voltar" of the loading page: leaves with no result.
+    Q_INVOKABLE void leaveWithoutResult();
+    Q_INVOKABLE void goHome();
+
+    Q_INVOKABLE void setFavorite(bool favorite);
+    // The summary block's watched control: the whole series, or the movie or channel.
+    Q_INVOKABLE void setWatched(bool watched);
+    Q_INVOKABLE void setItemWatched(bool watched);
+    Q_INVOKABLE void setSeriesWatched(bool watched);
+    Q_INVOKABLE void setSeasonWatched(int season, bool watched);
+    Q_INVOKABLE void playPreferred();
+    // An episode card: picks its own source, then plays it.
+    Q_INVOKABLE void playEpisode(const QVariant& source);
+    Q_INVOKABLE void selectSourceLabel(const QString& label);
+    Q_INVOKABLE void selectMovieSource(const QVariant& source);
+    Q_INVOKABLE void selectSeriesSource(const QVariant& source, bool scroll = true);
+    Q_INVOKABLE void scrollEpisodesToSeason(int season);
+
+    // The same operations as tasks: a gateway failure comes out of the task.
+    QCoro::Task<void> changeFavorite(bool favorite);
+    QCoro::Task<void> changeItemWatched(bool watched);
+    QCoro::Task<void> changeSeriesWatched(bool watched);
+    QCoro::Task<void> changeSeasonWatched(qint64 season, bool watched);
+    QCoro::Task<void> play(CatalogSourceModel source, bool pickFirst);
+    void replaceSourceProgress(const CatalogSourceModel& source);
+    void pickSeriesSource(const std::optional<CatalogSourceModel>& source, bool scroll);
+
+Q_SIGNALS:
+    void sessionChanged();
+    void itemChanged();
+    void navigatorChanged();
+    void viewChanged();
+    void rowsChanged();
+    void changed();
+
+private:
+    enum class WatchedKind { Item, Series, Season };
+
+    void rebuild();
+    void bindIfNew(const CatalogDetailModel& detail);
+    void updateContent();
+    std::optional<CatalogSourceModel> computePreferred() const;
+    QList<CatalogSourceModel> selectedEpisodes() const;
+    void scheduleInitialSeriesPosition();
+    void afterNextFrame(std::function<void()> action);
+    bool shown() const;
+    static std::optional<double> maxOffsetOf(QQuickItem* row);
+    void scrollSeasonsToSource(const CatalogSourceModel& source);
+    void scrollEpisodesToSource(const CatalogSourceModel& source);
+    void animateRow(QQuickItem* row, const title_detail::ScrollTarget& target);
+    void popWithResult();
+    void runAction(QCoro::Task<void> task);
+    QCoro::Task<void> runActionTask(QCoro::Task<void> task);
+    QCoro::Task<void> changeWatched(WatchedKind kind, std::optional<qint64> season, bool watched);
+
+    AuthSessionModel m_session;
+    CatalogItemModel m_item;
+    QPointer<Navigator> m_navigator;
+    QPointer<QQuickItem> m_view;
+    QPointer<QQuickItem> m_seasonRow;
+    QPointer<QQuickItem> m_episodeRow;
+    CatalogDetailController* m_controller;
+    CatalogDetailSelectionController* m_selection;
+    PlayerOpener m_playerOpener;
+
+    bool m_started = false;
+    bool m_loaded = false;
+    bool m_failed = false;
+    QString m_errorMessage;
+    std::optional<CatalogDetailModel> m_boundDetail;
+    bool m_focusGiven = false;
+    QString m_title;
+    CatalogDetailPictures m_pictures;
+    std::optional<CatalogSourceModel> m_preferred;
+    bool m_favorite = false;
+    int m_favoriteInFlight = 0;
+    int m_watchedInFlight = 0;
+    bool m_closeRequested = false;
+    QString m_actionError;
+    title_detail::SeriesEpisodeState m_series;
+};
+
+}  // namespace corvane
