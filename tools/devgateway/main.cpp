@@ -1,5 +1,5 @@
 // corvane-devgateway: the development gateway on loopback.
-//   corvane-devgateway [--port N] [--media DIR]
+//   corvane-devgateway [--port N] [--media DIR] [--import-step-ms MS]
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -8,6 +8,7 @@
 
 #include "server/dev_gateway.h"
 #include "store/auth_store.h"
+#include "store/import_store.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens
@@ -23,8 +24,13 @@ int main(int argc, char** argv) {
     QCommandLineOption mediaOption(QStringLiteral("media"),
                                    QStringLiteral("Folder served under /media/."),
                                    QStringLiteral("dir"));
+    QCommandLineOption importStepOption(
+        QStringLiteral("import-step-ms"),
+        QStringLiteral("Time between two stages of the M3U import queue; 0 stops it."),
+        QStringLiteral("ms"), QStringLiteral("1500"));
     parser.addOption(portOption);
     parser.addOption(mediaOption);
+    parser.addOption(importStepOption);
     parser.process(app);
 
     devgw::DevGateway gateway;
@@ -32,6 +38,7 @@ int main(int argc, char** argv) {
         gateway.setMediaRoot(parser.value(mediaOption));
     }
     devgw::installModules(gateway);
+    gateway.state<devgw::ImportStore>().setStepInterval(parser.value(importStepOption).toInt());
 
     devgw::HttpServer server([&gateway](const devgw::HttpRequest& request,
                                         std::shared_ptr<devgw::HttpExchange> exchange) {
@@ -47,6 +54,10 @@ int main(int argc, char** argv) {
     gateway.setPublicOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port));
     std::fprintf(stdout, "corvane-devgateway listening on http://127.0.0.1:%u; %s\n", port,
                  qPrintable(devgw::AuthStore::demoSignInLine()));
+    // The demo list's credentials are invented; they are printed so the link can be typed.
+    std::fprintf(stdout, "M3U list server on 127.0.0.1:%u; demo list %s\n",
+                 gateway.state<devgw::ImportStore>().listPort(),
+                 qPrintable(gateway.state<devgw::ImportStore>().demoListUrl()));
     std::fflush(stdout);
     return app.exec();
 }
