@@ -1,0 +1,63 @@
+#pragma once
+// What the import tests share: fresh accounts on the development gateway (so each case
+// starts with no import) and a hand on its import queue.
+
+#include <QString>
+
+#include "fake_gateway.h"
+#include "store/auth_store.h"
+#include "store/import_store.h"
+#include "test_env.h"
+
+namespace corvane::test {
+
+class ImportGatewayHand {
+public:
+    explicit ImportGatewayHand(FakeGateway& gateway) : m_gateway(gateway) {}
+
+    devgw::ImportStore& store() { return m_gateway.gateway().state<devgw::ImportStore>(); }
+    devgw::AuthStore& auth() { return m_gateway.gateway().state<devgw::AuthStore>(); }
+
+    // A signed-in token of a new account with no import.
+    QString freshAccount(qint64* accountId = nullptr) {
+        devgw::DevAccount& account =
+            auth().createAccount(QStringLiteral("conta%1").arg(++m_accounts), "senha123");
+        if (accountId) {
+            *accountId = account.id;
+        }
+        return auth().issueAccessToken(account.id, 0);
+    }
+
+    // Moves the queue on by one stage; a download first waits for its fetch to land.
+    bool step(qint64 jobId) {
+        const devgw::DevImportJob* job = store().job(jobId);
+        if (job && job->status == QLatin1String("downloading")) {
+            return waitUntil(
+                [&] {
+                    store().step();
+                    return store().job(jobId)->status != QLatin1String("downloading");
+                },
+                std::chrono::seconds(10));
+        }
+        store().step();
+        return true;
+    }
+
+    // Steps until the job has ended.
+    bool runToEnd(qint64 jobId) {
+        for (int i = 0; i < 20 && store().job(jobId)->running(); ++i) {
+            if (!step(jobId)) {
+                return false;
+            }
+        }
+        return !store().job(jobId)->running();
+    }
+
+    QString status(qint64 jobId) { return store().job(jobId)->status; }
+
+private:
+    FakeGateway& m_gateway;
+    int m_accounts = 0;
+};
+
+}  // namespace corvane::test
