@@ -30,12 +30,14 @@ public:
 
     // Moves the queue on by one stage; a download first waits for its fetch to land.
     bool step(qint64 jobId) {
-        const devgw::DevImportJob* job = store().job(jobId);
-        if (job && job->status == QLatin1String("downloading")) {
+        Q_UNUSED(jobId);
+        const devgw::DevImportJob* active = store().activeJob();
+        if (active && active->status == QLatin1String("downloading")) {
+            const qint64 id = active->id;
             return waitUntil(
                 [&] {
                     store().step();
-                    return store().job(jobId)->status != QLatin1String("downloading");
+                    return store().job(id)->status != QLatin1String("downloading");
                 },
                 std::chrono::seconds(10));
         }
@@ -45,12 +47,19 @@ public:
 
     // Steps until the job has ended.
     bool runToEnd(qint64 jobId) {
-        for (int i = 0; i < 20 && store().job(jobId)->running(); ++i) {
+        for (int i = 0; i < 40 && store().job(jobId)->running(); ++i) {
             if (!step(jobId)) {
                 return false;
             }
         }
-        return !store().job(jobId)->running();
+        if (store().job(jobId)->running()) {
+            for (qint64 id = 1; store().job(id); ++id) {
+                qWarning("job %lld at %s", static_cast<long long>(id),
+                         qPrintable(store().job(id)->status));
+            }
+            return false;
+        }
+        return true;
     }
 
     QString status(qint64 jobId) { return store().job(jobId)->status; }

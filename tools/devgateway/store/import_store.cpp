@@ -373,13 +373,20 @@ DevImportJob* ImportStore::lastOnboardingJob(qint64 accountId) {
     return nullptr;
 }
 
-void ImportStore::step() {
-    // One job works at a time, the oldest one that has left the queue first.
+DevImportJob* ImportStore::activeJob() {
     for (DevImportJob& job : m_jobs) {
         if (job.running() && job.status != QLatin1String("pending")) {
-            advance(job);
-            return;
+            return &job;
         }
+    }
+    return nullptr;
+}
+
+void ImportStore::step() {
+    // One job works at a time, the oldest one that has left the queue first.
+    if (DevImportJob* active = activeJob()) {
+        advance(*active);
+        return;
     }
     for (DevImportJob& job : m_jobs) {
         if (job.status == QLatin1String("pending")) {

@@ -94,6 +94,8 @@ public:
     std::optional<qint64> recoverLast(qint64 accountId, const QString& originContext,
                                       QString* reason);
     DevImportJob* job(qint64 id);
+    // The job at work (out of the queue, not ended), if any.
+    DevImportJob* activeJob();
     DevImportJob* lastJob(qint64 accountId);
     DevImportJob* lastOnboardingJob(qint64 accountId);
 
