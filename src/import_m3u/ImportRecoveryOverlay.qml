@@ -198,6 +198,7 @@ FocusScope {
                             font.family: Theme.fontFamily
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
+                            font.capitalization: Font.MixedCase
                             onClicked: overlayState.backToCatalog()
                             contentItem: Text {
                                 text: backButton.text
@@ -218,6 +219,7 @@ FocusScope {
                         AppButton {
                             id: reimportButton
                             objectName: "importReimportButton"
+                            font.capitalization: Font.MixedCase
                             width: (parent.width - parent.spacing) / 2
                             text: overlayState.working ? "" : "Reimportar lista"
                             enabled: !overlayState.working && overlayState.allowed
@@ -271,6 +273,7 @@ FocusScope {
                 }
                 AppButton {
                     objectName: "importResumeButton"
+                    font.capitalization: Font.MixedCase
                     visible: overlayState.showsResumeImport
                     text: "Retomar importacao"
                     enabled: !overlayState.busy
@@ -279,6 +282,7 @@ FocusScope {
 
                 AppButton {
                     objectName: "importOnboardingButton"
+                    font.capitalization: Font.MixedCase
                     width: parent.width
                     visible: overlayState.usesOnboardingVisual
                     text: overlayState.onboardingButtonText
