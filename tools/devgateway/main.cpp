@@ -1,5 +1,6 @@
 // corvane-devgateway: the development gateway on loopback.
-//   corvane-devgateway [--port N] [--media DIR] [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
+//   corvane-devgateway [--port N] [--media DIR] [--import-step-ms MS]
+//                      [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
 // --slow answers an operation late and --fail answers it with a gateway error, so a
 // screen's loading and error states can be seen in the running app.
 
@@ -13,6 +14,7 @@
 
 #include "server/dev_gateway.h"
 #include "store/auth_store.h"
+#include "store/import_store.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens
@@ -34,10 +36,15 @@ int main(int argc, char** argv) {
     QCommandLineOption failOption(QStringLiteral("fail"),
                                   QStringLiteral("Answers the operation with a gateway error."),
                                   QStringLiteral("endpoint"));
+    QCommandLineOption importStepOption(
+        QStringLiteral("import-step-ms"),
+        QStringLiteral("Time between two stages of the M3U import queue; 0 stops it."),
+        QStringLiteral("ms"), QStringLiteral("1500"));
     parser.addOption(portOption);
     parser.addOption(mediaOption);
     parser.addOption(slowOption);
     parser.addOption(failOption);
+    parser.addOption(importStepOption);
     parser.process(app);
 
     QHash<QString, int> slow;
@@ -60,6 +67,7 @@ int main(int argc, char** argv) {
         gateway.setMediaRoot(parser.value(mediaOption));
     }
     devgw::installModules(gateway);
+    gateway.state<devgw::ImportStore>().setStepInterval(parser.value(importStepOption).toInt());
 
     devgw::HttpServer server(
         [&gateway, &app, slow, failing](const devgw::HttpRequest& request,
@@ -92,6 +100,10 @@ int main(int argc, char** argv) {
     gateway.setPublicOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port));
     std::fprintf(stdout, "corvane-devgateway listening on http://127.0.0.1:%u; %s\n", port,
                  qPrintable(devgw::AuthStore::demoSignInLine()));
+    // The demo list's credentials are invented; they are printed so the link can be typed.
+    std::fprintf(stdout, "M3U list server on 127.0.0.1:%u; demo list %s\n",
+                 gateway.state<devgw::ImportStore>().listPort(),
+                 qPrintable(gateway.state<devgw::ImportStore>().demoListUrl()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -10,6 +10,7 @@ void installModules(DevGateway& gateway) {
     installUiStateModule(gateway);
     installCatalogModule(gateway);
     installPlaybackModule(gateway);
+    installImportModule(gateway);
 }
 
 }  // namespace devgw

@@ -10,5 +10,6 @@ void installAuthModule(DevGateway& gateway);     // ops_auth.cpp: accounts, toke
 void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile player state
 void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
+void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs
 
 }  // namespace devgw
