@@ -36,6 +36,7 @@ QCoro::Task<CastHttpAnswer> castHttpExchange(CastHttpRequest request, HttpStageL
 
     QTimer limit;
     limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
     const auto fail = [&](CastHttpError error) {
         if (!failure) {
             failure = error;
