@@ -16,6 +16,11 @@ QUrl& updateUrlRef() {
     return url;
 }
 
+AppSettings::SsdpTarget& ssdpTargetRef() {
+    static AppSettings::SsdpTarget target{QHostAddress(QStringLiteral("239.255.255.250")), 1900};
+    return target;
+}
+
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
         return true;
@@ -58,7 +63,50 @@ std::optional<QString> AppSettings::loadFromEnvironment() {
         }
         setUpdateManifestUrl(url);
     }
+    const QString ssdp = qEnvironmentVariable("CORVANE_CAST_SSDP_TARGET");
+    if (!ssdp.isEmpty()) {
+        SsdpTarget target;
+        if (auto error = parseCastSsdpTarget(ssdp, &target)) {
+            return error;
+        }
+        setCastSsdpTarget(target);
+    }
     return std::nullopt;
+}
+
+std::optional<QString> AppSettings::parseCastSsdpTarget(const QString& text, SsdpTarget* target) {
+    const QString refused =
+        QStringLiteral(
+            "CORVANE_CAST_SSDP_TARGET recusado: use 239.255.255.250:1900 (a rede "
+            "local) ou um endereco de loopback com porta, como 127.0.0.1:1901: ") +
+        text;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 1) {
+        return refused;
+    }
+    QHostAddress address;
+    bool portOk = false;
+    const uint port = text.mid(colon + 1).toUInt(&portOk);
+    if (!address.setAddress(text.left(colon)) ||
+        address.protocol() != QAbstractSocket::IPv4Protocol || !portOk || port == 0 ||
+        port > 65535) {
+        return refused;
+    }
+    const bool multicastDefault =
+        address == QHostAddress(QStringLiteral("239.255.255.250")) && port == 1900;
+    if (!multicastDefault && !address.isLoopback()) {
+        return refused;
+    }
+    target->address = address;
+    target->port = static_cast<quint16>(port);
+    return std::nullopt;
+}
+
+AppSettings::SsdpTarget AppSettings::castSsdpTarget() {
+    return ssdpTargetRef();
+}
+void AppSettings::setCastSsdpTarget(const SsdpTarget& target) {
+    ssdpTargetRef() = target;
 }
 
 QUrl AppSettings::gatewayBaseUrl() {

@@ -3,6 +3,7 @@
 // at the development gateway on loopback. Passwords and tokens travel to these URLs, so
 // only https, or http to a loopback host, is accepted.
 
+#include <QHostAddress>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -14,8 +15,8 @@ public:
     static constexpr const char* kAppVersion = CORVANE_APP_VERSION;
     static constexpr const char* kUpdateChannel = "producao";
 
-    // Reads CORVANE_GATEWAY_URL and CORVANE_UPDATE_MANIFEST_URL. Returns an error text
-    // when a value is refused; the settings then keep their previous values.
+    // Reads CORVANE_GATEWAY_URL, CORVANE_UPDATE_MANIFEST_URL and CORVANE_CAST_SSDP_TARGET. Returns
+    // an error text when a value is refused; the settings then keep their previous values.
     static std::optional<QString> loadFromEnvironment();
 
     static QUrl gatewayBaseUrl();
@@ -27,6 +28,17 @@ public:
     static QString gatewayOrigin();
     // Base URL + "/corvane/api/" + serviceFile + ".php".
     static QString serviceUrl(const QString& serviceFile);
+
+    // Where receiver searches go: the SSDP multicast group (the default), or a loopback
+    // address with a port, where the development gateway's fake receivers answer.
+    struct SsdpTarget {
+        QHostAddress address;
+        quint16 port = 0;
+    };
+    static SsdpTarget castSsdpTarget();
+    static void setCastSsdpTarget(const SsdpTarget& target);
+    // The target named by text ("239.255.255.250:1900" or "127.0.0.1:PORT"), or an error.
+    static std::optional<QString> parseCastSsdpTarget(const QString& text, SsdpTarget* target);
 
     // Error text when url may not carry credentials (not https, nor http to loopback).
     static std::optional<QString> checkSecureUrl(const QUrl& url, const QString& what);

@@ -1,6 +1,7 @@
 // corvane-devgateway: the development gateway on loopback.
 //   corvane-devgateway [--port N] [--media DIR] [--import-step-ms MS]
 //                      [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
+//                      [--cast-fakes [--cast-ssdp-port N]]
 // --slow answers an operation late and --fail answers it with a gateway error, so a
 // screen's loading and error states can be seen in the running app.
 
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "cast/cast_fakes.h"
 #include "server/dev_gateway.h"
 #include "store/auth_store.h"
 #include "store/import_store.h"
@@ -45,6 +47,14 @@ int main(int argc, char** argv) {
     parser.addOption(slowOption);
     parser.addOption(failOption);
     parser.addOption(importStepOption);
+    QCommandLineOption castOption(
+        QStringLiteral("cast-fakes"),
+        QStringLiteral("Fake receivers: an SSDP responder and the DLNA renderer \"Sala LG\"."));
+    QCommandLineOption castPortOption(QStringLiteral("cast-ssdp-port"),
+                                      QStringLiteral("UDP port of the SSDP responder (0: free)."),
+                                      QStringLiteral("port"), QStringLiteral("1901"));
+    parser.addOption(castOption);
+    parser.addOption(castPortOption);
     parser.process(app);
 
     QHash<QString, int> slow;
@@ -96,6 +106,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane-devgateway: cannot listen on 127.0.0.1:%s\n",
                      qPrintable(parser.value(portOption)));
         return 1;
+    }
+    std::unique_ptr<devgw::CastFakes> castFakes;
+    if (parser.isSet(castOption)) {
+        QString error;
+        castFakes = devgw::startCastFakes(parser.value(castPortOption).toUShort(), &error);
+        if (!castFakes) {
+            std::fprintf(stderr, "corvane-devgateway: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::fprintf(stdout, "corvane-devgateway cast fakes: SSDP on %s, \"Sala LG\" at %s\n",
+                     qPrintable(castFakes->responder.target()),
+                     qPrintable(castFakes->renderer.location()));
     }
     gateway.setPublicOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port));
     std::fprintf(stdout, "corvane-devgateway listening on http://127.0.0.1:%u; %s\n", port,

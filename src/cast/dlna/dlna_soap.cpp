@@ -1,0 +1,188 @@
+#include "cast/dlna/dlna_soap.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace corvane::cast {
+
+namespace {
+
+const QString kSoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString kSoapEncoding = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
+const QString kAvTransport = QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1");
+
+QString failureText(const QString& action, const QString& detail) {
+    return QStringLiteral("DLNA ") + action + QStringLiteral(" falhou: ") + detail;
+}
+
+}  // namespace
+
+QByteArray avTransportEnvelope(const QString& action, const SoapArguments& arguments) {
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    // The declaration with its version alone, as renderers expect it.
+    xml.writeProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\""));
+    xml.writeNamespace(kSoapNs, QStringLiteral("s"));
+    xml.writeStartElement(kSoapNs, QStringLiteral("Envelope"));
+    xml.writeAttribute(kSoapNs, QStringLiteral("encodingStyle"), kSoapEncoding);
+    xml.writeStartElement(kSoapNs, QStringLiteral("Body"));
+    // Declared on the action element itself: a declaration made before it would land on
+    // s:Body.
+    xml.writeStartElement(QStringLiteral("u:") + action);
+    xml.writeAttribute(QStringLiteral("xmlns:u"), kAvTransport);
+    for (const auto& argument : arguments) {
+        xml.writeTextElement(argument.first, argument.second);
+    }
+    xml.writeEndDocument();
+    // The writer ends the document with a line break; the envelope has no whitespace.
+    if (bytes.endsWith('\n')) {
+        bytes.chop(1);
+    }
+    return bytes;
+}
+
+QString dlnaMimeType(CastMediaType type) {
+    switch (type) {
+        case CastMediaType::hls:
+            return QStringLiteral("application/x-mpegURL");
+        case CastMediaType::mp4:
+            return QStringLiteral("video/mp4");
+        case CastMediaType::mkv:
+            return QStringLiteral("video/x-matroska");
+        case CastMediaType::mpegTs:
+            return QStringLiteral("video/mp2t");
+    }
+    return QStringLiteral("video/mp4");
+}
+
+QString didlLiteMetadata(const CastMedia& media) {
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartElement(QStringLiteral("DIDL-Lite"));
+    xml.writeDefaultNamespace(QStringLiteral("urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/"));
+    xml.writeNamespace(QStringLiteral("http://purl.org/dc/elements/1.1/"), QStringLiteral("dc"));
+    xml.writeNamespace(QStringLiteral("urn:schemas-upnp-org:metadata-1-0/upnp/"),
+                       QStringLiteral("upnp"));
+    xml.writeStartElement(QStringLiteral("item"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("0"));
+    xml.writeAttribute(QStringLiteral("parentID"), QStringLiteral("-1"));
+    xml.writeAttribute(QStringLiteral("restricted"), QStringLiteral("1"));
+    xml.writeTextElement(QStringLiteral("http://purl.org/dc/elements/1.1/"),
+                         QStringLiteral("title"), media.title);
+    xml.writeTextElement(QStringLiteral("urn:schemas-upnp-org:metadata-1-0/upnp/"),
+                         QStringLiteral("class"), QStringLiteral("object.item.videoItem"));
+    if (media.posterUrl && !media.posterUrl->isEmpty()) {
+        xml.writeTextElement(QStringLiteral("urn:schemas-upnp-org:metadata-1-0/upnp/"),
+                             QStringLiteral("albumArtURI"), *media.posterUrl);
+    }
+    xml.writeStartElement(QStringLiteral("res"));
+    xml.writeAttribute(
+        QStringLiteral("protocolInfo"),
+        QStringLiteral("http-get:*:") + dlnaMimeType(media.type) + QStringLiteral(":*"));
+    xml.writeCharacters(media.url);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return text.trimmed();
+}
+
+std::optional<QHash<QString, QString>> readSoapAnswer(const QByteArray& body) {
+    QXmlStreamReader xml(body);
+    if (!xml.readNextStartElement() || xml.name() != u"Envelope" || !xml.readNextStartElement() ||
+        xml.name() != u"Body" || !xml.readNextStartElement()) {
+        return std::nullopt;
+    }
+    QHash<QString, QString> values;
+    while (xml.readNextStartElement()) {
+        const QString name = xml.name().toString();
+        const QString value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+        if (!values.contains(name)) {
+            values.insert(name, value);
+        }
+    }
+    while (!xml.atEnd()) {
+        xml.readNext();
+    }
+    if (xml.hasError()) {
+        return std::nullopt;
+    }
+    return values;
+}
+
+std::optional<int> readUpnpErrorCode(const QByteArray& body) {
+    QXmlStreamReader xml(body);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"errorCode") {
+            bool ok = false;
+            const int code = xml.readElementText().trimmed().toInt(&ok);
+            if (ok) {
+                return code;
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QHash<QString, QString>> sendAvTransportAction(QUrl controlUrl, QString action,
+                                                           SoapArguments arguments,
+                                                           HttpStageLimits limits) {
+    CastHttpRequest request;
+    request.url = controlUrl;
+    request.verb = "POST";
+    request.headers = {
+        {"content-type", "text/xml; charset=\"utf-8\""},
+        {"SOAPACTION", "\"" + kAvTransport.toUtf8() + "#" + action.toUtf8() + "\""},
+    };
+    request.body = avTransportEnvelope(action, arguments);
+    CastHttpAnswer answer;
+    try {
+        answer = co_await castHttpExchange(request, limits);
+    } catch (const CastHttpError& error) {
+        if (error.kind() == CastHttpError::Kind::TooLarge) {
+            throw CastError(failureText(action, QStringLiteral("resposta grande demais")));
+        }
+        if (error.kind() == CastHttpError::Kind::Refused) {
+            throw CastError(failureText(action, QStringLiteral("endereco recusado")));
+        }
+        throw CastError(QStringLiteral("Renderer DLNA nao respondeu"));
+    }
+    if (answer.status >= 400) {
+        QString detail = QStringLiteral("HTTP ") + QString::number(answer.status);
+        if (const auto code = readUpnpErrorCode(answer.body)) {
+            detail += QStringLiteral(" (UPnP ") + QString::number(*code) + QLatin1Char(')');
+        }
+        throw CastError(failureText(action, detail));
+    }
+    auto values = readSoapAnswer(answer.body);
+    if (!values) {
+        throw CastError(failureText(action, QStringLiteral("resposta invalida")));
+    }
+    co_return *values;
+}
+
+QString formatDlnaTime(std::chrono::seconds time) {
+    const qint64 total = std::max<qint64>(0, time.count());
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600)
+        .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<std::chrono::milliseconds> parseDlnaTime(const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.size() != 3) {
+        return std::nullopt;
+    }
+    bool hOk = false, mOk = false, sOk = false;
+    const qint64 hours = parts.at(0).toLongLong(&hOk);
+    const qint64 minutes = parts.at(1).toLongLong(&mOk);
+    const double seconds = parts.at(2).toDouble(&sOk);
+    if (!hOk || !mOk || !sOk || hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 ||
+        seconds >= 60) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(hours * 3600000 + minutes * 60000 +
+                                     static_cast<qint64>(seconds * 1000));
+}
+
+}  // namespace corvane::cast
