@@ -47,6 +47,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void pushAndPopWithResult();
+    void popResultSurvivesEarlyDeletes();
     void pageHidesRouteBeneath();
     void overlayKeepsRouteBeneathVisible();
     void replaceTop();
@@ -126,6 +127,17 @@ void TestNavigator::pushAndPopWithResult() {
     // The popped route's item goes away.
     QPointer<QQuickItem> gone(top);
     QTRY_VERIFY(gone.isNull());
+}
+
+// The result reaches a waiting push through a queued call; deferred deletes handled ahead
+// of it (a nested loop, a wait in a test) must not drop it.
+void TestNavigator::popResultSurvivesEarlyDeletes() {
+    std::optional<QVariant> result;
+    auto task = pushInto(m_nav, route(), QStringLiteral("details"), &result);
+    QVERIFY(m_nav->pop(QStringLiteral("answer")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }, 2s));
+    QCOMPARE(result->toString(), QStringLiteral("answer"));
 }
 
 void TestNavigator::pageHidesRouteBeneath() {

@@ -12,6 +12,18 @@
 
 namespace corvane {
 
+namespace {
+
+// A waiting push() gets its route's result by a queued call with the handle as its
+// context: the handle goes only after that call, even when deferred deletes are handled
+// ahead of it (a nested event loop, a wait in a test).
+void releaseAfterDelivery(RouteHandle* handle) {
+    QMetaObject::invokeMethod(
+        handle, [handle] { handle->deleteLater(); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 Navigator::Navigator(QObject* parent) : QObject(parent) {}
 
 Navigator::~Navigator() {
@@ -22,9 +34,8 @@ Navigator::~Navigator() {
         // QML callbacks belong to the scene being torn down; only awaiting tasks are told.
         disconnect(it->handle, nullptr, this, nullptr);
         Q_EMIT it->handle->finished(QVariant());
-        // The awaiting task resumes through a queued call on the handle: let that run first.
         it->handle->setParent(nullptr);
-        it->handle->deleteLater();
+        releaseAfterDelivery(it->handle);
         delete it->item.data();
     }
 }
@@ -284,7 +295,9 @@ void Navigator::finish(Entry entry, const QVariant& result, bool fadeOut) {
         }
     }
     Q_EMIT entry.handle->finished(result);
-    entry.handle->deleteLater();
+    // A waiting push() gets the result by a queued call with the handle as its context:
+    // the handle goes only after that call, even when deferred deletes are handled first.
+    releaseAfterDelivery(entry.handle);
 }
 
 void Navigator::stackChanged() {
