@@ -94,13 +94,17 @@ private Q_SLOTS:
     // Only the newest continue-watching load reaches the row.
     void olderContinueWatchingAnswerIsDropped() {
         HomeController home(quiet());
+        // The first load's answer is held until the refresh has answered.
         Override slow = Override::error(QStringLiteral("antiga"));
-        slow.delayMs = 400;
+        slow.held = true;
         m_gateway->setOverrideOnce(kContinue, slow);
         QCOMPARE(settle(home.loadInitial(m_token)), QStringLiteral("done"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 1, 5000);
         QCOMPARE(settle(home.refreshAfterPlaybackReturn()), QStringLiteral("done"));
         QVERIFY(waitUntil([&] { return !home.continueWatchingLoading(); }));
-        QTest::qWait(600);
+        QVERIFY(home.continueWatchingError().isEmpty());
+        QCOMPARE(m_gateway->releaseHeld(), 1);
+        QTest::qWait(300);
         QVERIFY(home.continueWatchingError().isEmpty());
     }
 
