@@ -13,6 +13,10 @@ const QString kMask = QStringLiteral("***");
 const QString kSecretNames = QStringLiteral(
     R"([A-Za-z0-9_\-]*(?:token|password|passwd|senha|secret|code|codigo|credential|api_key|apikey|authorization|username|user_name|usuario|e[_\-]?mail|login|name|nome)[A-Za-z0-9_\-]*)");
 
+// Members holding a stream or list link: an M3U provider puts its credentials in the
+// path (/live/user/pass/1.ts), which no other rule can tell from a plain path.
+const QString kLinkNames = QStringLiteral(R"((?:source_|stream_|m3u_)?url)");
+
 }  // namespace
 
 QString redactUrl(const QString& url) {
@@ -38,6 +42,11 @@ QString redact(const QString& text) {
             QStringLiteral(R"re()"\s*:\s*)("(?:[^"\\]|\\.)*(?:"|\\?$)|[^,}\]\s]+))re"),
         QRegularExpression::CaseInsensitiveOption);
     out.replace(jsonMember, QStringLiteral("\\1\"") + kMask + QStringLiteral("\""));
+    static const QRegularExpression linkMember(
+        QStringLiteral(R"re(("(?:)re") + kLinkNames +
+            QStringLiteral(R"re()"\s*:\s*)"(?:[^"\\]|\\.)*(?:"|\\?$))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    out.replace(linkMember, QStringLiteral("\\1\"") + kMask + QStringLiteral("\""));
     // Bearer tokens in header dumps.
     static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)[A-Za-z0-9._~+/=\-]+)"),
                                            QRegularExpression::CaseInsensitiveOption);

@@ -29,6 +29,14 @@ void TestRedact::masks_data() {
     QTest::newRow("numeric code member") << R"({"email_code":123456})"
                                          << "123456"
                                          << "email_code";
+    QTest::newRow("list link in a job")
+        << R"({"job":{"id":3,"source_url":"http://h:8080/live/joao/pw9/"}})"
+        << "pw9"
+        << R"("id":3)";
+    QTest::newRow("link to import")
+        << R"({"endpoint":"importar","url":"http://h/joao/pw9/lista.m3u"})"
+        << "pw9"
+        << "importar";
     QTest::newRow("user info in URL") << "http://joao:pw123@host:8080/get.php"
                                       << "pw123"
                                       << "host:8080";
