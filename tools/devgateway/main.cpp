@@ -8,6 +8,8 @@
 
 #include "server/dev_gateway.h"
 #include "store/auth_store.h"
+#include "store/demo_catalog.h"
+#include "store/demo_starting_state.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens
@@ -32,6 +34,15 @@ int main(int argc, char** argv) {
         gateway.setMediaRoot(parser.value(mediaOption));
     }
     devgw::installModules(gateway);
+    {
+        // A first run shows titles in progress for the demo account's first profile.
+        auto& store = gateway.state<devgw::AuthStore>();
+        const auto profiles = store.profiles(store.demoAccountId());
+        if (!profiles.isEmpty()) {
+            devgw::seedDemoStartingState(gateway.state<devgw::DemoCatalog>(), store.demoAccountId(),
+                                         profiles.first()->id);
+        }
+    }
 
     devgw::HttpServer server([&gateway](const devgw::HttpRequest& request,
                                         std::shared_ptr<devgw::HttpExchange> exchange) {

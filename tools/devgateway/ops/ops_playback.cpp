@@ -40,13 +40,21 @@ const DemoSource* continueSource(const DemoCatalog& catalog, const DemoItem& ite
     if (item.type != QLatin1String("series") || !src) {
         return nullptr;
     }
-    const auto episodes = catalog.episodesInOrder(item);
-    for (qsizetype i = 0; i + 1 < episodes.size(); ++i) {
-        if (episodes[i]->id == src->id) {
-            return episodes[i + 1];
+    // The next episode, from the same list entry when it has one (a series may be listed
+    // under several).
+    const DemoSource* next = nullptr;
+    for (const DemoSource* episode : catalog.episodesInOrder(item)) {
+        const bool later = std::pair(episode->season.value_or(0), episode->episode.value_or(0)) >
+                           std::pair(src->season.value_or(0), src->episode.value_or(0));
+        if (!later ||
+            (next && (next->season != episode->season || next->episode != episode->episode))) {
+            continue;
+        }
+        if (!next || (episode->category == src->category && next->category != src->category)) {
+            next = episode;
         }
     }
-    return nullptr;
+    return next;
 }
 
 }  // namespace
