@@ -9,11 +9,20 @@ Column {
     id: header
 
     property CatalogController catalog
+    property HomeController home
+    property Navigator navigator
+    property var session
+    property string accessToken
+    // The page's scroll view, for the wheel over the horizontal lists.
+    property Flickable page
     property string typeLabel
     property real barHeight: 70
     property real viewHeight: 0
 
     signal retry()
+    signal refreshRequested()
+
+    readonly property alias continueWatching: continueWatching
 
     readonly property real categoryHeaderY: categoryHeaderSlot.y
     readonly property int itemCount: catalog ? catalog.items.count : 0
@@ -26,7 +35,16 @@ Column {
     // The trending banner's place; until it is built it only keeps the first line clear of
     // the app bar.
     Item { objectName: "trendingBannerSlot"; width: header.width; height: header.barHeight }
-    Item { objectName: "continueWatchingSlot"; width: header.width; height: 0 }
+    ContinueWatchingSection {
+        id: continueWatching
+        width: header.width
+        home: header.home
+        navigator: header.navigator
+        session: header.session
+        accessToken: header.accessToken
+        page: header.page
+        onRefreshRequested: header.refreshRequested()
+    }
     Item { id: categoryHeaderSlot; objectName: "categoryHeaderSlot"; width: header.width; height: 0 }
 
     Item {

@@ -15,6 +15,8 @@ FocusScope {
     readonly property alias viewState: viewState
     readonly property alias grid: grid
     readonly property real barHeight: 70
+    // The page's message host (UiUtils.snackbar).
+    readonly property var snackbarHost: messageHost
     readonly property CatalogController catalog: viewState.catalog
     readonly property bool listingEmpty: grid.count === 0
     // Kept for the trending banner: 86 % of the body's height, within 576..816.
@@ -65,10 +67,15 @@ FocusScope {
         if (header.bodyMode !== "grid") {
             scrollAnimation.stop()
             grid.contentY = top
-        } else if (grid.contentY < top) {
+        } else if (grid.contentY < top || (root.pageAtTop && !scrollAnimation.running)) {
             grid.contentY = top
         }
     }
+
+    // The banner and the row arrive after the first cards; the grid keeps the first card's
+    // place when the header grows, which would push the page's top out of view. A page at
+    // its top stays there.
+    property bool pageAtTop: true
 
     Connections {
         target: grid.headerItem
@@ -112,6 +119,7 @@ FocusScope {
         }
 
         onContentYChanged: {
+            root.pageAtTop = contentY <= originY - topMargin + 0.5
             if (count > 0)
                 viewState.onScroll(distanceToEnd)
         }
@@ -126,6 +134,12 @@ FocusScope {
         header: HomeListingHeader {
             width: grid.width
             catalog: root.catalog
+            home: viewState.home
+            navigator: root.navigator
+            session: viewState.session
+            accessToken: viewState.accessToken
+            page: grid
+            onRefreshRequested: viewState.refreshAfterPlaybackReturn()
             typeLabel: viewState.typeLabel
             barHeight: root.barHeight
             viewHeight: grid.height
@@ -269,6 +283,8 @@ FocusScope {
     Item { objectName: "pinnedCategoryHeaderSlot"; y: root.barHeight; width: parent.width; height: 0 }
     Item { objectName: "filmReelBadgeSlot"; width: 0; height: 0 }
     Item { objectName: "importOverlaySlot"; anchors.fill: parent; visible: false }
+
+    AppSnackbarHost { id: messageHost }
 
     Shortcut {
         sequence: StandardKey.Find

@@ -9,19 +9,12 @@
 #include "service/gateway/playback_service.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
+#include "view/home/title_page_opener.h"
 #include "view/player/player_launcher.h"
 
 namespace corvane {
 
 namespace {
-
-// Screens not built yet open as a page that names them.
-Navigator::Route interimRoute(const QString& screenName) {
-    Navigator::Route route;
-    route.component = QStringLiteral("InterimPage");
-    route.properties.insert(QStringLiteral("screenName"), screenName);
-    return route;
-}
 
 const QStringList& sortKeyList() {
     static const QStringList keys{
@@ -218,9 +211,7 @@ QCoro::Task<void> HomeViewState::openTitleRoute(CatalogItemModel item) {
     if (!navigator) {
         co_return;
     }
-    // The title page stands in as a named page until it is built.
-    const QVariant result =
-        co_await navigator->push(interimRoute(QStringLiteral("CatalogDetailView")));
+    const QVariant result = co_await openTitlePage(*navigator, m_session, item);
     if (!alive) {
         co_return;
     }
@@ -265,7 +256,7 @@ QCoro::Task<void> HomeViewState::openPlayerRoute(CatalogItemModel item) {
 
 void HomeViewState::openPopular() {
     if (m_navigator) {
-        const auto route = interimRoute(QStringLiteral("PopularView"));
+        const auto route = interimPageRoute(QStringLiteral("PopularView"));
         m_navigator->pushPage(route.component, route.properties);
     }
 }
