@@ -116,6 +116,11 @@ protected:
             .state<devgw::DemoCatalog>()
             .profile(store.demoAccountId(), m_profileId)
             .hiddenFromContinue.clear();
+        // And the category order an earlier case stored.
+        for (const char* type : {"movie", "series", "live"}) {
+            m_gateway->gateway().state<devgw::DemoCatalog>().setCategoryOrder(
+                store.demoAccountId(), QString::fromLatin1(type), {});
+        }
     }
 
     // One window for the whole program: hover stays reliable when every case moves the

@@ -19,10 +19,18 @@ Column {
     property real barHeight: 70
     property real viewHeight: 0
 
+    // While on, the pinned copy under the app bar shows the strip; this one keeps its place.
+    property bool stripPinned: false
+
     signal retry()
     signal refreshRequested()
+    signal categoryChosen(var name)
+    signal favoritesChosen()
+    signal noveltiesChosen()
+    signal reorderFailed(string message)
 
     readonly property alias continueWatching: continueWatching
+    readonly property alias categoryStrip: categoryStrip
 
     readonly property real categoryHeaderY: categoryHeaderSlot.y
     readonly property int itemCount: catalog ? catalog.items.count : 0
@@ -45,7 +53,27 @@ Column {
         page: header.page
         onRefreshRequested: header.refreshRequested()
     }
-    Item { id: categoryHeaderSlot; objectName: "categoryHeaderSlot"; width: header.width; height: 0 }
+    CategoryHeaderSurface {
+        id: categoryHeaderSlot
+        objectName: "categoryHeader"
+        width: header.width
+        opacity: header.stripPinned ? 0 : 1
+        enabled: !header.stripPinned
+
+        CategoryStrip {
+            id: categoryStrip
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            controller: header.catalog
+            home: header.home
+            page: header.page
+            onCategoryChosen: (name) => header.categoryChosen(name)
+            onFavoritesChosen: header.favoritesChosen()
+            onNoveltiesChosen: header.noveltiesChosen()
+            onReorderFailed: (message) => header.reorderFailed(message)
+        }
+    }
 
     Item {
         objectName: "listingTitleLine"

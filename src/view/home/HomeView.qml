@@ -120,6 +120,7 @@ FocusScope {
 
         onContentYChanged: {
             root.pageAtTop = contentY <= originY - topMargin + 0.5
+            viewState.updatePinned(contentY, headerItem ? headerItem.y + headerItem.categoryHeaderY : NaN)
             if (count > 0)
                 viewState.onScroll(distanceToEnd)
         }
@@ -139,7 +140,12 @@ FocusScope {
             session: viewState.session
             accessToken: viewState.accessToken
             page: grid
+            stripPinned: viewState.pinnedCategoryHeader
             onRefreshRequested: viewState.refreshAfterPlaybackReturn()
+            onCategoryChosen: (name) => viewState.selectCategory(name)
+            onFavoritesChosen: viewState.selectFavorites()
+            onNoveltiesChosen: viewState.selectNovelties()
+            onReorderFailed: (message) => UiUtils.snackbar(root, message)
             typeLabel: viewState.typeLabel
             barHeight: root.barHeight
             viewHeight: grid.height
@@ -278,9 +284,33 @@ FocusScope {
         }
     }
 
-    // Laid over everything: the pinned category strip, the film-reel badge and the import
-    // overlay take these places.
-    Item { objectName: "pinnedCategoryHeaderSlot"; y: root.barHeight; width: parent.width; height: 0 }
+    // The category strip pinned under the app bar once the page has scrolled past it: a
+    // second strip of its own over the same controller.
+    Loader {
+        id: pinnedHeader
+        objectName: "pinnedCategoryHeader"
+        y: root.barHeight
+        width: parent.width
+        active: viewState.pinnedCategoryHeader
+        sourceComponent: CategoryHeaderSurface {
+            width: pinnedHeader.width
+            CategoryStrip {
+                objectName: "pinnedCategoryStrip"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                controller: root.catalog
+                home: viewState.home
+                page: grid
+                onCategoryChosen: (name) => viewState.selectCategory(name)
+                onFavoritesChosen: viewState.selectFavorites()
+                onNoveltiesChosen: viewState.selectNovelties()
+                onReorderFailed: (message) => UiUtils.snackbar(root, message)
+            }
+        }
+    }
+
+    // Laid over everything: the film-reel badge and the import overlay take these places.
     Item { objectName: "filmReelBadgeSlot"; width: 0; height: 0 }
     Item { objectName: "importOverlaySlot"; anchors.fill: parent; visible: false }
 

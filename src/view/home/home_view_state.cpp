@@ -2,6 +2,7 @@
 
 #include <QJSValue>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/window_shell.h"
@@ -38,6 +39,7 @@ const QStringList& sortLabelList() {
 HomeViewState::HomeViewState(QObject* parent)
     : QObject(parent), m_home(new HomeController({}, this)) {
     connect(m_home, &HomeController::changed, this, &HomeViewState::catalogChanged);
+    connect(m_home, &HomeController::changed, this, &HomeViewState::refreshPinned);
 }
 
 HomeViewState::~HomeViewState() {
@@ -149,6 +151,46 @@ void HomeViewState::onScroll(qreal distanceToEnd) {
     if (distanceToEnd < kLoadMoreDistance) {
         loadMore();
     }
+}
+
+void HomeViewState::updatePinned(qreal scrollOffset, qreal headerOffset) {
+    m_lastScrollOffset = scrollOffset;
+    // An unknown measure (NaN) keeps the last one.
+    if (!std::isnan(headerOffset)) {
+        m_headerOffset = headerOffset;
+    }
+    refreshPinned();
+}
+
+void HomeViewState::refreshPinned() {
+    const auto* list = catalog();
+    const bool listing = !list->items().isEmpty() || list->loading() || list->loadingCategories();
+    const bool pinned =
+        listing && m_headerOffset && m_lastScrollOffset >= *m_headerOffset - kAppBarHeight;
+    // The screen changes only when the flag does, not on every scroll.
+    if (pinned != m_pinned) {
+        m_pinned = pinned;
+        Q_EMIT pinnedChanged();
+    }
+}
+
+void HomeViewState::selectCategory(const QVariant& name) {
+    Q_EMIT clearSearchField();
+    std::optional<QString> category;
+    if (name.isValid() && !name.isNull()) {
+        category = name.toString();
+    }
+    runDetached(m_home->selectCategory(category));
+}
+
+void HomeViewState::selectFavorites() {
+    Q_EMIT clearSearchField();
+    runDetached(m_home->selectFavorites());
+}
+
+void HomeViewState::selectNovelties() {
+    Q_EMIT clearSearchField();
+    runDetached(m_home->selectNovelties());
 }
 
 void HomeViewState::loadMore() {
