@@ -116,6 +116,9 @@ protected:
             .state<devgw::DemoCatalog>()
             .profile(store.demoAccountId(), m_profileId)
             .hiddenFromContinue.clear();
+        // The row and the strip sit at the page's top, in view: no banner unless a case
+        // gives the trending list itself.
+        m_gateway->setOverride(kTrending, Override::success(itemsAnswer(0)));
         // And the category order an earlier case stored.
         for (const char* type : {"movie", "series", "live"}) {
             m_gateway->gateway().state<devgw::DemoCatalog>().setCategoryOrder(
@@ -164,7 +167,24 @@ protected:
         if (!QTest::qWaitForWindowExposed(m_window.get())) {
             return nullptr;
         }
-        return navigator()->currentItem();
+        // The banner's and the row's answers move everything under them: wait for both
+        // (unless a case holds an answer back on purpose).
+        auto* home = navigator()->currentItem();
+        auto* controller = stateOf(home)->home();
+        auto* row = findByName(home, QStringLiteral("continueWatchingSection"));
+        const bool settled = QTest::qWaitFor([&] {
+            if (m_gateway->heldCount() > 0) {
+                return true;
+            }
+            const bool rowShown = row->property("height").toReal() > 0;
+            const bool rowLoaded = !controller->continueWatchingLoading() &&
+                                   (rowShown == !controller->continueWatchingItems().isEmpty());
+            return !controller->trendingLoading() && rowLoaded;
+        });
+        if (!settled) {
+            return nullptr;
+        }
+        return home;
     }
 
     Navigator* navigator() const { return m_host->property("navigator").value<Navigator*>(); }

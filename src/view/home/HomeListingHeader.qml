@@ -21,6 +21,7 @@ Column {
 
     // While on, the pinned copy under the app bar shows the strip; this one keeps its place.
     property bool stripPinned: false
+    property real bannerHeight: 520
 
     signal retry()
     signal refreshRequested()
@@ -31,6 +32,7 @@ Column {
 
     readonly property alias continueWatching: continueWatching
     readonly property alias categoryStrip: categoryStrip
+    readonly property alias trendingBanner: trendingBanner
 
     readonly property real categoryHeaderY: categoryHeaderSlot.y
     readonly property int itemCount: catalog ? catalog.items.count : 0
@@ -40,9 +42,21 @@ Column {
         : catalog.hasError && itemCount === 0 ? "error"
         : itemCount === 0 ? "empty" : "grid"
 
-    // The trending banner's place; until it is built it only keeps the first line clear of
-    // the app bar.
-    Item { objectName: "trendingBannerSlot"; width: header.width; height: header.barHeight }
+    // The trending banner; without it the first line still stays clear of the app bar.
+    Item {
+        objectName: "trendingBannerSlot"
+        width: header.width
+        height: Math.max(header.barHeight, trendingBanner.height)
+        TrendingBanner {
+            id: trendingBanner
+            width: parent.width
+            home: header.home
+            navigator: header.navigator
+            session: header.session
+            bannerHeight: header.bannerHeight
+            page: header.page
+        }
+    }
     ContinueWatchingSection {
         id: continueWatching
         width: header.width

@@ -141,6 +141,7 @@ FocusScope {
             accessToken: viewState.accessToken
             page: grid
             stripPinned: viewState.pinnedCategoryHeader
+            bannerHeight: root.bannerHeight
             onRefreshRequested: viewState.refreshAfterPlaybackReturn()
             onCategoryChosen: (name) => viewState.selectCategory(name)
             onFavoritesChosen: viewState.selectFavorites()

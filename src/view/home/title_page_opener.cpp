@@ -10,9 +10,10 @@ Navigator::Route interimPageRoute(const QString& screenName) {
 }
 
 Navigator::Route titlePageRoute(const AuthSessionModel& session, const CatalogItemModel& item) {
-    Q_UNUSED(session);
-    Q_UNUSED(item);
-    return interimPageRoute(QStringLiteral("CatalogDetailView"));
+    Navigator::Route route = interimPageRoute(QStringLiteral("CatalogDetailView"));
+    route.properties.insert(QStringLiteral("session"), QVariant::fromValue(session));
+    route.properties.insert(QStringLiteral("item"), QVariant::fromValue(item));
+    return route;
 }
 
 QCoro::Task<QVariant> openTitlePage(Navigator& navigator, AuthSessionModel session,
