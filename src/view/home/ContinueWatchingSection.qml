@@ -24,6 +24,9 @@ Item {
     readonly property real maxX: Math.max(minX, list.originX + list.contentWidth + list.rightMargin - list.width)
     readonly property bool canScroll: maxX - minX > 1
 
+    // Out of the page's view above: kept in place, not drawn.
+    property bool scrolledPast: false
+
     implicitHeight: rowState.shown ? content.height : 0
     height: implicitHeight
     visible: rowState.shown
@@ -57,6 +60,7 @@ Item {
     Column {
         id: content
         width: parent.width
+        visible: !section.scrolledPast
         topPadding: 22
         bottomPadding: 6
 

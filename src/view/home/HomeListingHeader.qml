@@ -22,6 +22,9 @@ Column {
     // While on, the pinned copy under the app bar shows the strip; this one keeps its place.
     property bool stripPinned: false
     property real bannerHeight: 520
+    // How far the page's view starts below this header's top: the parts scrolled out of
+    // view above it are left out of the scene, so scrolling the grid draws only the grid.
+    property real viewTop: 0
 
     signal retry()
     signal refreshRequested()
@@ -50,6 +53,7 @@ Column {
         TrendingBanner {
             id: trendingBanner
             width: parent.width
+            scrolledPast: header.viewTop > height
             home: header.home
             navigator: header.navigator
             session: header.session
@@ -60,6 +64,7 @@ Column {
     ContinueWatchingSection {
         id: continueWatching
         width: header.width
+        scrolledPast: header.viewTop > y + height
         home: header.home
         navigator: header.navigator
         session: header.session

@@ -142,6 +142,7 @@ FocusScope {
             page: grid
             stripPinned: viewState.pinnedCategoryHeader
             bannerHeight: root.bannerHeight
+            viewTop: grid.contentY - y
             onRefreshRequested: viewState.refreshAfterPlaybackReturn()
             onCategoryChosen: (name) => viewState.selectCategory(name)
             onFavoritesChosen: viewState.selectFavorites()

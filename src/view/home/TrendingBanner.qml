@@ -19,8 +19,11 @@ Item {
     readonly property alias pages: pages
     readonly property bool hovered: bannerHover.hovered
 
+    // Out of the page's view above: kept in place, not drawn.
+    property bool scrolledPast: false
+
     height: bannerState.loading || bannerState.shown ? bannerHeight : 0
-    visible: height > 0
+    visible: height > 0 && !scrolledPast
 
     TrendingBannerState {
         id: bannerState
