@@ -3,6 +3,7 @@
 //       steady speed, resident memory after reaching the end, time from sign-in to the
 //       first poster drawn
 //   home_grid_bench --shots <dir>                    screenshots of the home screen
+//   --bare: without the banner's and the row's data (the grid and the strip only)
 // Run under a display (Xvfb); the window is 1600x900 unless a shot says otherwise.
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
@@ -26,6 +27,9 @@
 #include "service/desktop/cached_image_provider.h"
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/auth_service.h"
+#include "store/auth_store.h"
+#include "store/demo_catalog.h"
+#include "store/demo_starting_state.h"
 #include "test_env.h"
 #include "test_protection.h"
 
@@ -286,6 +290,7 @@ int main(int argc, char** argv) {
                       QStringLiteral("px/s"), QStringLiteral("2400")});
     parser.addOption(
         {QStringLiteral("shots"), QStringLiteral("screenshot folder"), QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("bare"), QStringLiteral("no trending nor continue data")});
     parser.process(app);
 
     TempUserDirs dirs;
@@ -296,6 +301,17 @@ int main(int argc, char** argv) {
     }
     FakeGateway gateway;
     gateway.useAsGateway();
+    if (parser.isSet(QStringLiteral("bare"))) {
+        devgw::Json none = devgw::Json::object();
+        none["items"] = devgw::Json::array();
+        gateway.setOverride(QStringLiteral("player_tmdb_trending"), Override::success(none));
+        gateway.setOverride(QStringLiteral("player_continuar_assistindo"), Override::success(none));
+    } else {
+        // The first profile starts with titles in progress: the row shows over the grid.
+        auto& store = gateway.gateway().state<devgw::AuthStore>();
+        devgw::seedDemoStartingState(gateway.gateway().state<devgw::DemoCatalog>(),
+                                     store.demoAccountId(), gateway.demoProfileId(0));
+    }
     // The session is kept under a key in memory: no keyring is asked on a bench machine.
     SessaoService::instance().useStorage(SessionStorageService(std::make_shared<TestProtection>()));
     try {

@@ -1,5 +1,7 @@
 #include "controller/catalog_item_list_model.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 CatalogItemListModel::CatalogItemListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -102,6 +104,15 @@ void CatalogItemListModel::append(const QList<CatalogItemModel>& page) {
 void CatalogItemListModel::prepend(const CatalogItemModel& item) {
     beginInsertRows(QModelIndex(), 0, 0);
     m_items.prepend(item);
+    m_missingPosters += lacksPoster(item) ? 1 : 0;
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void CatalogItemListModel::insertAt(int row, const CatalogItemModel& item) {
+    row = std::clamp(row, 0, count());
+    beginInsertRows(QModelIndex(), row, row);
+    m_items.insert(row, item);
     m_missingPosters += lacksPoster(item) ? 1 : 0;
     endInsertRows();
     Q_EMIT countChanged();

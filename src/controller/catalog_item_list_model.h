@@ -53,6 +53,7 @@ public:
     void reset(const QList<CatalogItemModel>& items);
     void append(const QList<CatalogItemModel>& page);
     void prepend(const CatalogItemModel& item);
+    void insertAt(int row, const CatalogItemModel& item);
     void replaceAt(int row, const CatalogItemModel& item);
     void removeAt(int row);
 

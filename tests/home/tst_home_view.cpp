@@ -246,6 +246,11 @@ private Q_SLOTS:
         m_gateway = std::make_unique<FakeGateway>();
         m_gateway->useAsGateway();
         m_token = m_gateway->demoToken();
+        // The grid at the page's top, in view: the banner has its own tests.
+        devgw::Json noTrending = devgw::Json::object();
+        noTrending["items"] = devgw::Json::array();
+        m_gateway->setOverride(QStringLiteral("player_tmdb_trending"),
+                               Override::success(noTrending));
     }
 
     void cleanup() {

@@ -16,6 +16,8 @@
 #include "cast/cast_fakes.h"
 #include "server/dev_gateway.h"
 #include "store/auth_store.h"
+#include "store/demo_catalog.h"
+#include "store/demo_starting_state.h"
 #include "store/import_store.h"
 
 int main(int argc, char** argv) {
@@ -78,6 +80,15 @@ int main(int argc, char** argv) {
     }
     devgw::installModules(gateway);
     gateway.state<devgw::ImportStore>().setStepInterval(parser.value(importStepOption).toInt());
+    {
+        // A first run shows titles in progress for the demo account's first profile.
+        auto& store = gateway.state<devgw::AuthStore>();
+        const auto profiles = store.profiles(store.demoAccountId());
+        if (!profiles.isEmpty()) {
+            devgw::seedDemoStartingState(gateway.state<devgw::DemoCatalog>(), store.demoAccountId(),
+                                         profiles.first()->id);
+        }
+    }
 
     devgw::HttpServer server(
         [&gateway, &app, slow, failing](const devgw::HttpRequest& request,

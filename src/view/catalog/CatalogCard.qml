@@ -13,6 +13,8 @@ Item {
     property var item
     property string accessToken
     property CatalogController controller
+    // Given by the continue-watching row: the card gains play and remove, loses the star.
+    property CatalogCardContinueActions continueActions: null
 
     // Reported to the grid.
     signal tapped()
@@ -29,6 +31,7 @@ Item {
         item: card.item
         accessToken: card.accessToken
         controller: card.controller
+        continueActions: card.continueActions
         onFavoriteToggled: (favorite) => card.favoriteReported(favorite)
         onWatchedToggled: (watched) => card.watchedReported(watched)
     }
@@ -76,6 +79,15 @@ Item {
                 placeholderIcon: cardState.live ? "live_tv" : "movie"
             }
 
+            CatalogCardPlayOverlay {
+                objectName: "continuePlayOverlay"
+                anchors.centerIn: parent
+                visible: cardState.continueMode && opacity > 0
+                shown: card.hovered || cardState.playing
+                busy: cardState.playing
+                onTapped: cardState.handlePlayTap()
+            }
+
             Rectangle {
                 objectName: "ratingBadge"
                 visible: cardState.ratingText.length > 0
@@ -120,7 +132,7 @@ Item {
             CatalogRoundButton {
                 id: favoriteButton
                 objectName: "favoriteButton"
-                visible: card.hovered
+                visible: card.hovered && !cardState.continueMode
                 enabled: !cardState.busy
                 anchors.top: parent.top
                 anchors.right: parent.right
@@ -129,6 +141,24 @@ Item {
                 iconColor: cardState.favorite ? card.gold : "white"
                 tip: cardState.favorite ? "Remover dos favoritos" : "Marcar como favorito"
                 onClicked: cardState.toggleFavorite()
+            }
+
+            MouseArea {
+                anchors.fill: removeButton
+                visible: removeButton.visible
+            }
+
+            ContinueRemoveButton {
+                id: removeButton
+                visible: card.hovered && cardState.continueMode
+                busy: cardState.removing
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 8
+                onClicked: {
+                    if (!busy)
+                        cardState.handleRemoveFromContinue()
+                }
             }
 
             CatalogRoundButton {

@@ -18,6 +18,13 @@ void CatalogCardState::setController(CatalogController* controller) {
     }
 }
 
+void CatalogCardState::setContinueActions(CatalogCardContinueActions* actions) {
+    if (m_continueActions != actions) {
+        m_continueActions = actions;
+        Q_EMIT continueActionsChanged();
+    }
+}
+
 void CatalogCardState::setItem(const QVariant& value) {
     if (!value.canConvert<CatalogItemModel>()) {
         return;
@@ -69,9 +76,9 @@ QCoro::Task<void> CatalogCardState::swallow(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (const ApiException& e) {
-        qCDebug(lcUiState) << "[CatalogCard] toggle failed:" << e.message();
+        qCDebug(lcUiState) << "[CatalogCard] action failed:" << e.message();
     } catch (const std::exception& e) {
-        qCDebug(lcUiState) << "[CatalogCard] toggle failed:" << e.what();
+        qCDebug(lcUiState) << "[CatalogCard] action failed:" << e.what();
     }
 }
 
@@ -81,6 +88,63 @@ void CatalogCardState::toggleFavorite() {
 
 void CatalogCardState::toggleWatched() {
     swallow(runToggleWatched());
+}
+
+void CatalogCardState::handlePlayTap() {
+    swallow(runPlay());
+}
+
+void CatalogCardState::handleRemoveFromContinue() {
+    swallow(runRemove());
+}
+
+QCoro::Task<void> CatalogCardState::runPlay() {
+    QPointer<CatalogCardContinueActions> actions = m_continueActions;
+    if (m_playing || !actions) {
+        co_return;
+    }
+    auto alive = guard(this);
+    m_playing = true;
+    Q_EMIT stateChanged();
+    const CatalogItemModel item = m_item;
+    try {
+        co_await actions->playFromCard(item);
+    } catch (...) {
+        if (alive) {
+            m_playing = false;
+            Q_EMIT stateChanged();
+        }
+        throw;
+    }
+    // The row may have let this card go meanwhile (a new list after the player closed).
+    if (alive) {
+        m_playing = false;
+        Q_EMIT stateChanged();
+    }
+}
+
+QCoro::Task<void> CatalogCardState::runRemove() {
+    QPointer<CatalogCardContinueActions> actions = m_continueActions;
+    if (m_removing || !actions) {
+        co_return;
+    }
+    auto alive = guard(this);
+    m_removing = true;
+    Q_EMIT stateChanged();
+    const CatalogItemModel item = m_item;
+    try {
+        co_await actions->removeFromCard(item);
+    } catch (...) {
+        if (alive) {
+            m_removing = false;
+            Q_EMIT stateChanged();
+        }
+        throw;
+    }
+    if (alive) {
+        m_removing = false;
+        Q_EMIT stateChanged();
+    }
 }
 
 QCoro::Task<void> CatalogCardState::runToggleFavorite() {

@@ -13,6 +13,7 @@
 
 #include "controller/catalog_controller.h"
 #include "model/catalog_item_model.h"
+#include "view/catalog/catalog_card_continue_actions.h"
 
 namespace corvane {
 
@@ -31,6 +32,11 @@ class CatalogCardState : public QObject {
     Q_PROPERTY(QString ratingText READ ratingText NOTIFY itemChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY itemChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY itemChanged)
+    Q_PROPERTY(CatalogCardContinueActions* continueActions READ continueActions WRITE
+                   setContinueActions NOTIFY continueActionsChanged)
+    Q_PROPERTY(bool continueMode READ continueMode NOTIFY continueActionsChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
+    Q_PROPERTY(bool removing READ removing NOTIFY stateChanged)
 
 public:
     explicit CatalogCardState(QObject* parent = nullptr);
@@ -44,6 +50,11 @@ public:
     bool favorite() const { return m_favorite; }
     bool watched() const { return m_watched; }
     bool busy() const { return m_busy; }
+    CatalogCardContinueActions* continueActions() const { return m_continueActions; }
+    void setContinueActions(CatalogCardContinueActions* actions);
+    bool continueMode() const { return !m_continueActions.isNull(); }
+    bool playing() const { return m_playing; }
+    bool removing() const { return m_removing; }
     bool live() const { return m_item.contentType == QLatin1String("live"); }
     bool series() const { return m_item.contentType == QLatin1String("series"); }
     QString ratingText() const { return ratingTextFor(m_item.tmdbRating); }
@@ -55,16 +66,22 @@ public:
 
     Q_INVOKABLE void toggleFavorite();
     Q_INVOKABLE void toggleWatched();
+    // Continue mode only: one play and one removal at a time.
+    Q_INVOKABLE void handlePlayTap();
+    Q_INVOKABLE void handleRemoveFromContinue();
 
     // The same toggles as tasks, for tests; they rethrow the gateway's failure. Without a
     // controller they do nothing.
     QCoro::Task<void> runToggleFavorite();
     QCoro::Task<void> runToggleWatched();
+    QCoro::Task<void> runPlay();
+    QCoro::Task<void> runRemove();
 
 Q_SIGNALS:
     void itemChanged();
     void accessTokenChanged();
     void controllerChanged();
+    void continueActionsChanged();
     void stateChanged();
     // The gateway's new favourite state, after a toggle.
     void favoriteToggled(bool favorite);
@@ -80,7 +97,10 @@ private:
     bool m_favorite = false;
     bool m_watched = false;
     bool m_busy = false;
+    bool m_playing = false;
+    bool m_removing = false;
     QPointer<CatalogController> m_controller;
+    QPointer<CatalogCardContinueActions> m_continueActions;
 };
 
 }  // namespace corvane

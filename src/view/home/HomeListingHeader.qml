@@ -9,11 +9,33 @@ Column {
     id: header
 
     property CatalogController catalog
+    property HomeController home
+    property Navigator navigator
+    property var session
+    property string accessToken
+    // The page's scroll view, for the wheel over the horizontal lists.
+    property Flickable page
     property string typeLabel
     property real barHeight: 70
     property real viewHeight: 0
 
+    // While on, the pinned copy under the app bar shows the strip; this one keeps its place.
+    property bool stripPinned: false
+    property real bannerHeight: 520
+    // How far the page's view starts below this header's top: the parts scrolled out of
+    // view above it are left out of the scene, so scrolling the grid draws only the grid.
+    property real viewTop: 0
+
     signal retry()
+    signal refreshRequested()
+    signal categoryChosen(var name)
+    signal favoritesChosen()
+    signal noveltiesChosen()
+    signal reorderFailed(string message)
+
+    readonly property alias continueWatching: continueWatching
+    readonly property alias categoryStrip: categoryStrip
+    readonly property alias trendingBanner: trendingBanner
 
     readonly property real categoryHeaderY: categoryHeaderSlot.y
     readonly property int itemCount: catalog ? catalog.items.count : 0
@@ -23,11 +45,54 @@ Column {
         : catalog.hasError && itemCount === 0 ? "error"
         : itemCount === 0 ? "empty" : "grid"
 
-    // The trending banner's place; until it is built it only keeps the first line clear of
-    // the app bar.
-    Item { objectName: "trendingBannerSlot"; width: header.width; height: header.barHeight }
-    Item { objectName: "continueWatchingSlot"; width: header.width; height: 0 }
-    Item { id: categoryHeaderSlot; objectName: "categoryHeaderSlot"; width: header.width; height: 0 }
+    // The trending banner; without it the first line still stays clear of the app bar.
+    Item {
+        objectName: "trendingBannerSlot"
+        width: header.width
+        height: Math.max(header.barHeight, trendingBanner.height)
+        TrendingBanner {
+            id: trendingBanner
+            width: parent.width
+            scrolledPast: header.viewTop > height
+            home: header.home
+            navigator: header.navigator
+            session: header.session
+            bannerHeight: header.bannerHeight
+            page: header.page
+        }
+    }
+    ContinueWatchingSection {
+        id: continueWatching
+        width: header.width
+        scrolledPast: header.viewTop > y + height
+        home: header.home
+        navigator: header.navigator
+        session: header.session
+        accessToken: header.accessToken
+        page: header.page
+        onRefreshRequested: header.refreshRequested()
+    }
+    CategoryHeaderSurface {
+        id: categoryHeaderSlot
+        objectName: "categoryHeader"
+        width: header.width
+        opacity: header.stripPinned ? 0 : 1
+        enabled: !header.stripPinned
+
+        CategoryStrip {
+            id: categoryStrip
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            controller: header.catalog
+            home: header.home
+            page: header.page
+            onCategoryChosen: (name) => header.categoryChosen(name)
+            onFavoritesChosen: header.favoritesChosen()
+            onNoveltiesChosen: header.noveltiesChosen()
+            onReorderFailed: (message) => header.reorderFailed(message)
+        }
+    }
 
     Item {
         objectName: "listingTitleLine"

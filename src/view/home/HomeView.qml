@@ -15,6 +15,8 @@ FocusScope {
     readonly property alias viewState: viewState
     readonly property alias grid: grid
     readonly property real barHeight: 70
+    // The page's message host (UiUtils.snackbar).
+    readonly property var snackbarHost: messageHost
     readonly property CatalogController catalog: viewState.catalog
     readonly property bool listingEmpty: grid.count === 0
     // Kept for the trending banner: 86 % of the body's height, within 576..816.
@@ -65,10 +67,15 @@ FocusScope {
         if (header.bodyMode !== "grid") {
             scrollAnimation.stop()
             grid.contentY = top
-        } else if (grid.contentY < top) {
+        } else if (grid.contentY < top || (root.pageAtTop && !scrollAnimation.running)) {
             grid.contentY = top
         }
     }
+
+    // The banner and the row arrive after the first cards; the grid keeps the first card's
+    // place when the header grows, which would push the page's top out of view. A page at
+    // its top stays there.
+    property bool pageAtTop: true
 
     Connections {
         target: grid.headerItem
@@ -112,6 +119,8 @@ FocusScope {
         }
 
         onContentYChanged: {
+            root.pageAtTop = contentY <= originY - topMargin + 0.5
+            viewState.updatePinned(contentY, headerItem ? headerItem.y + headerItem.categoryHeaderY : NaN)
             if (count > 0)
                 viewState.onScroll(distanceToEnd)
         }
@@ -126,6 +135,19 @@ FocusScope {
         header: HomeListingHeader {
             width: grid.width
             catalog: root.catalog
+            home: viewState.home
+            navigator: root.navigator
+            session: viewState.session
+            accessToken: viewState.accessToken
+            page: grid
+            stripPinned: viewState.pinnedCategoryHeader
+            bannerHeight: root.bannerHeight
+            viewTop: grid.contentY - y
+            onRefreshRequested: viewState.refreshAfterPlaybackReturn()
+            onCategoryChosen: (name) => viewState.selectCategory(name)
+            onFavoritesChosen: viewState.selectFavorites()
+            onNoveltiesChosen: viewState.selectNovelties()
+            onReorderFailed: (message) => UiUtils.snackbar(root, message)
             typeLabel: viewState.typeLabel
             barHeight: root.barHeight
             viewHeight: grid.height
@@ -264,11 +286,37 @@ FocusScope {
         }
     }
 
-    // Laid over everything: the pinned category strip, the film-reel badge and the import
-    // overlay take these places.
-    Item { objectName: "pinnedCategoryHeaderSlot"; y: root.barHeight; width: parent.width; height: 0 }
+    // The category strip pinned under the app bar once the page has scrolled past it: a
+    // second strip of its own over the same controller.
+    Loader {
+        id: pinnedHeader
+        objectName: "pinnedCategoryHeader"
+        y: root.barHeight
+        width: parent.width
+        active: viewState.pinnedCategoryHeader
+        sourceComponent: CategoryHeaderSurface {
+            width: pinnedHeader.width
+            CategoryStrip {
+                objectName: "pinnedCategoryStrip"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                controller: root.catalog
+                home: viewState.home
+                page: grid
+                onCategoryChosen: (name) => viewState.selectCategory(name)
+                onFavoritesChosen: viewState.selectFavorites()
+                onNoveltiesChosen: viewState.selectNovelties()
+                onReorderFailed: (message) => UiUtils.snackbar(root, message)
+            }
+        }
+    }
+
+    // Laid over everything: the film-reel badge and the import overlay take these places.
     Item { objectName: "filmReelBadgeSlot"; width: 0; height: 0 }
     Item { objectName: "importOverlaySlot"; anchors.fill: parent; visible: false }
+
+    AppSnackbarHost { id: messageHost }
 
     Shortcut {
         sequence: StandardKey.Find

@@ -2,6 +2,7 @@
 
 #include <QJSValue>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/window_shell.h"
@@ -9,20 +10,12 @@
 #include "service/gateway/playback_service.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
+#include "view/home/title_page_opener.h"
 #include "view/player/player_launcher.h"
-#include "view/title_detail/catalog_detail_launcher.h"
 
 namespace corvane {
 
 namespace {
-
-// Screens not built yet open as a page that names them.
-Navigator::Route interimRoute(const QString& screenName) {
-    Navigator::Route route;
-    route.component = QStringLiteral("InterimPage");
-    route.properties.insert(QStringLiteral("screenName"), screenName);
-    return route;
-}
 
 const QStringList& sortKeyList() {
     static const QStringList keys{
@@ -46,6 +39,7 @@ const QStringList& sortLabelList() {
 HomeViewState::HomeViewState(QObject* parent)
     : QObject(parent), m_home(new HomeController({}, this)) {
     connect(m_home, &HomeController::changed, this, &HomeViewState::catalogChanged);
+    connect(m_home, &HomeController::changed, this, &HomeViewState::refreshPinned);
 }
 
 HomeViewState::~HomeViewState() {
@@ -159,6 +153,46 @@ void HomeViewState::onScroll(qreal distanceToEnd) {
     }
 }
 
+void HomeViewState::updatePinned(qreal scrollOffset, qreal headerOffset) {
+    m_lastScrollOffset = scrollOffset;
+    // An unknown measure (NaN) keeps the last one.
+    if (!std::isnan(headerOffset)) {
+        m_headerOffset = headerOffset;
+    }
+    refreshPinned();
+}
+
+void HomeViewState::refreshPinned() {
+    const auto* list = catalog();
+    const bool listing = !list->items().isEmpty() || list->loading() || list->loadingCategories();
+    const bool pinned =
+        listing && m_headerOffset && m_lastScrollOffset >= *m_headerOffset - kAppBarHeight;
+    // The screen changes only when the flag does, not on every scroll.
+    if (pinned != m_pinned) {
+        m_pinned = pinned;
+        Q_EMIT pinnedChanged();
+    }
+}
+
+void HomeViewState::selectCategory(const QVariant& name) {
+    Q_EMIT clearSearchField();
+    std::optional<QString> category;
+    if (name.isValid() && !name.isNull()) {
+        category = name.toString();
+    }
+    runDetached(m_home->selectCategory(category));
+}
+
+void HomeViewState::selectFavorites() {
+    Q_EMIT clearSearchField();
+    runDetached(m_home->selectFavorites());
+}
+
+void HomeViewState::selectNovelties() {
+    Q_EMIT clearSearchField();
+    runDetached(m_home->selectNovelties());
+}
+
 void HomeViewState::loadMore() {
     // The controller ignores the call while a load runs or when no page is left; checking
     // here too keeps a burst of scroll events from starting coroutines for nothing.
@@ -222,7 +256,7 @@ QCoro::Task<void> HomeViewState::openTitleRoute(CatalogItemModel item) {
     if (!navigator) {
         co_return;
     }
-    const QVariant result = co_await openCatalogDetail(*navigator, m_session, item);
+    const QVariant result = co_await openTitlePage(*navigator, m_session, item);
     if (!alive) {
         co_return;
     }
@@ -267,7 +301,7 @@ QCoro::Task<void> HomeViewState::openPlayerRoute(CatalogItemModel item) {
 
 void HomeViewState::openPopular() {
     if (m_navigator) {
-        const auto route = interimRoute(QStringLiteral("PopularView"));
+        const auto route = interimPageRoute(QStringLiteral("PopularView"));
         m_navigator->pushPage(route.component, route.properties);
     }
 }

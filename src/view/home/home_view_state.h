@@ -34,6 +34,7 @@ class HomeViewState : public QObject {
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
     Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowMaximizedChanged)
     Q_PROPERTY(qreal loadMoreDistance READ loadMoreDistance CONSTANT)
+    Q_PROPERTY(bool pinnedCategoryHeader READ pinnedCategoryHeader NOTIFY pinnedChanged)
 
 public:
     explicit HomeViewState(QObject* parent = nullptr);
@@ -73,6 +74,14 @@ public:
     Q_INVOKABLE void searchChanged(const QString& text);
     // The scroll listener: asks for the next page when the end is near.
     Q_INVOKABLE void onScroll(qreal distanceToEnd);
+    // The pinned copy of the category strip: shown once the page is scrolled to within the
+    // app bar of the strip's place (offset in the scrolled content; NaN: unknown).
+    Q_INVOKABLE void updatePinned(qreal scrollOffset, qreal headerOffset);
+    bool pinnedCategoryHeader() const { return m_pinned; }
+    // The strip's choices; each empties the search field first.
+    Q_INVOKABLE void selectCategory(const QVariant& name);
+    Q_INVOKABLE void selectFavorites();
+    Q_INVOKABLE void selectNovelties();
     Q_INVOKABLE void loadMore();
     // The error view's retry: counts, categories and the first page again.
     Q_INVOKABLE void retry();
@@ -99,6 +108,7 @@ Q_SIGNALS:
     void navigatorChanged();
     void catalogChanged();
     void windowMaximizedChanged();
+    void pinnedChanged();
     // The view empties its search field (without reporting an edit).
     void clearSearchField();
     // The view scrolls so that the catalogue's filters sit just under the app bar.
@@ -115,6 +125,10 @@ private:
     HomeController* m_home;
     bool m_started = false;
     bool m_windowMaximized = false;
+    bool m_pinned = false;
+    qreal m_lastScrollOffset = 0;
+    std::optional<qreal> m_headerOffset;
+    void refreshPinned();
 };
 
 }  // namespace corvane

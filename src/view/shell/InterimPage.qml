@@ -6,6 +6,9 @@ Rectangle {
     id: page
 
     property string screenName
+    // What the screen will be opened with (the title page: the session and the title).
+    property var session
+    property var item
     property Navigator navigator
     // A way out, shown when set: a page that a session routes to again at every start
     // must not trap the user.

@@ -12,6 +12,7 @@
 #include "ops/modules.h"
 #include "server/dev_gateway.h"
 #include "store/demo_catalog.h"
+#include "store/demo_starting_state.h"
 
 namespace devgw {
 
@@ -337,6 +338,7 @@ Json trendingJson(const DemoCatalog& catalog) {
         t["fetched_at"] = "2026-11-30 06:00:00";
         items.push_back(t);
     }
+    addTrendingVariety(items);
     Json dados = Json::object();
     dados["items"] = std::move(items);
     return dados;

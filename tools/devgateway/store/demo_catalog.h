@@ -158,6 +158,10 @@ public:
 
     static QString nowText();
 
+    // Copies of a series' episodes under another category and group, as a second list
+    // entry of the same title would give (demo_starting_state.cpp).
+    void listEpisodesAlsoUnder(qint64 itemId, const QString& category, const QString& groupTitle);
+
 private:
     void addMovie(int index);
     void addSeries(int index);
