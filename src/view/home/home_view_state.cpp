@@ -11,6 +11,7 @@
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/home/title_page_opener.h"
+#include "view/title_detail/catalog_detail_launcher.h"
 #include "view/player/player_launcher.h"
 
 namespace corvane {
