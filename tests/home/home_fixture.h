@@ -97,6 +97,7 @@ protected:
     QPointer<QQuickItem> m_host;
     QString m_token;
     qint64 m_profileId = 0;
+    QSet<qint64> m_seededHidden;
 
     // Once per program: the gateway with its starting state for the first demo profile.
     void startHomeTests(const char* busName) {
@@ -106,16 +107,21 @@ protected:
         devgw::seedDemoStartingState(m_gateway->gateway().state<devgw::DemoCatalog>(),
                                      store.demoAccountId(), m_profileId);
         m_token = m_gateway->demoToken(m_profileId);
+        m_seededHidden = m_gateway->gateway()
+                             .state<devgw::DemoCatalog>()
+                             .profile(store.demoAccountId(), m_profileId)
+                             .hiddenFromContinue;
     }
 
     void startHomeCase() {
         startScreenCase(*m_gateway, m_dirs);
-        // Titles removed by an earlier case come back.
+        // Titles removed by an earlier case come back; those the demo hides from the start
+        // stay hidden.
         auto& store = m_gateway->gateway().state<devgw::AuthStore>();
         m_gateway->gateway()
             .state<devgw::DemoCatalog>()
             .profile(store.demoAccountId(), m_profileId)
-            .hiddenFromContinue.clear();
+            .hiddenFromContinue = m_seededHidden;
         // The row and the strip sit at the page's top, in view: no banner unless a case
         // gives the trending list itself.
         m_gateway->setOverride(kTrending, Override::success(itemsAnswer(0)));

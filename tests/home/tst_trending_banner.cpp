@@ -271,7 +271,8 @@ private Q_SLOTS:
         click(item(slideAt(banner, 0), "trendingSlideArea"));
         QTRY_COMPARE(navigator()->depth(), 2);
         auto* page = navigator()->currentItem();
-        QCOMPARE(page->property("screenName").toString(), QStringLiteral("CatalogDetailView"));
+        QCOMPARE(QString::fromLatin1(page->metaObject()->className()).section(u'_', 0, 0),
+                 QStringLiteral("CatalogDetailView"));
         QCOMPARE(page->property("item").value<CatalogItemModel>().id, 1);
         QVERIFY(navigator()->pop());
         QTRY_COMPARE(navigator()->depth(), 1);

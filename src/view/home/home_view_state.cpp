@@ -11,8 +11,8 @@
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/home/title_page_opener.h"
-#include "view/title_detail/catalog_detail_launcher.h"
 #include "view/player/player_launcher.h"
+#include "view/title_detail/catalog_detail_launcher.h"
 
 namespace corvane {
 
