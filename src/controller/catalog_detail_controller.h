@@ -103,6 +103,8 @@ public:
     // What is left of the pending refresh wait.
     std::optional<std::chrono::milliseconds> refreshWaitRemaining() const;
     int refreshAttempts() const { return m_refreshAttempts; }
+    // Applies to waits scheduled from now on (the page's tests shorten them).
+    void setTimings(CatalogDetailTimings timings) { m_timings = timings; }
     bool disposed() const { return m_disposed; }
     qint64 itemId() const { return m_itemId; }
 

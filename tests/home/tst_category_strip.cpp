@@ -213,6 +213,87 @@ private Q_SLOTS:
         QCOMPARE(shownNames(strip), kMovieCategories);
     }
 
+    // A chip held near either end scrolls a strip wider than the window under it, so the
+    // far places can be reached: dragged to the right end it becomes the last category,
+    // dragged back to the left end the first again.
+    void heldChipNearAnEdgeScrollsTheStrip() {
+        auto* home = openReadyHome(QSize(800, 700));
+        QVERIFY(home);
+        auto* strip = stripOf(home);
+        auto* list = item(strip, QStringLiteral("categoryList"));
+        QTRY_VERIFY(list->property("contentWidth").toReal() > list->width() + 100);
+        const qreal end = list->property("contentWidth").toReal() - list->width();
+        m_gateway->clearLog();
+        const QPoint right = strip->mapToScene(QPointF(strip->width() - 6, 23)).toPoint();
+        QVERIFY(holdAndDrag(strip, 3, right));
+        QTRY_VERIFY(list->property("contentX").toReal() >= end - 0.5);
+        release(right);
+        QTRY_COMPARE(m_gateway->count(kReorder), 1);
+        QStringList last = kMovieCategories;
+        last.move(0, last.size() - 1);
+        QCOMPARE(shownNames(strip), last);
+
+        const QPoint left = strip->mapToScene(QPointF(6, 23)).toPoint();
+        QTRY_VERIFY(chipAt(strip, 3 + last.size() - 1));
+        QVERIFY(holdAndDrag(strip, 3 + last.size() - 1, left));
+        QTRY_VERIFY(list->property("contentX").toReal() <= 0.5);
+        release(left);
+        QTRY_COMPARE(m_gateway->count(kReorder), 2);
+        QCOMPARE(shownNames(strip), kMovieCategories);
+    }
+
+    void wheelOverTheStrip() {
+        auto* home = openReadyHome(QSize(800, 700));
+        QVERIFY(home);
+        auto* strip = stripOf(home);
+        auto* list = item(strip, QStringLiteral("categoryList"));
+        auto* grid = item(home, QStringLiteral("catalogGrid"));
+        QTRY_VERIFY(list->property("contentWidth").toReal() > list->width() + 100);
+        const qreal pageY = grid->property("contentY").toReal();
+        const qreal listX = list->property("contentX").toReal();
+        // A vertical wheel scrolls the page, not the strip.
+        wheel(centreOf(list), QPoint(0, -120));
+        QTRY_COMPARE(grid->property("contentY").toReal(), pageY + 120);
+        QCOMPARE(list->property("contentX").toReal(), listX);
+        // A horizontal one scrolls the strip.
+        wheel(centreOf(list), QPoint(-120, 0));
+        QTRY_COMPARE(list->property("contentX").toReal(), listX + 120);
+        QCOMPARE(grid->property("contentY").toReal(), pageY + 120);
+    }
+
+    // A search from far down the page brings the strip under the app bar and keeps it there
+    // while the listing reloads under it (placeholders in place of the cards) and once the
+    // answer is shown; the user's own scroll then moves the page freely.
+    void searchKeepsTheStripUnderTheBarWhileTheListingReloads() {
+        m_gateway->clearOverride(kTrending);
+        auto* home = openReadyHome();
+        QVERIFY(home);
+        auto* grid = item(home, QStringLiteral("catalogGrid"));
+        auto* header = item(home, QStringLiteral("categoryHeader"));
+        auto stripTop = [&] { return qRound(header->mapToScene(QPointF(0, 0)).y()); };
+        QTRY_VERIFY(stripTop() > 400);  // under the banner and the row
+        grid->setProperty("contentY", grid->property("contentY").toReal() + 1500);
+        QTRY_VERIFY(stripTop() < -300);
+
+        m_gateway->setOverrideOnce(kListing, Override::heldBack());
+        stateOf(home)->searchChanged(QStringLiteral("a"));
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        auto* listingHeader = grid->property("headerItem").value<QQuickItem*>();
+        QTRY_COMPARE(listingHeader->property("bodyMode").toString(), QStringLiteral("skeleton"));
+        QTRY_COMPARE(stripTop(), 70);
+        m_gateway->releaseHeld();
+        QTRY_COMPARE(listingHeader->property("bodyMode").toString(), QStringLiteral("grid"));
+        QVERIFY(stateOf(home)->catalog()->items().size() > 8);
+        QTRY_COMPARE(stripTop(), 70);
+
+        // The user scrolls on from there: the page follows, nothing pulls it back.
+        wheel(QPoint(400, 700), QPoint(0, -240));
+        QTRY_VERIFY(stripTop() < 70 - 200);
+        const qreal userY = grid->property("contentY").toReal();
+        QTRY_VERIFY(!stateOf(home)->home()->continueWatchingLoading());
+        QCOMPARE(grid->property("contentY").toReal(), userY);
+    }
+
     void escapeRestoresAtOnceAndTheDropSendsNothing() {
         auto* home = openReadyHome();
         QVERIFY(home);

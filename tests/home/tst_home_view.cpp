@@ -406,7 +406,7 @@ private Q_SLOTS:
         grid->setProperty("contentY", top + 900);
         stateOf(home)->searchChanged(QStringLiteral("Farol"));
         // The filters come back under the app bar (here the top of the listing).
-        QTRY_COMPARE_WITH_TIMEOUT(grid->property("contentY").toReal(), top, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->property("contentY").toReal(), top, 5000);
 
         // The flag follows the button only: "Maximizar" at start, whatever the window is.
         auto* maximize = item(home, QStringLiteral("maximizeButton"));

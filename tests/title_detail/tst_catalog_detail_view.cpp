@@ -36,6 +36,8 @@ const QString kWatched = QStringLiteral("player_watched_state_alternar");
 constexpr qint64 kTwoSeasonSeries = devgw::DemoCatalog::kMovies + 2;
 // The first movie has one source; every fourth from the first has a second.
 constexpr qint64 kTwoSourceMovie = 1;
+// The development gateway completes this one on demand: its first two answers say so.
+constexpr qint64 kEnrichedLaterMovie = 8;
 
 QQuickItem* named(QObject* root, const QString& name) {
     return qobject_cast<QQuickItem*>(findByName(root, name));
@@ -279,6 +281,44 @@ private Q_SLOTS:
                  listed(kTwoSourceMovie).title);
         // The page holds the keyboard focus from its start.
         QTRY_VERIFY(page->hasActiveFocus());
+    }
+
+    // A title the gateway is still completing: the page shows what there is, asks again on
+    // the gateway's schedule, and shows the pictures once they come. Closing the page while
+    // it waits ends the wait with it.
+    void onDemandDetailCompletesOnThePage() {
+        m_gateway->setOverrideOnce(kDetail, Override::heldBack());
+        QQuickItem* page = openPage(listed(kEnrichedLaterMovie));
+        QVERIFY(page);
+        auto* state = stateOf(page);
+        state->controller()->setTimings({std::chrono::milliseconds(5)});
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        m_gateway->releaseHeld();
+        QTRY_COMPARE(state->phase(), QStringLiteral("loaded"));
+        const QString completedBackdrop =
+            QStringLiteral("/images/backdrop/%1.jpg").arg(kEnrichedLaterMovie);
+        QVERIFY(!state->backdropUrl().endsWith(completedBackdrop));
+        QTRY_VERIFY(state->backdropUrl().endsWith(completedBackdrop));
+        // Each wait starts while the refresh before it runs, with the page still showing an
+        // answer that needs completing: the third refresh comes after the finished answer.
+        QTRY_COMPARE(state->controller()->refreshAttempts(), 3);
+        QTRY_VERIFY(!state->refreshing() && !state->controller()->refreshWaiting());
+        QCOMPARE(m_gateway->count(kDetail), 4);
+        QVERIFY(state->backdropUrl().endsWith(completedBackdrop));
+        QCOMPARE(state->phase(), QStringLiteral("loaded"));
+
+        // Again from the start, closed while the first wait runs.
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator()->depth(), 1);
+        m_gateway->gateway().state<devgw::DemoCatalog>().resetEnrichment();
+        page = openPage(listed(kEnrichedLaterMovie));
+        QVERIFY(page);
+        state = stateOf(page);
+        QPointer<CatalogDetailController> controller = state->controller();
+        controller->setTimings({std::chrono::hours(1)});
+        QTRY_VERIFY(controller->refreshWaiting());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(controller.isNull());
     }
 
     void skeletonPicture_data() {

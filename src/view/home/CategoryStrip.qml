@@ -62,6 +62,38 @@ FocusScope {
         property real grabOffset: 0
         property string label
         property bool selected
+        // The pointer, in the strip, while the drag runs.
+        property real pointerX: 0
+    }
+
+    // A chip held within this distance of either end scrolls the strip under it, so every
+    // place can be reached in a strip wider than the window.
+    readonly property real edgeZone: 48
+    readonly property int edgeDirection: {
+        if (!dragState.active)
+            return 0
+        const left = list.originX - list.leftMargin
+        const right = list.originX + list.contentWidth + list.rightMargin - list.width
+        if (dragState.pointerX < edgeZone && list.contentX > left + 0.5)
+            return -1
+        if (dragState.pointerX > width - edgeZone && list.contentX < right - 0.5)
+            return 1
+        return 0
+    }
+    Timer {
+        objectName: "categoryEdgeScroll"
+        interval: 16
+        repeat: true
+        running: strip.edgeDirection !== 0
+        onTriggered: {
+            const left = list.originX - list.leftMargin
+            const right = Math.max(left, list.originX + list.contentWidth + list.rightMargin - list.width)
+            // Faster the deeper the pointer is in the zone: 2 to 14 px a tick.
+            const depth = strip.edgeDirection < 0 ? strip.edgeZone - dragState.pointerX
+                                                  : dragState.pointerX - (strip.width - strip.edgeZone)
+            const step = 2 + 12 * Math.max(0, Math.min(1, depth / strip.edgeZone))
+            list.contentX = Math.max(left, Math.min(right, list.contentX + strip.edgeDirection * step))
+        }
     }
 
     // The gap before which a drop at x (in the strip) lands, counting the dragged entry.
@@ -142,6 +174,7 @@ FocusScope {
                     dragState.grabOffset = mouse.x
                     const at = area.mapToItem(strip, mouse.x, mouse.y)
                     proxy.x = at.x - mouse.x
+                    dragState.pointerX = at.x
                     dragState.active = true
                     stripState.startReorder(entry.index)
                 }
@@ -150,6 +183,7 @@ FocusScope {
                         return
                     const at = area.mapToItem(strip, mouse.x, mouse.y)
                     proxy.x = at.x - dragState.grabOffset
+                    dragState.pointerX = at.x
                 }
                 onReleased: (mouse) => {
                     if (!dragged)

@@ -45,26 +45,48 @@ FocusScope {
         return header.y + header.categoryHeaderY
     }
 
-    function scrollToCatalogFilters() {
+    // The scroll offset that puts the category strip just under the app bar.
+    function catalogFiltersTarget() {
         const offset = categoryHeaderOffset()
         const minY = grid.originY - grid.topMargin
         const maxY = Math.max(minY, grid.originY + grid.contentHeight + grid.bottomMargin - grid.height)
-        const target = Math.max(minY, Math.min(maxY, offset - root.barHeight))
+        return Math.max(minY, Math.min(maxY, offset - root.barHeight))
+    }
+
+    function scrollToCatalogFilters() {
+        root.filtersHeld = true
         scrollAnimation.stop()
-        scrollAnimation.to = target
+        scrollAnimation.to = catalogFiltersTarget()
         scrollAnimation.start()
     }
+
+    // After a search, a type switch or a sort, the strip stays under the app bar while the
+    // listing reloads below it, until the user scrolls the page.
+    property bool filtersHeld: false
 
     // With no card listed, the header is the whole page (skeleton, error or empty view). A
     // change of its height keeps the first card's place and so pushes the page's top above
     // the view, out of reach: the page is shown from its top instead. When cards come back
-    // the header shrinks again, and the view must not stay above the content's start.
+    // the header shrinks again, and the view must not stay above the content's start. While
+    // the filters are held, the strip stays under the app bar instead, whatever shows below.
     function keepStateInView() {
         const header = grid.headerItem
         if (!header)
             return
         const top = grid.originY - grid.topMargin
-        if (header.bodyMode !== "grid") {
+        if (root.filtersHeld) {
+            const target = catalogFiltersTarget()
+            if (scrollAnimation.running && header.bodyMode === "grid") {
+                if (Math.abs(scrollAnimation.to - target) > 0.5) {
+                    scrollAnimation.stop()
+                    scrollAnimation.to = target
+                    scrollAnimation.start()
+                }
+            } else {
+                scrollAnimation.stop()
+                grid.contentY = target
+            }
+        } else if (header.bodyMode !== "grid") {
             scrollAnimation.stop()
             grid.contentY = top
         } else if (grid.contentY < top || (root.pageAtTop && !scrollAnimation.running)) {
@@ -123,6 +145,21 @@ FocusScope {
             viewState.updatePinned(contentY, headerItem ? headerItem.y + headerItem.categoryHeaderY : NaN)
             if (count > 0)
                 viewState.onScroll(distanceToEnd)
+        }
+        // A scroll the user makes (drag, flick, wheel, keys) ends the hold on the filters;
+        // the wheel routers over the horizontal lists scroll the page through this.
+        function scrollByUser(y) {
+            root.filtersHeld = false
+            scrollAnimation.stop()
+            contentY = y
+        }
+        onMovementStarted: {
+            root.filtersHeld = false
+            scrollAnimation.stop()
+        }
+        Keys.onPressed: (event) => {
+            root.filtersHeld = false
+            event.accepted = false
         }
         onOriginYChanged: root.keepStateInView()
         onContentHeightChanged: root.keepStateInView()

@@ -7,6 +7,7 @@ Item {
     id: router
 
     property Flickable list
+    // The home's grid: its scrollByUser(y) moves the page as the user's own scroll.
     property Flickable page
 
     function clampedX(x) {
@@ -32,7 +33,7 @@ Item {
             const dy = router.step(event.pixelDelta.y, event.angleDelta.y)
             if (Math.abs(dy) >= Math.abs(dx)) {
                 if (router.page)
-                    router.page.contentY = router.clampedY(router.page.contentY - dy)
+                    router.page.scrollByUser(router.clampedY(router.page.contentY - dy))
             } else if (router.list) {
                 router.list.contentX = router.clampedX(router.list.contentX - dx)
             }
