@@ -1,15 +1,20 @@
 #include "local_image_cache_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 
@@ -67,6 +72,28 @@ bool isValidBucket(const QString& bucket) {
            !bucket.contains(QChar(0));
 }
 
+// Writes the file aside and renames it into place: a cut write never leaves a file that
+// counts as cached. Runs on any thread.
+bool storeFile(const QString& path, const QByteArray& bytes) {
+    const QString bucketDir = QFileInfo(path).path();
+    QStringList parts = kRootParts;
+    parts.append(QFileInfo(bucketDir).fileName());
+    if (!makeOwnerOnlyPath(cacheBase(), parts)) {
+        qCWarning(lcImage).noquote() << "[ImageCache] cannot create" << bucketDir;
+        return false;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        ::fsync(file.handle()) != 0 || !file.commit()) {
+        qCWarning(lcImage).noquote() << "[ImageCache] cannot write" << path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    QFile::setPermissions(path, kOwnerOnlyFile);
+    return true;
+}
+
 bool isImageContentType(const QNetworkReply& reply) {
     const QByteArray header = reply.rawHeader("content-type");
     const QByteArray mediaType = header.split(';').value(0).trimmed().toLower();
@@ -76,6 +103,17 @@ bool isImageContentType(const QNetworkReply& reply) {
 }  // namespace
 
 LocalImageCacheService::LocalImageCacheService(ImageCacheLimits limits) : m_limits(limits) {}
+
+LocalImageCacheService::~LocalImageCacheService() {
+    delete m_client.data();
+}
+
+QNetworkAccessManager& LocalImageCacheService::client() {
+    if (!m_client) {
+        m_client = new QNetworkAccessManager(QCoreApplication::instance());
+    }
+    return *m_client;
+}
 
 LocalImageCacheService& LocalImageCacheService::instance() {
     static LocalImageCacheService service;
@@ -168,36 +206,29 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QStrin
     if (!bytes || bytes->isEmpty()) {
         co_return std::nullopt;
     }
-    const QString bucketDir = QFileInfo(path).path();
-    QStringList parts = kRootParts;
-    parts.append(QFileInfo(bucketDir).fileName());
-    if (!makeOwnerOnlyPath(cacheBase(), parts)) {
-        qCWarning(lcImage).noquote() << "[ImageCache] cannot create" << bucketDir;
+    // The disk work (folders, write, sync, rename) runs on a pool thread: a sync can take
+    // long, and the window must not wait for it.
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> stored = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, bytes = *bytes] {
+        promise->addResult(storeFile(path, bytes));
+        promise->finish();
+    });
+    const bool ok = co_await stored;
+    if (!ok) {
         co_return std::nullopt;
     }
-    // Written aside and renamed into place: a cut write never leaves a file that counts
-    // as cached.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.flush() ||
-        ::fsync(file.handle()) != 0 || !file.commit()) {
-        qCWarning(lcImage).noquote() << "[ImageCache] cannot write" << path << file.errorString();
-        file.cancelWriting();
-        co_return std::nullopt;
-    }
-    QFile::setPermissions(path, kOwnerOnlyFile);
     co_return path;
 }
 
 QCoro::Task<std::optional<QByteArray>> LocalImageCacheService::download(QString url) {
-    // One client per download, closed (with its connection) when this returns.
-    QNetworkAccessManager client;
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("accept", "image/*,*/*;q=0.8");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    std::unique_ptr<QNetworkReply> reply(client().get(request));
     QNetworkReply* raw = reply.get();
 
     bool refused = false;

@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
 #include <optional>
 
 #include <QCoroTask>
+
+class QNetworkAccessManager;
 
 namespace corvane {
 
@@ -35,6 +38,9 @@ struct ImageCacheLimits {
 class LocalImageCacheService {
 public:
     explicit LocalImageCacheService(ImageCacheLimits limits = {});
+    ~LocalImageCacheService();
+    LocalImageCacheService(const LocalImageCacheService&) = delete;
+    LocalImageCacheService& operator=(const LocalImageCacheService&) = delete;
 
     // The process-wide cache; it holds no state besides downloads in flight.
     static LocalImageCacheService& instance();
@@ -56,8 +62,13 @@ private:
     using InFlight = detail::ImageCacheInFlight;
     QCoro::Task<std::optional<QString>> fetchAndStore(QString url, QString path);
     QCoro::Task<std::optional<QByteArray>> download(QString url);
+    // One client for every download, so posters of one host share its connections. It
+    // belongs to the application object and goes with it; the process-wide cache outlives
+    // that.
+    QNetworkAccessManager& client();
 
     ImageCacheLimits m_limits;
+    QPointer<QNetworkAccessManager> m_client;
     QHash<QString, std::shared_ptr<InFlight>> m_inFlight;
 };
 
