@@ -51,7 +51,9 @@ FocusScope {
                 id: panel
                 objectName: "onboardingPanel"
                 x: (scroller.width - width) / 2
-                y: Math.max(24, (scroller.height - height) / 2)
+                // A steady top: the step's cards come and go below the field and buttons
+                // without moving them.
+                y: Math.max(24, (scroller.height - 560) / 2)
                 width: Math.min(760, scroller.width - 48)
                 height: stepHolder.implicitHeight + topPadding + bottomPadding
                 radius: 26
@@ -65,6 +67,7 @@ FocusScope {
 
                     OnboardingProfilesStep {
                         id: profilesStep
+                        tipsShown: !flowState.confirmingDelete
                         width: parent.width
                         flow: flowState
                         readonly property bool current: flowState.stepKey === "profiles"

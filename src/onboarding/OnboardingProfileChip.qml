@@ -10,6 +10,7 @@ Rectangle {
     property string name
     property bool selected: false
     property bool deleteEnabled: true
+    property bool tipsShown: true
     signal chosen()
     signal editRequested()
     signal deleteRequested()
@@ -53,7 +54,7 @@ Rectangle {
             contentItem: AppIcon { name: "edit"; size: 18; color: Theme.textSecondary }
             onClicked: chip.editRequested()
             AppToolTip {
-                visible: parent.hovered
+                visible: parent.hovered && chip.tipsShown
                 text: "Editar"
             }
         }
@@ -69,7 +70,7 @@ Rectangle {
             }
             onClicked: chip.deleteRequested()
             AppToolTip {
-                visible: parent.hovered
+                visible: parent.hovered && chip.tipsShown
                 text: "Excluir"
             }
         }

@@ -10,6 +10,8 @@ OnboardingStepFrame {
     objectName: "profilesStep"
 
     property OnboardingFlowViewState flow
+    // Off while a dialog covers the step.
+    property bool tipsShown: true
 
     stepKey: "profiles"
     iconName: "group"
@@ -36,6 +38,7 @@ OnboardingStepFrame {
                 name: modelData.name
                 selected: modelData.id === step.flow.selectedProfileId
                 deleteEnabled: !step.flow.busy
+                tipsShown: step.tipsShown
                 onChosen: step.flow.selectProfile(modelData.id)
                 onEditRequested: {
                     step.flow.editProfile(modelData.id)
