@@ -91,10 +91,10 @@ private Q_SLOTS:
     void storedSessionsReachTheirScreens_data() {
         QTest::addColumn<StoredSession>("stored");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("convidado") << StoredSession{.kind = "convidado", .withRefresh = false}
-                                   << "OnboardingFlowView (perfis)";
-        QTest::newRow("pending_m3u") << StoredSession{.kind = "assinante", .pendingAccount = true}
-                                     << "OnboardingFlowView (lista)";
+        QTest::newRow("convidado")
+            << StoredSession{.kind = "convidado", .withRefresh = false} << "onboarding:profiles";
+        QTest::newRow("pending_m3u")
+            << StoredSession{.kind = "assinante", .pendingAccount = true} << "onboarding:list";
         QTest::newRow("complete") << StoredSession{.kind = "assinante", .selectedProfile = 0}
                                   << "homeView";
     }
@@ -105,29 +105,34 @@ private Q_SLOTS:
         storeSession(makeSession(*m_gw, stored));
         Screen s = loadScreen(*m_engine, kGate);
         QVERIFY(s.root);
-        // A stand-in page by the screen it names, a built screen by its object name.
+        // The onboarding flow by the step it opens at, another screen by its object name.
         QVERIFY(waitUntil([&] {
             QQuickItem* shown = screenOf(s);
-            return shown->property("screenName").toString() == screen ||
-                   shown->objectName() == screen;
+            if (shown->objectName() == QLatin1String("onboardingFlowView")) {
+                auto* flow = shown->property("flowState").value<QObject*>();
+                return flow &&
+                       QStringLiteral("onboarding:") + flow->property("stepKey").toString() ==
+                           screen;
+            }
+            return shown->objectName() == screen;
         }));
     }
 
-    // The onboarding pages are stand-ins a new account returns to at every start: "Sair"
-    // leads out of them to the sign-in form and forgets the session.
-    void onboardingPlaceholderOffersSair_data() {
+    // A new account returns to the onboarding at every start: "Sair" leads out of it to the
+    // sign-in form and forgets the session.
+    void onboardingOffersSair_data() {
         QTest::addColumn<StoredSession>("stored");
         QTest::newRow("convidado") << StoredSession{.kind = "convidado", .withRefresh = false};
         QTest::newRow("pending_m3u") << StoredSession{.kind = "assinante", .pendingAccount = true};
     }
 
-    void onboardingPlaceholderOffersSair() {
+    void onboardingOffersSair() {
         QFETCH(StoredSession, stored);
         storeSession(makeSession(*m_gw, stored));
         Screen s = loadScreen(*m_engine, kGate);
         QVERIFY(s.root);
-        QVERIFY(waitUntil([&] { return in(screenOf(s), "interimPageAction") != nullptr; }));
-        QQuickItem* exit = in(screenOf(s), "interimPageAction");
+        QVERIFY(waitUntil([&] { return in(screenOf(s), "onboardingLogout") != nullptr; }));
+        QQuickItem* exit = in(screenOf(s), "onboardingLogout");
         QCOMPARE(exit->property("text").toString(), QStringLiteral("Sair"));
         QVERIFY(exit->isVisible());
         clickItem(s.window.get(), exit);

@@ -284,8 +284,7 @@ FocusScope {
                   qobject_cast<QQuickItem*>(findByName(form, QStringLiteral("registerSubmit"))));
         QVERIFY(waitUntil([&] {
             QQuickItem* t = top();
-            return t && t->property("screenName").toString() ==
-                            QLatin1String("OnboardingFlowView (perfis)");
+            return t && t->objectName() == QLatin1String("onboardingFlowView");
         }));
         QCOMPARE(nav->property("depth").toInt(), 2);
     }

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTest::newRow("full session, bare") << false << ""
                                             << "profileSelectionView";
         QTest::newRow("guest session, bare") << true << ""
-                                             << "OnboardingFlowView (perfis)";
+                                             << "onboardingFlowView";
         QTest::newRow("full session, owner") << false << "records"
                                              << "loginView";
         QTest::newRow("guest session, owner") << true << "records"
@@ -197,8 +197,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("owner");
         QTest::addColumn<int>("depth");
         QTest::addColumn<QString>("top");
-        QTest::newRow("no owner: onboarding in its place")
-            << "" << 3 << "OnboardingFlowView (perfis)";
+        QTest::newRow("no owner: onboarding in its place") << "" << 3 << "onboardingFlowView";
         QTest::newRow("owner: back to the sign-in form") << "records" << 2 << "loginView";
         QTest::newRow("owner that routes: its route stays") << "routes" << 3 << "Rota do dono";
     }

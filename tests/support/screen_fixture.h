@@ -29,6 +29,8 @@ inline void startScreenTests(std::unique_ptr<FakeGateway>& gateway,
 
 // Before each case.
 inline void startScreenCase(FakeGateway& gateway, std::unique_ptr<TempUserDirs>& dirs) {
+    // The old folders go first: their end unsets the variables the new ones set.
+    dirs.reset();
     dirs = std::make_unique<TempUserDirs>();
     SessionStorageService::resetMemoryFallback();
     runTask(SessaoService::instance().clear());

@@ -52,6 +52,10 @@ QList<ProfileModel> requiredProfiles(const Json& dados) {
 
 AuthService::AuthService() : m_api(ApiService::forService(ApiService::kAuth)) {}
 
+quint64 AuthService::logoutCount() {
+    return logoutEpoch();
+}
+
 AuthSessionModel AuthService::sessionFromData(const Json& dados) {
     const QString refreshToken = json::text(dados, "refresh_token");
     AuthSessionModel session;

@@ -52,6 +52,10 @@ public:
     // Sessions built from sign-in and registration answers.
     static AuthSessionModel sessionFromData(const Json& dados);
 
+    // Logouts so far: an answer requested before the count moved belongs to a session the
+    // user has left, and another service must not save it either.
+    static quint64 logoutCount();
+
 private:
     QCoro::Task<AuthSessionModel> signIn(QString endpoint, Json payload, StillWanted wanted) const;
     QCoro::Task<void> commit(const AuthSessionModel& session, quint64 epoch,

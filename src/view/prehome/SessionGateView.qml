@@ -83,24 +83,29 @@ FocusScope {
         }
     }
 
-    // The onboarding flow and the home screen are not built yet: their place is held.
+    // The gate decides where a finished flow's session goes, and shows its sign-in form
+    // after the flow's logout.
     Component {
         id: onboardingScreen
-        InterimPage {
+        OnboardingFlowView {
             navigator: gate.navigator
-            screenName: "OnboardingFlowView (perfis)"
-            actionText: "Sair"
-            onAction: gateState.clearSession(SessionGateViewState.Login)
+            session: gateState.session
+            startAtList: false
+            onSessionAccepted: (session) => gateState.acceptSession(session)
+            onSessionCleared: (mode) => gateState.clearSession(
+                mode === "register" ? SessionGateViewState.Register : SessionGateViewState.Login)
         }
     }
 
     Component {
         id: onboardingListScreen
-        InterimPage {
+        OnboardingFlowView {
             navigator: gate.navigator
-            screenName: "OnboardingFlowView (lista)"
-            actionText: "Sair"
-            onAction: gateState.clearSession(SessionGateViewState.Login)
+            session: gateState.session
+            startAtList: true
+            onSessionAccepted: (session) => gateState.acceptSession(session)
+            onSessionCleared: (mode) => gateState.clearSession(
+                mode === "register" ? SessionGateViewState.Register : SessionGateViewState.Login)
         }
     }
 

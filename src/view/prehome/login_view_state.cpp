@@ -87,8 +87,7 @@ void LoginViewState::routeSession(const AuthSessionModel& session) {
         return;
     }
     if (session.isGuest()) {
-        prehome::replaceWithInterim(*m_navigator,
-                                    QString::fromLatin1(prehome::kOnboardingScreenName));
+        prehome::replaceWithOnboarding(*m_navigator, value);
     } else {
         prehome::replaceWithProfileSelection(*m_navigator, value);
     }

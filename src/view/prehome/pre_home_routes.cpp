@@ -47,6 +47,14 @@ Navigator::Route homeRoute(const QVariant& session) {
     return route;
 }
 
+Navigator::Route onboardingRoute(const QVariant& session) {
+    Navigator::Route route;
+    route.component = QString::fromLatin1(kOnboardingFlowViewComponent);
+    route.properties.insert(QStringLiteral("session"), session);
+    route.properties.insert(QStringLiteral("startAtList"), false);
+    return route;
+}
+
 void pushRegistration(Navigator& navigator, const QJSValue& sessionAccepted) {
     const Navigator::Route route = registrationRoute(sessionAccepted);
     navigator.pushPage(route.component, route.properties);
@@ -64,6 +72,11 @@ void replaceWithInterim(Navigator& navigator, const QString& screenName) {
 
 void replaceWithHome(Navigator& navigator, const QVariant& session) {
     const Navigator::Route route = homeRoute(session);
+    navigator.replace(route.component, route.properties);
+}
+
+void replaceWithOnboarding(Navigator& navigator, const QVariant& session) {
+    const Navigator::Route route = onboardingRoute(session);
     navigator.replace(route.component, route.properties);
 }
 

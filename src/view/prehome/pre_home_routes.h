@@ -18,11 +18,9 @@ inline constexpr const char* kRegisterViewComponent = "RegisterView";
 inline constexpr const char* kProfileSelectionViewComponent = "ProfileSelectionView";
 inline constexpr const char* kInterimPageComponent = "InterimPage";
 inline constexpr const char* kHomeViewComponent = "HomeView";
+inline constexpr const char* kOnboardingFlowViewComponent = "OnboardingFlowView";
 
 namespace prehome {
-
-// The names the placeholder pages show for the screens not built yet.
-inline constexpr const char* kOnboardingScreenName = "OnboardingFlowView (perfis)";
 
 // The registration form; a callable sessionAccepted goes with it, so that the form reports
 // to the same owner as the one that opened it.
@@ -30,12 +28,15 @@ Navigator::Route registrationRoute(const QJSValue& sessionAccepted);
 Navigator::Route profileSelectionRoute(const QVariant& session);
 Navigator::Route interimRoute(const QString& screenName);
 Navigator::Route homeRoute(const QVariant& session);
+// The onboarding flow from its first step, without callbacks.
+Navigator::Route onboardingRoute(const QVariant& session);
 
 void pushRegistration(Navigator& navigator, const QJSValue& sessionAccepted);
 // These replace the top route, the screen that asks.
 void replaceWithProfileSelection(Navigator& navigator, const QVariant& session);
 void replaceWithInterim(Navigator& navigator, const QString& screenName);
 void replaceWithHome(Navigator& navigator, const QVariant& session);
+void replaceWithOnboarding(Navigator& navigator, const QVariant& session);
 
 // Calls an owner's callback with argument; false when it is not callable (no owner). The
 // argument is converted with context's QML engine, or else fallback's. The callback is held by

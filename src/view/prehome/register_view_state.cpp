@@ -90,8 +90,7 @@ void RegisterViewState::routeSession(const AuthSessionModel& session) {
     const QVariant value = QVariant::fromValue(session);
     if (!m_sessionAccepted.isCallable()) {
         if (m_navigator) {
-            prehome::replaceWithInterim(*m_navigator,
-                                        QString::fromLatin1(prehome::kOnboardingScreenName));
+            prehome::replaceWithOnboarding(*m_navigator, value);
         }
         return;
     }

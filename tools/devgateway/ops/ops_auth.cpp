@@ -46,6 +46,24 @@ Json sessionAnswer(AuthStore& store, const DevAccount& account, const QString& o
     return dados;
 }
 
+// The answer of every profile change: all of the account's profiles and its limit.
+Json profilesAnswer(AuthStore& store, qint64 accountId, const QString& origin) {
+    Json dados = Json::object();
+    dados["profiles"] = profilesJson(store, accountId, origin);
+    dados["max_profiles"] = AuthStore::kMaxProfiles;
+    return dados;
+}
+
+// The caller's own profile named by "profile_id", or null.
+DevProfile* ownProfile(AuthStore& store, const Json& body, qint64 accountId) {
+    auto it = body.find("profile_id");
+    if (it == body.end() || !it->is_number_integer()) {
+        return nullptr;
+    }
+    DevProfile* profile = store.profile(it->get<qint64>());
+    return profile && profile->accountId == accountId ? profile : nullptr;
+}
+
 // A round avatar with the profile's initial, drawn on demand.
 HttpResponse avatarImage(const HttpRequest& request) {
     bool ok = false;
@@ -167,6 +185,62 @@ void installAuthModule(DevGateway& gateway) {
             dados["expires_in"] = AuthStore::kTokenLifetimeSeconds;
             dados["account"] = store.accountJson(*account);
             return success(dados);
+        });
+
+    gateway.addOperation(
+        kService, QStringLiteral("player_perfil_criar"), [&store, &gateway](const OpRequest& r) {
+            const auto principal = gateway.authenticate(r);
+            if (!principal) {
+                return unauthorized();
+            }
+            const QString name = textMember(r.body, "name").trimmed();
+            if (name.size() < 2) {
+                return failure(QStringLiteral("Informe um nome de perfil."));
+            }
+            const int count = static_cast<int>(store.profiles(principal->accountId).size());
+            if (count >= AuthStore::kMaxProfiles) {
+                return failure(
+                    QStringLiteral("Limite de %1 perfis atingido.").arg(AuthStore::kMaxProfiles));
+            }
+            store.addProfile(principal->accountId, name,
+                             QStringLiteral("/avatars/%1.png").arg(count % 6 + 1));
+            return success(profilesAnswer(store, principal->accountId, gateway.publicOrigin()));
+        });
+
+    gateway.addOperation(
+        kService, QStringLiteral("player_perfil_atualizar"),
+        [&store, &gateway](const OpRequest& r) {
+            const auto principal = gateway.authenticate(r);
+            if (!principal) {
+                return unauthorized();
+            }
+            DevProfile* profile = ownProfile(store, r.body, principal->accountId);
+            if (!profile) {
+                return failure(QStringLiteral("Perfil nao encontrado."));
+            }
+            const QString name = textMember(r.body, "name").trimmed();
+            if (name.size() < 2) {
+                return failure(QStringLiteral("Informe um nome de perfil."));
+            }
+            profile->name = name;
+            return success(profilesAnswer(store, principal->accountId, gateway.publicOrigin()));
+        });
+
+    gateway.addOperation(
+        kService, QStringLiteral("player_perfil_excluir"), [&store, &gateway](const OpRequest& r) {
+            const auto principal = gateway.authenticate(r);
+            if (!principal) {
+                return unauthorized();
+            }
+            DevProfile* profile = ownProfile(store, r.body, principal->accountId);
+            if (!profile) {
+                return failure(QStringLiteral("Perfil nao encontrado."));
+            }
+            if (store.profiles(principal->accountId).size() <= 1) {
+                return failure(QStringLiteral("A conta precisa manter pelo menos um perfil."));
+            }
+            store.removeProfile(profile->id);
+            return success(profilesAnswer(store, principal->accountId, gateway.publicOrigin()));
         });
 
     gateway.addGetRoute(QStringLiteral("/avatars/"), avatarImage);

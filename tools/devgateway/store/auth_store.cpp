@@ -124,6 +124,10 @@ DevProfile* AuthStore::profile(qint64 id) {
     return it == m_profiles.end() ? nullptr : &it.value();
 }
 
+void AuthStore::removeProfile(qint64 id) {
+    m_profiles.remove(id);
+}
+
 QString AuthStore::issueAccessToken(qint64 accountId, qint64 profileId) {
     const QString token = randomToken();
     m_accessTokens.insert(token, {accountId, profileId, nowMs() + kTokenLifetimeSeconds * 1000LL});

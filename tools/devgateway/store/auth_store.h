@@ -54,6 +54,9 @@ public:
     DevProfile& addProfile(qint64 accountId, const QString& name, const QString& avatarPath);
     QList<DevProfile*> profiles(qint64 accountId);
     DevProfile* profile(qint64 id);
+    void removeProfile(qint64 id);
+    // Accounts may hold this many profiles.
+    static constexpr int kMaxProfiles = 5;
 
     QString issueAccessToken(qint64 accountId, qint64 profileId);
     QString issueRefreshToken(qint64 accountId, qint64 profileId);

@@ -134,7 +134,11 @@ void ImportStore::attach(DevGateway& gateway) {
         [this](const HttpRequest& request, std::shared_ptr<HttpExchange> exchange) {
             exchange->respond(listRoute(request));
         });
-    m_listServer->listen(QHostAddress::LocalHost, 0);
+    bool fixed = false;
+    const quint16 wanted = qEnvironmentVariable(kListPortSetting).toUShort(&fixed);
+    if (!fixed || m_listServer->listen(QHostAddress::LocalHost, wanted) == 0) {
+        m_listServer->listen(QHostAddress::LocalHost, 0);
+    }
     seed();
 }
 
@@ -151,20 +155,106 @@ quint16 ImportStore::listPort() const {
 }
 
 QString ImportStore::demoListUrl() const {
+    return listUrlFor(QLatin1String(kListUser));
+}
+
+QString ImportStore::listUrlFor(const QString& user) const {
     return QStringLiteral("http://127.0.0.1:%1/get.php?username=%2&password=%3&type=m3u_plus")
         .arg(listPort())
-        .arg(QLatin1String(kListUser), QLatin1String(kListPassword));
+        .arg(user, QLatin1String(kListPassword));
 }
 
 HttpResponse ImportStore::listRoute(const HttpRequest& request) const {
+    if (request.method == "GET" && request.path == QLatin1String("/player_api.php")) {
+        return playerApi(request);
+    }
     if (request.method != "GET" || request.path != QLatin1String("/get.php")) {
         return HttpResponse::text(404, "not found");
     }
-    if (request.query.queryItemValue(QStringLiteral("username")) != QLatin1String(kListUser) ||
+    const QString user = request.query.queryItemValue(QStringLiteral("username"));
+    const bool known = user == QLatin1String(kListUser) ||
+                       user == QLatin1String(kExpiredListUser) ||
+                       user == QLatin1String(kUnstableListUser);
+    if (!known ||
         request.query.queryItemValue(QStringLiteral("password")) != QLatin1String(kListPassword)) {
         return HttpResponse::text(401, "invalid credentials");
     }
+    if (user == QLatin1String(kExpiredListUser)) {
+        return HttpResponse::text(403, "account expired");
+    }
+    if (user == QLatin1String(kUnstableListUser) && !m_failedOnce.contains(request.rawTarget)) {
+        m_failedOnce.insert(request.rawTarget);
+        return HttpResponse::text(500, "list temporarily unavailable");
+    }
     return HttpResponse::text(200, demoList(), "audio/x-mpegurl; charset=utf-8");
+}
+
+// As panels answer: "user_info" with texts for numbers, and "auth" 0 alone for a wrong
+// user or password; each category list is an array of {category_id, category_name}.
+HttpResponse ImportStore::playerApi(const HttpRequest& request) const {
+    const QString user = request.query.queryItemValue(QStringLiteral("username"));
+    const bool known = user == QLatin1String(kListUser) ||
+                       user == QLatin1String(kExpiredListUser) ||
+                       user == QLatin1String(kUnstableListUser);
+    auto answer = [](const Json& body) {
+        return HttpResponse::text(200, QByteArray::fromStdString(body.dump()), "application/json");
+    };
+    if (!known ||
+        request.query.queryItemValue(QStringLiteral("password")) != QLatin1String(kListPassword)) {
+        Json info = Json::object();
+        info["auth"] = 0;
+        Json body = Json::object();
+        body["user_info"] = info;
+        return answer(body);
+    }
+    const bool expired = user == QLatin1String(kExpiredListUser);
+    const QString action = request.query.queryItemValue(QStringLiteral("action"));
+    if (!action.isEmpty()) {
+        const QString type =
+            action == QLatin1String("get_live_categories")     ? QStringLiteral("live")
+            : action == QLatin1String("get_vod_categories")    ? QStringLiteral("movie")
+            : action == QLatin1String("get_series_categories") ? QStringLiteral("series")
+                                                               : QString();
+        if (type.isEmpty()) {
+            return answer(Json::array());
+        }
+        QStringList names;
+        if (m_gateway) {
+            for (const DemoItem& item : m_gateway->state<DemoCatalog>().items()) {
+                if (item.type == type && !names.contains(item.category)) {
+                    names.append(item.category);
+                }
+            }
+        }
+        Json list = Json::array();
+        for (int i = 0; i < names.size(); ++i) {
+            Json c = Json::object();
+            c["category_id"] = std::to_string(i + 1);
+            c["category_name"] = names.at(i).toStdString();
+            c["parent_id"] = 0;
+            list.push_back(c);
+        }
+        return answer(list);
+    }
+    const QDateTime expiry = expired ? QDateTime::currentDateTimeUtc().addDays(-12)
+                                     : QDateTime::currentDateTimeUtc().addDays(180);
+    Json info = Json::object();
+    info["username"] = user.toStdString();
+    info["message"] = "";
+    info["auth"] = 1;
+    info["status"] = expired ? "Expired" : "Active";
+    info["exp_date"] = std::to_string(expiry.toSecsSinceEpoch());
+    info["is_trial"] = "0";
+    info["active_cons"] = "0";
+    info["max_connections"] = "2";
+    Json server = Json::object();
+    server["url"] = "127.0.0.1";
+    server["port"] = std::to_string(listPort());
+    server["server_protocol"] = "http";
+    Json body = Json::object();
+    body["user_info"] = info;
+    body["server_info"] = server;
+    return answer(body);
 }
 
 // The demo catalogue as an M3U list: one entry per movie, per episode and per channel,

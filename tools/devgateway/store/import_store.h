@@ -70,6 +70,12 @@ public:
     // The demo list's credentials, carried in its link as a list server expects them.
     static constexpr const char* kListUser = "demo";
     static constexpr const char* kListPassword = "lista123";
+    // More list users with the same password: one whose access has expired, and one whose
+    // list fails the first time each link is fetched (then serves it).
+    static constexpr const char* kExpiredListUser = "vencido";
+    static constexpr const char* kUnstableListUser = "instavel";
+    // Where the list server listens when set (the port is free otherwise).
+    static constexpr const char* kListPortSetting = "CORVANE_DEVGATEWAY_LIST_PORT";
 
     ImportStore();
     ~ImportStore() override;
@@ -83,6 +89,7 @@ public:
 
     // The demo list's link on the list server; its port, 0 when it could not listen.
     QString demoListUrl() const;
+    QString listUrlFor(const QString& user) const;
     quint16 listPort() const;
     // The seeded account whose onboarding import failed and can be recovered.
     qint64 recoveryAccountId() const { return m_recoveryAccountId; }
@@ -116,6 +123,8 @@ private:
     void importChunk(DevImportJob& job);
     void finish(DevImportJob& job);
     HttpResponse listRoute(const HttpRequest& request) const;
+    // The panel's account interface: the account and its category lists.
+    HttpResponse playerApi(const HttpRequest& request) const;
     QByteArray demoList() const;
     std::optional<QDateTime> nextManualAllowedAt(qint64 accountId) const;
     DevImportJob& newJob(qint64 accountId, const QString& originContext, const QString& url);
@@ -132,6 +141,7 @@ private:
     qint64 m_nextId = 1;
     qint64 m_recoveryAccountId = 0;
     bool m_attached = false;
+    mutable QSet<QByteArray> m_failedOnce;  // links of the unstable user already failed
 };
 
 // Reads an M3U list; a text without the "#EXTM3U" head gives nothing.
