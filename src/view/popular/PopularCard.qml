@@ -32,22 +32,23 @@ Item {
         onHoveredChanged: cardState.hovered = hovered
     }
 
-    // The frame's shadow, drawn behind the clipped content.
+    // The frame's shadow, drawn behind the clipped content (a glow is far cheaper to draw
+    // than a blurred copy of the card).
+    RectangularGlow {
+        anchors.fill: parent
+        anchors.topMargin: 14
+        anchors.bottomMargin: -14
+        cornerRadius: 18 + glowRadius
+        glowRadius: cardState.hovered ? 24 : 14
+        spread: 0
+        color: Qt.rgba(0, 0, 0, cardState.hovered ? 0.36 : 0.22)
+        Behavior on glowRadius { NumberAnimation { duration: 180 } }
+        Behavior on color { ColorAnimation { duration: 180 } }
+    }
     Rectangle {
-        id: shadowShape
         anchors.fill: parent
         radius: 18
         color: "#20242E"
-        layer.enabled: true
-        layer.effect: DropShadow {
-            verticalOffset: 14
-            radius: cardState.hovered ? 24 : 14
-            samples: 49
-            color: Qt.rgba(0, 0, 0, cardState.hovered ? 0.36 : 0.22)
-            transparentBorder: true
-            Behavior on radius { NumberAnimation { duration: 180 } }
-            Behavior on color { ColorAnimation { duration: 180 } }
-        }
     }
 
     Item {

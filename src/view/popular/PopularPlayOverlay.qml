@@ -23,6 +23,14 @@ Item {
     enabled: shown
     Behavior on opacity { NumberAnimation { duration: 130; easing.type: Easing.OutCubic } }
 
+    RectangularGlow {
+        anchors.fill: circle
+        anchors.topMargin: 10
+        anchors.bottomMargin: -10
+        cornerRadius: circle.radius + glowRadius
+        glowRadius: overlay.playHovered ? 28 : 16
+        color: Qt.rgba(0, 0, 0, 0.28)
+    }
     Rectangle {
         id: circle
         objectName: "popularPlayCircle"
@@ -35,15 +43,6 @@ Item {
         border.color: overlay.playHovered ? Qt.rgba(1, 0x47 / 255, 0x5B / 255, 0.56) : Qt.rgba(1, 1, 1, 0.12)
         Behavior on width { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
         Behavior on color { ColorAnimation { duration: 180 } }
-
-        layer.enabled: overlay.opacity > 0
-        layer.effect: DropShadow {
-            verticalOffset: 10
-            radius: overlay.playHovered ? 28 : 16
-            samples: 33
-            color: Qt.rgba(0, 0, 0, 0.28)
-            transparentBorder: true
-        }
 
         BusyIndicator {
             objectName: "popularPlaySpinner"

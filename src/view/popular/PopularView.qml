@@ -136,6 +136,12 @@ FocusScope {
         height: root.barHeight
         clip: true
 
+        // The blurred copy covers the sharp list beneath it.
+        Rectangle {
+            anchors.fill: parent
+            color: "#111219"
+            visible: list.visible
+        }
         ShaderEffectSource {
             id: barBackdrop
             anchors.fill: parent
