@@ -269,6 +269,8 @@ private Q_SLOTS:
         const auto item = navigator()->currentItem()->property("item").value<CatalogItemModel>();
         QCOMPARE(item.id, qint64(1));
         QCOMPARE(item.title, QStringLiteral("Popular 1"));
+        // Only the title page asks for the detail.
+        QTRY_COMPARE(m_gateway->count(kDetail), 1);
     }
 
     void noActiveSourceOpensTitlePage() {
@@ -281,7 +283,8 @@ private Q_SLOTS:
         clickPlay(cards()[0]);
         QTRY_COMPARE(navigator()->depth(), 3);
         QCOMPARE(navigator()->currentItem()->objectName(), QStringLiteral("catalogDetailView"));
-        QCOMPARE(m_gateway->count(kDetail) >= 1, true);
+        // The card's detail, then the title page's own.
+        QTRY_COMPARE(m_gateway->count(kDetail), 2);
     }
 
     void failedDetailPushesNothing() {

@@ -1,13 +1,13 @@
 import QtQuick
 import Corvane
 
-// One shelf: its header, then its titles dealt out to the planned rows, row after row.
+// The top of a shelf in the list: its header and the 18 px above its first row. The rows
+// follow as entries of their own, so that only the rows in view are built.
 Column {
     id: shelf
     objectName: "popularSection"
 
     property var section
-    property PopularViewState actions
 
     PopularSectionHeader {
         width: shelf.width
@@ -16,15 +16,5 @@ Column {
     Item {
         width: 1
         height: 18
-    }
-    Repeater {
-        model: PopularLayout.sectionRows(shelf.section)
-        delegate: PopularCardsRow {
-            required property var modelData
-            width: shelf.width
-            sizes: modelData.sizes
-            items: modelData.items
-            actions: shelf.actions
-        }
     }
 }

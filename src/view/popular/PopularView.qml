@@ -18,7 +18,7 @@ FocusScope {
     readonly property alias list: list
     readonly property real barHeight: 70
     readonly property PopularController controller: viewState.controller
-    readonly property var shownSections: PopularLayout.shownSections(controller.sections)
+    readonly property var listEntries: PopularLayout.listEntries(controller.sections)
     // Shown sections stay whatever a later load or error says.
     readonly property string bodyMode: {
         if (controller.loading && controller.sectionCount === 0)
@@ -84,7 +84,7 @@ FocusScope {
         focus: true
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: root.bodyMode === "list" ? root.shownSections : []
+        model: root.bodyMode === "list" ? root.listEntries : []
 
         ScrollBar.vertical: ScrollBar {
             topPadding: root.barHeight
@@ -110,18 +110,34 @@ FocusScope {
             }
         }
 
+        // One shelf header or one row of cards; a shelf's last row keeps 32 px below it.
         delegate: Item {
             id: entry
             required property var modelData
             width: list.width
-            height: shelfItem.height + 32
+            height: (body.item ? body.item.height : 0) + (modelData.last ? 32 : 0)
 
-            PopularSection {
-                id: shelfItem
+            Loader {
+                id: body
                 x: 26
                 width: entry.width - 52
-                section: entry.modelData
-                actions: viewState
+                sourceComponent: entry.modelData.kind === "header" ? headerEntry : rowEntry
+            }
+            Component {
+                id: headerEntry
+                PopularSection {
+                    width: body.width
+                    section: entry.modelData.section
+                }
+            }
+            Component {
+                id: rowEntry
+                PopularCardsRow {
+                    width: body.width
+                    sizes: entry.modelData.sizes
+                    items: entry.modelData.items
+                    actions: viewState
+                }
             }
         }
     }

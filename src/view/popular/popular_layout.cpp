@@ -84,6 +84,22 @@ QVariantList PopularLayout::sectionRows(const QVariant& section) const {
     return out;
 }
 
+QVariantList PopularLayout::listEntries(const QVariantList& sections) const {
+    QVariantList out;
+    for (const QVariant& section : shownSections(sections)) {
+        out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("header")},
+                               {QStringLiteral("section"), section}});
+        const QVariantList rows = sectionRows(section);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QVariantMap row = rows[i].toMap();
+            row.insert(QStringLiteral("kind"), QStringLiteral("row"));
+            row.insert(QStringLiteral("last"), i == rows.size() - 1);
+            out.append(row);
+        }
+    }
+    return out;
+}
+
 QVariantMap PopularLayout::rowLayout(const QStringList& sizes, int itemCount, qreal width) const {
     PopularLayoutRow row;
     for (const auto& name : sizes) {

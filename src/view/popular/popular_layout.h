@@ -42,6 +42,10 @@ public:
     Q_INVOKABLE QVariantMap rowLayout(const QStringList& sizes, int itemCount, qreal width) const;
     // Items summed over every section (a title in two shelves counts twice).
     Q_INVOKABLE int itemCount(const QVariantList& sections) const;
+    // The list's entries, one per shelf header and one per planned row, for the shelves
+    // that have items: [{ kind: "header", section }, { kind: "row", sizes, items, last }],
+    // last marking a shelf's closing row. Only the rows in view are then built.
+    Q_INVOKABLE QVariantList listEntries(const QVariantList& sections) const;
     // Sections that have at least one item, in order.
     Q_INVOKABLE QVariantList shownSections(const QVariantList& sections) const;
 
