@@ -12,6 +12,7 @@
 #include "utils/log.h"
 #include "view/home/title_page_opener.h"
 #include "view/player/player_launcher.h"
+#include "view/popular/popular_launcher.h"
 #include "view/title_detail/catalog_detail_launcher.h"
 
 namespace corvane {
@@ -302,8 +303,7 @@ QCoro::Task<void> HomeViewState::openPlayerRoute(CatalogItemModel item) {
 
 void HomeViewState::openPopular() {
     if (m_navigator) {
-        const auto route = interimPageRoute(QStringLiteral("PopularView"));
-        m_navigator->pushPage(route.component, route.properties);
+        openPopularScreen(*m_navigator, m_session);
     }
 }
 
