@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QtTest>
 
+#include "cast/cast_service.h"
 #include "cast/chromecast/chromecast_session.h"
 #include "fake_chromecast.h"
 #include "run_task.h"
@@ -103,9 +104,10 @@ struct Fixture {
     std::unique_ptr<QSignalSpy> states;
     std::unique_ptr<QSignalSpy> disconnects;
 
-    explicit Fixture(std::unique_ptr<CastMediaTransformer> transformer = nullptr) {
-        session = std::make_unique<ChromecastSession>(receiver.device(), std::move(transformer),
-                                                      fastTimings());
+    explicit Fixture(std::unique_ptr<CastMediaTransformer> transformer = nullptr,
+                     ChromecastTimings timings = fastTimings()) {
+        session =
+            std::make_unique<ChromecastSession>(receiver.device(), std::move(transformer), timings);
         states = std::make_unique<QSignalSpy>(session.get(), &CastSession::stateChanged);
         disconnects = std::make_unique<QSignalSpy>(session.get(), &ChromecastSession::disconnected);
     }
@@ -168,8 +170,9 @@ private Q_SLOTS:
         QCOMPARE(f.session->state(), CastSessionState::connected);
         QCOMPARE(f.seenStates(), (QList<CastSessionState>{CastSessionState::connecting,
                                                           CastSessionState::connected}));
-        QCOMPARE(f.sequence(),
-                 (QStringList{"connection CONNECT", "receiver LAUNCH", "connection CONNECT"}));
+        // The last CONNECT may still be on its way to the receiver.
+        QTRY_COMPARE(f.sequence(),
+                     (QStringList{"connection CONNECT", "receiver LAUNCH", "connection CONNECT"}));
         QList<Receiver::Frame> frames;
         for (const auto& frame : f.receiver.inbound()) {
             if (!frame.nameSpace.endsWith(QStringLiteral("heartbeat"))) {
@@ -359,6 +362,8 @@ private Q_SLOTS:
         QTest::newRow("socket dropped") << "drop";
         QTest::newRow("no PONG") << "no-pong";
         QTest::newRow("oversized frame") << "oversized";
+        QTest::newRow("frame length 0") << "length-0";
+        QTest::newRow("frame length 2^31") << "length-2^31";
         QTest::newRow("bytes that are no message") << "garbage";
     }
     void eachLossGivesOneDisconnected() {
@@ -383,6 +388,12 @@ private Q_SLOTS:
             f.receiver.setAnswerPings(false);
         } else if (script == "oversized") {
             f.receiver.sendOversizedFrame();
+        } else if (script == "length-0") {
+            f.receiver.sendRaw(QByteArray::fromHex("00000000") +
+                               encodeCastFrame(makeCastMessage("receiver-0", "*", castns::heartbeat,
+                                                               {{"type", "PING"}})));
+        } else if (script == "length-2^31") {
+            f.receiver.sendRaw(QByteArray::fromHex("80000000") + QByteArray(4096, 'x'));
         } else if (script == "garbage") {
             f.receiver.sendRaw(QByteArray::fromHex("00000006") + "\xff\xff\xff\xff\xff\xff");
         }
@@ -416,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(f.session->state(), CastSessionState::disconnected);
         QCOMPARE(f.disconnects->size(), 1);
         // No CONNECT to a transport that was never given.
-        QCOMPARE(f.sequence(), (QStringList{"connection CONNECT", "receiver LAUNCH"}));
+        QTRY_COMPARE(f.sequence(), (QStringList{"connection CONNECT", "receiver LAUNCH"}));
         QTRY_COMPARE(f.receiver.openConnections(), 0);
     }
 
@@ -454,6 +465,70 @@ private Q_SLOTS:
         QTRY_COMPARE(f.session->state(), CastSessionState::playing);
         QTRY_VERIFY(f.session->position() > std::chrono::milliseconds(qint64(held * 1000) + 200));
         runTask(f.session->disconnect());
+    }
+
+    void positionFollowsThePlaybackRate() {
+        // No status poll in between: the position comes from the last status alone.
+        ChromecastTimings timings = fastTimings();
+        timings.statusPoll = 60s;
+        Fixture f(nullptr, timings);
+        runTask(f.session->connect());
+        runTask(f.session->load(f.clip()));
+        QTRY_COMPARE(f.session->state(), CastSessionState::playing);
+        f.receiver.setPlaybackRate(2);  // reported as a pause, then playing at the new rate
+        QTRY_COMPARE(f.seenStates().count(CastSessionState::paused), 1);
+        QTRY_COMPARE(f.session->state(), CastSessionState::playing);
+        const auto start = f.session->position();
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY(clock.elapsed() >= 800);
+        const auto advanced = f.session->position() - start;
+        const auto wall = std::chrono::milliseconds(clock.elapsed());
+        // Twice the wall clock; at normal speed it would be about once.
+        QVERIFY2(
+            advanced >= wall * 3 / 2,
+            qPrintable(QStringLiteral("%1 ms in %2 ms").arg(advanced.count()).arg(wall.count())));
+        runTask(f.session->disconnect());
+    }
+
+    void payloadThatIsNoObjectIsIgnored() {
+        Fixture f;
+        runTask(f.session->connect());
+        runTask(f.session->load(f.clip()));
+        QTRY_COMPARE(f.session->state(), CastSessionState::playing);
+        castv2::CastMessage odd =
+            makeCastMessage(f.receiver.transportId(), "*", castns::media, ordered_json::object());
+        for (const char* payload : {"[1,2]", "\"CLOSE\"", "null", "{not json"}) {
+            odd.set_payload_utf8(payload);
+            f.receiver.sendRaw(encodeCastFrame(odd));
+        }
+        // Frames arrive in order: once the pause shows, the odd ones were read and let be.
+        f.receiver.setPlayerState(QStringLiteral("PAUSED"));
+        QTRY_COMPARE(f.session->state(), CastSessionState::paused);
+        QCOMPARE(f.disconnects->size(), 0);
+        runTask(f.session->disconnect());
+    }
+
+    void castServiceConnectsAndDropsTheSession() {
+        FakeChromecast receiver;
+        MediaServer media;
+        std::vector<std::unique_ptr<CastDiscoveryProvider>> none;
+        CastService service(
+            std::make_unique<CastDiscoveryManager>(std::move(none)),
+            [](const CastReceiverDevice& device) -> CastSessionPtr {
+                return CastSessionPtr(new ChromecastSession(device, nullptr, fastTimings()));
+            });
+        CastSession* session = runTask(service.connect(receiver.device()));
+        QCOMPARE(service.activeSession(), session);
+        QCOMPARE(session->state(), CastSessionState::connected);
+        CastMedia clip;
+        clip.url = media.url(QStringLiteral("/media/clip.mp4"));
+        runTask(session->load(clip));
+        QTRY_COMPARE(session->state(), CastSessionState::playing);
+        service.dispose();
+        QTRY_COMPARE(receiver.openConnections(), 0);
+        QVERIFY(receiver.inboundTypes().contains(QStringLiteral("receiver STOP")));
+        QVERIFY(receiver.appSessionId().isEmpty());
     }
 
     void statusIsPolledWhileMediaPlays() {

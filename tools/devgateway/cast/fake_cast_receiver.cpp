@@ -348,9 +348,16 @@ void FakeCastReceiver::load(QSslSocket* socket, const QString& sender,
             });
 }
 
+void FakeCastReceiver::setPlaybackRate(double rate) {
+    const QString state = m_playerState;
+    setPlayerState(QStringLiteral("PAUSED"));  // folds the time played so far in
+    m_playbackRate = rate;
+    setPlayerState(state);
+}
+
 void FakeCastReceiver::setPlayerState(const QString& state) {
     if (m_playerState == QStringLiteral("PLAYING") && m_playClock.isValid()) {
-        m_baseTime += double(m_playClock.elapsed()) / 1000.0;
+        m_baseTime += double(m_playClock.elapsed()) / 1000.0 * m_playbackRate;
         m_playClock.invalidate();
     }
     m_playerState = state;
@@ -367,7 +374,7 @@ void FakeCastReceiver::setPlayerState(const QString& state) {
 double FakeCastReceiver::currentTime() const {
     double time = m_baseTime;
     if (m_playerState == QStringLiteral("PLAYING") && m_playClock.isValid()) {
-        time += double(m_playClock.elapsed()) / 1000.0;
+        time += double(m_playClock.elapsed()) / 1000.0 * m_playbackRate;
     }
     return time;
 }
@@ -390,7 +397,7 @@ ordered_json FakeCastReceiver::mediaStatus() const {
     ordered_json list = ordered_json::array();
     if (!m_playerState.isEmpty()) {
         ordered_json entry = {{"mediaSessionId", m_mediaSessionId},
-                              {"playbackRate", 1},
+                              {"playbackRate", m_playbackRate},
                               {"playerState", m_playerState.toStdString()},
                               {"currentTime", currentTime()},
                               {"supportedMediaCommands", 15},

@@ -78,6 +78,8 @@ public:
     void sendRaw(const QByteArray& bytes);
     // The player's state as the TV's own remote would change it.
     void setPlayerState(const QString& state);
+    // The rate the player runs at and reports (1: normal speed).
+    void setPlaybackRate(double rate);
 
     const QList<Frame>& frames() const { return m_frames; }
     QList<Frame> inbound(const QString& nameSpaceSuffix = {}) const;
@@ -131,6 +133,7 @@ private:
     QString m_contentId;
     QString m_contentType;
     double m_baseTime = 0;
+    double m_playbackRate = 1;
     QElapsedTimer m_playClock;
     quint64 m_loadGeneration = 0;
 };
