@@ -1,7 +1,7 @@
 // corvane-devgateway: the development gateway on loopback.
 //   corvane-devgateway [--port N] [--media DIR] [--import-step-ms MS]
 //                      [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
-//                      [--cast-fakes [--cast-ssdp-port N]]
+//                      [--cast-fakes [--cast-ssdp-port N] [--cast-chromecast-port N]]
 // --slow answers an operation late and --fail answers it with a gateway error, so a
 // screen's loading and error states can be seen in the running app.
 
@@ -55,8 +55,13 @@ int main(int argc, char** argv) {
     QCommandLineOption castPortOption(QStringLiteral("cast-ssdp-port"),
                                       QStringLiteral("UDP port of the SSDP responder (0: free)."),
                                       QStringLiteral("port"), QStringLiteral("1901"));
+    QCommandLineOption chromecastPortOption(
+        QStringLiteral("cast-chromecast-port"),
+        QStringLiteral("TCP port of the Chromecast \"Sala Chromecast\" on 127.0.0.2 (0: free)."),
+        QStringLiteral("port"), QStringLiteral("8009"));
     parser.addOption(castOption);
     parser.addOption(castPortOption);
+    parser.addOption(chromecastPortOption);
     parser.process(app);
 
     QHash<QString, int> slow;
@@ -121,7 +126,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<devgw::CastFakes> castFakes;
     if (parser.isSet(castOption)) {
         QString error;
-        castFakes = devgw::startCastFakes(parser.value(castPortOption).toUShort(), &error);
+        castFakes = devgw::startCastFakes(parser.value(castPortOption).toUShort(), &error,
+                                          parser.value(chromecastPortOption).toUShort());
         if (!castFakes) {
             std::fprintf(stderr, "corvane-devgateway: %s\n", qPrintable(error));
             return 1;
@@ -129,6 +135,14 @@ int main(int argc, char** argv) {
         std::fprintf(stdout, "corvane-devgateway cast fakes: SSDP on %s, \"Sala LG\" at %s\n",
                      qPrintable(castFakes->responder.target()),
                      qPrintable(castFakes->renderer.location()));
+        if (castFakes->chromecastProblem.isEmpty()) {
+            std::fprintf(stdout, "corvane-devgateway cast fakes: \"Sala Chromecast\" at %s:%u\n",
+                         qPrintable(castFakes->chromecast.address().toString()),
+                         castFakes->chromecast.port());
+        } else {
+            std::fprintf(stderr, "corvane-devgateway: no \"Sala Chromecast\": %s\n",
+                         qPrintable(castFakes->chromecastProblem));
+        }
     }
     gateway.setPublicOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port));
     std::fprintf(stdout, "corvane-devgateway listening on http://127.0.0.1:%u; %s\n", port,

@@ -2,7 +2,8 @@
 
 namespace devgw {
 
-std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error) {
+std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error,
+                                          quint16 chromecastPort) {
     auto fakes = std::make_unique<CastFakes>();
     const QHostAddress rendererAddress(QStringLiteral("127.0.0.3"));
     if (fakes->renderer.start(rendererAddress) == 0) {
@@ -19,6 +20,8 @@ std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error) {
     answer.location = fakes->renderer.location().toUtf8();
     answer.usn = "uuid:5a1a-0000-lg-renderer::urn:schemas-upnp-org:device:MediaRenderer:1";
     fakes->responder.addAnswer(answer);
+    fakes->chromecast.start(QHostAddress(QStringLiteral("127.0.0.2")), chromecastPort,
+                            &fakes->chromecastProblem);
     return fakes;
 }
 

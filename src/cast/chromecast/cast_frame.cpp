@@ -1,0 +1,83 @@
+#include "cast/chromecast/cast_frame.h"
+
+#include <QtEndian>
+
+namespace corvane::cast {
+
+castv2::CastMessage makeCastMessage(const QString& sourceId, const QString& destinationId,
+                                    const QString& nameSpace,
+                                    const nlohmann::ordered_json& payload) {
+    castv2::CastMessage message;
+    message.set_protocol_version(castv2::CastMessage::CASTV2_1_0);
+    message.set_source_id(sourceId.toStdString());
+    message.set_destination_id(destinationId.toStdString());
+    message.set_namespace_(nameSpace.toStdString());
+    message.set_payload_type(castv2::CastMessage::STRING);
+    message.set_payload_utf8(payload.dump());
+    return message;
+}
+
+QByteArray encodeCastFrame(const castv2::CastMessage& message) {
+    const std::string body = message.SerializeAsString();
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(static_cast<quint32>(body.size()), frame.data());
+    frame.append(body.data(), static_cast<qsizetype>(body.size()));
+    return frame;
+}
+
+std::optional<CastJsonMessage> decodeCastJson(const castv2::CastMessage& message) {
+    if (message.payload_type() != castv2::CastMessage::STRING || !message.has_payload_utf8()) {
+        return std::nullopt;
+    }
+    auto payload = nlohmann::ordered_json::parse(message.payload_utf8(), nullptr, false);
+    if (payload.is_discarded() || !payload.is_object()) {
+        return std::nullopt;
+    }
+    CastJsonMessage json;
+    json.sourceId = QString::fromStdString(message.source_id());
+    json.destinationId = QString::fromStdString(message.destination_id());
+    json.nameSpace = QString::fromStdString(message.namespace_());
+    json.payload = std::move(payload);
+    return json;
+}
+
+bool CastFrameReader::feed(const QByteArray& bytes, QList<castv2::CastMessage>* out) {
+    if (m_error != Error::None) {
+        return false;
+    }
+    qsizetype offset = 0;
+    while (offset < bytes.size() || m_buffer.size() >= 4) {
+        if (m_buffer.size() < 4) {
+            const qsizetype take = std::min<qsizetype>(4 - m_buffer.size(), bytes.size() - offset);
+            m_buffer.append(bytes.constData() + offset, take);
+            offset += take;
+            if (m_buffer.size() < 4) {
+                break;
+            }
+        }
+        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+        if (length == 0 || length > kCastMaxFrameLength) {
+            m_buffer.clear();
+            m_error = Error::BadLength;
+            return false;
+        }
+        const qsizetype wanted = 4 + static_cast<qsizetype>(length);
+        const qsizetype take = std::min<qsizetype>(wanted - m_buffer.size(), bytes.size() - offset);
+        m_buffer.append(bytes.constData() + offset, take);
+        offset += take;
+        if (m_buffer.size() < wanted) {
+            break;
+        }
+        castv2::CastMessage message;
+        if (!message.ParseFromArray(m_buffer.constData() + 4, static_cast<int>(length))) {
+            m_buffer.clear();
+            m_error = Error::BadMessage;
+            return false;
+        }
+        out->append(std::move(message));
+        m_buffer.clear();
+    }
+    return true;
+}
+
+}  // namespace corvane::cast

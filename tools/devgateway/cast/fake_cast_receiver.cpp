@@ -1,0 +1,517 @@
+#include "cast/fake_cast_receiver.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QtEndian>
+#include <cstdio>
+#include <memory>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include "cast/chromecast/cast_channel.pb.h"
+
+namespace devgw {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+const QString kConnection = QStringLiteral("urn:x-cast:com.google.cast.tp.connection");
+const QString kHeartbeat = QStringLiteral("urn:x-cast:com.google.cast.tp.heartbeat");
+const QString kReceiver = QStringLiteral("urn:x-cast:com.google.cast.receiver");
+const QString kMedia = QStringLiteral("urn:x-cast:com.google.cast.media");
+const QString kPlatform = QStringLiteral("receiver-0");
+const QString kMediaApp = QStringLiteral("CC1AD845");
+constexpr quint32 kMaxFrame = 65536;
+
+QByteArray bioText(BIO* bio) {
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, int(size));
+}
+
+// A fresh P-256 key and a self-signed certificate for it, both PEM, in memory only.
+bool makeIdentity(const QString& name, QByteArray* certificatePem, QByteArray* keyPem) {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert) {
+        return false;
+    }
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()),
+                     long(QRandomGenerator::system()->bounded(1, 1 << 30)));
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2L * 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* subject = X509_get_subject_name(cert.get());
+    const QByteArray cn = name.toUtf8();
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), subject);
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
+        return false;
+    }
+    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new(BIO_s_mem()), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new(BIO_s_mem()), BIO_free);
+    if (PEM_write_bio_X509(certBio.get(), cert.get()) == 0 ||
+        PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) ==
+            0) {
+        return false;
+    }
+    *certificatePem = bioText(certBio.get());
+    *keyPem = bioText(keyBio.get());
+    return true;
+}
+
+QString shortName(const QString& nameSpace) {
+    return nameSpace.section(QLatin1Char('.'), -1);
+}
+
+}  // namespace
+
+FakeCastReceiver::FakeCastReceiver(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+    m_client = new QNetworkAccessManager(this);
+    m_client->setProxy(QNetworkProxy::NoProxy);
+    m_client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this,
+            &FakeCastReceiver::onConnection);
+}
+
+FakeCastReceiver::~FakeCastReceiver() {
+    for (const auto& socket : m_sockets) {
+        if (socket) {
+            socket->disconnect(this);
+            socket->abort();
+        }
+    }
+    m_server.close();
+}
+
+quint16 FakeCastReceiver::start(const QHostAddress& address, quint16 port, QString* error) {
+    auto fail = [error](const QString& why) -> quint16 {
+        if (error) {
+            *error = why;
+        }
+        return 0;
+    };
+    if (!address.isLoopback()) {
+        return fail(QStringLiteral("the fake Chromecast listens on loopback only"));
+    }
+    QByteArray keyPem;
+    if (!makeIdentity(m_options.friendlyName, &m_certificatePem, &keyPem)) {
+        return fail(QStringLiteral("could not make the fake Chromecast's certificate"));
+    }
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(m_certificatePem, QSsl::Pem));
+    config.setPrivateKey(QSslKey(keyPem, QSsl::Ec, QSsl::Pem, QSsl::PrivateKey));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    m_server.setSslConfiguration(config);
+    m_address = address;
+    if (!m_server.listen(address, port)) {
+        return fail(QStringLiteral("cannot listen on %1:%2 for the fake Chromecast (%3)")
+                        .arg(address.toString())
+                        .arg(port)
+                        .arg(m_server.errorString()));
+    }
+    return m_server.serverPort();
+}
+
+quint16 FakeCastReceiver::port() const {
+    return m_server.serverPort();
+}
+
+void FakeCastReceiver::onConnection() {
+    while (m_server.hasPendingConnections()) {
+        auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection());
+        if (!socket) {
+            continue;
+        }
+        ++m_connections;
+        m_sockets.append(socket);
+        connect(socket, &QIODevice::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0) {
+            onReadable(socket);
+        }
+    }
+}
+
+int FakeCastReceiver::openConnections() const {
+    int open = 0;
+    for (const auto& socket : m_sockets) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            ++open;
+        }
+    }
+    return open;
+}
+
+void FakeCastReceiver::onReadable(QSslSocket* socket) {
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    while (buffer.size() >= 4) {
+        const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+        if (length == 0 || length > kMaxFrame) {
+            socket->abort();
+            return;
+        }
+        if (buffer.size() < qsizetype(4 + length)) {
+            return;
+        }
+        const QByteArray body = buffer.mid(4, length);
+        buffer.remove(0, 4 + length);
+        QPointer<QSslSocket> alive = socket;
+        onFrame(socket, body);
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+    }
+}
+
+void FakeCastReceiver::onFrame(QSslSocket* socket, const QByteArray& body) {
+    castv2::CastMessage message;
+    if (!message.ParseFromArray(body.constData(), int(body.size()))) {
+        socket->abort();
+        return;
+    }
+    Frame frame;
+    frame.inbound = true;
+    frame.source = QString::fromStdString(message.source_id());
+    frame.destination = QString::fromStdString(message.destination_id());
+    frame.nameSpace = QString::fromStdString(message.namespace_());
+    frame.payload = ordered_json::parse(message.payload_utf8(), nullptr, false);
+    if (frame.payload.is_object() && frame.payload.value("type", ordered_json()).is_string()) {
+        frame.type = QString::fromStdString(frame.payload["type"].get<std::string>());
+    }
+    log(frame);
+    try {
+        handle(socket, frame);
+    } catch (const std::exception& error) {
+        // A member of an unexpected JSON type: a real receiver ignores the message too.
+        if (m_options.logToStderr) {
+            std::fprintf(stderr, "[fake-chromecast] message ignored: %s\n", error.what());
+        }
+    }
+}
+
+void FakeCastReceiver::handle(QSslSocket* socket, const Frame& frame) {
+    const ordered_json& in = frame.payload;
+    const int requestId =
+        in.is_object() && in.value("requestId", ordered_json()).is_number_integer()
+            ? in["requestId"].get<int>()
+            : 0;
+    if (frame.nameSpace == kHeartbeat) {
+        if (frame.type == QStringLiteral("PING") && m_answerPings) {
+            send(socket, frame.destination, frame.source, kHeartbeat,
+                 ordered_json{{"type", "PONG"}});
+        }
+        return;
+    }
+    if (frame.nameSpace == kConnection) {
+        return;  // CONNECT and CLOSE are logged; a virtual connection needs nothing more
+    }
+    if (frame.nameSpace == kReceiver && frame.destination == kPlatform) {
+        if (frame.type == QStringLiteral("GET_STATUS")) {
+            ordered_json status = receiverStatus(!m_appSessionId.isEmpty());
+            status["requestId"] = requestId;
+            send(socket, kPlatform, frame.source, kReceiver, status);
+        } else if (frame.type == QStringLiteral("LAUNCH")) {
+            if (m_launchSilent) {
+                return;
+            }
+            if (QString::fromStdString(in.value("appId", std::string())) != kMediaApp) {
+                send(socket, kPlatform, frame.source, kReceiver,
+                     ordered_json{{"type", "LAUNCH_ERROR"},
+                                  {"reason", "NOT_FOUND"},
+                                  {"requestId", requestId}});
+                return;
+            }
+            if (!m_launchWithoutApp && m_appSessionId.isEmpty()) {
+                m_appSessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                m_transportId =
+                    QStringLiteral("web-%1").arg(QRandomGenerator::global()->bounded(1, 1000));
+            }
+            ordered_json status = receiverStatus(!m_launchWithoutApp);
+            status["requestId"] = requestId;
+            send(socket, kPlatform, frame.source, kReceiver, status);
+        } else if (frame.type == QStringLiteral("STOP")) {
+            if (QString::fromStdString(in.value("sessionId", std::string())) == m_appSessionId) {
+                m_appSessionId.clear();
+                m_transportId.clear();
+                m_playerState.clear();
+                ++m_loadGeneration;
+            }
+            ordered_json status = receiverStatus(false);
+            status["requestId"] = requestId;
+            send(socket, kPlatform, frame.source, kReceiver, status);
+        }
+        return;
+    }
+    if (frame.nameSpace == kMedia && !m_transportId.isEmpty() &&
+        frame.destination == m_transportId) {
+        if (frame.type == QStringLiteral("GET_STATUS")) {
+            ordered_json status = mediaStatus();
+            status["requestId"] = requestId;
+            send(socket, m_transportId, frame.source, kMedia, status);
+        } else if (frame.type == QStringLiteral("LOAD")) {
+            load(socket, frame.source, in);
+        }
+    }
+}
+
+void FakeCastReceiver::load(QSslSocket* socket, const QString& sender,
+                            const ordered_json& request) {
+    const int requestId = request.value("requestId", 0);
+    switch (m_loadAnswer) {
+        case LoadAnswer::Silent:
+            return;
+        case LoadAnswer::Failed:
+        case LoadAnswer::Cancelled:
+        case LoadAnswer::InvalidRequest: {
+            const char* type = m_loadAnswer == LoadAnswer::Failed      ? "LOAD_FAILED"
+                               : m_loadAnswer == LoadAnswer::Cancelled ? "LOAD_CANCELLED"
+                                                                       : "INVALID_REQUEST";
+            ordered_json answer = {{"type", type}, {"requestId", requestId}};
+            if (m_loadAnswer == LoadAnswer::InvalidRequest) {
+                answer["reason"] = "INVALID_PARAMS";
+            }
+            send(socket, m_transportId, sender, kMedia, answer);
+            return;
+        }
+        case LoadAnswer::Play:
+            break;
+    }
+    const ordered_json media = request.value("media", ordered_json::object());
+    m_contentId = QString::fromStdString(media.value("contentId", std::string()));
+    m_contentType = QString::fromStdString(media.value("contentType", std::string()));
+    m_baseTime = request.value("currentTime", 0.0);
+    m_playClock.invalidate();
+    const quint64 generation = ++m_loadGeneration;
+    const QUrl url(m_contentId);
+    QNetworkRequest fetch(url);
+    fetch.setRawHeader("Range", "bytes=0-1023");
+    QNetworkReply* reply = m_client->get(fetch);
+    QPointer<QSslSocket> client = socket;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, generation, client, sender, requestId, url] {
+                reply->deleteLater();
+                const int status =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                const bool ok = reply->error() == QNetworkReply::NoError &&
+                                (status == 200 || status == 206) && !reply->readAll().isEmpty();
+                m_fetches.append({url.toString(), "bytes=0-1023", status, ok});
+                if (m_options.logToStderr) {
+                    std::fprintf(stderr, "[fake-chromecast] fetched %s: HTTP %d%s\n",
+                                 qPrintable(url.toString()), status, ok ? "" : " (failed)");
+                }
+                if (generation != m_loadGeneration || !client) {
+                    return;  // stopped or given other media meanwhile
+                }
+                ++m_mediaSessionId;
+                if (!ok) {
+                    m_playerState = QStringLiteral("IDLE");
+                    m_idleReason = QStringLiteral("ERROR");
+                    ordered_json answer = mediaStatus();
+                    answer["requestId"] = requestId;
+                    send(client, m_transportId, sender, kMedia, answer);
+                    return;
+                }
+                m_playerState = QStringLiteral("BUFFERING");
+                m_idleReason.clear();
+                ordered_json answer = mediaStatus();
+                answer["requestId"] = requestId;
+                send(client, m_transportId, sender, kMedia, answer);
+                QTimer::singleShot(20, this, [this, generation] {
+                    if (generation != m_loadGeneration ||
+                        m_playerState != QStringLiteral("BUFFERING")) {
+                        return;
+                    }
+                    setPlayerState(QStringLiteral("PLAYING"));
+                });
+            });
+}
+
+void FakeCastReceiver::setPlaybackRate(double rate) {
+    const QString state = m_playerState;
+    setPlayerState(QStringLiteral("PAUSED"));  // folds the time played so far in
+    m_playbackRate = rate;
+    setPlayerState(state);
+}
+
+void FakeCastReceiver::setPlayerState(const QString& state) {
+    if (m_playerState == QStringLiteral("PLAYING") && m_playClock.isValid()) {
+        m_baseTime += double(m_playClock.elapsed()) / 1000.0 * m_playbackRate;
+        m_playClock.invalidate();
+    }
+    m_playerState = state;
+    if (state == QStringLiteral("PLAYING")) {
+        m_playClock.start();
+    }
+    if (!m_transportId.isEmpty()) {
+        ordered_json status = mediaStatus();
+        status["requestId"] = 0;
+        broadcast(m_transportId, kMedia, status);
+    }
+}
+
+double FakeCastReceiver::currentTime() const {
+    double time = m_baseTime;
+    if (m_playerState == QStringLiteral("PLAYING") && m_playClock.isValid()) {
+        time += double(m_playClock.elapsed()) / 1000.0 * m_playbackRate;
+    }
+    return time;
+}
+
+ordered_json FakeCastReceiver::receiverStatus(bool withApp) const {
+    ordered_json apps = ordered_json::array();
+    if (withApp && !m_appSessionId.isEmpty()) {
+        apps.push_back({{"appId", kMediaApp.toStdString()},
+                        {"displayName", "Default Media Receiver"},
+                        {"sessionId", m_appSessionId.toStdString()},
+                        {"transportId", m_transportId.toStdString()},
+                        {"statusText", "Ready To Cast"},
+                        {"namespaces", ordered_json::array({{{"name", kMedia.toStdString()}}})}});
+    }
+    return {{"type", "RECEIVER_STATUS"},
+            {"status", {{"applications", apps}, {"volume", {{"level", 1.0}, {"muted", false}}}}}};
+}
+
+ordered_json FakeCastReceiver::mediaStatus() const {
+    ordered_json list = ordered_json::array();
+    if (!m_playerState.isEmpty()) {
+        ordered_json entry = {{"mediaSessionId", m_mediaSessionId},
+                              {"playbackRate", m_playbackRate},
+                              {"playerState", m_playerState.toStdString()},
+                              {"currentTime", currentTime()},
+                              {"supportedMediaCommands", 15},
+                              {"media",
+                               {{"contentId", m_contentId.toStdString()},
+                                {"streamType", "BUFFERED"},
+                                {"contentType", m_contentType.toStdString()},
+                                {"duration", m_options.mediaDuration}}}};
+        if (m_playerState == QStringLiteral("IDLE") && !m_idleReason.isEmpty()) {
+            entry["idleReason"] = m_idleReason.toStdString();
+        }
+        list.push_back(entry);
+    }
+    return {{"type", "MEDIA_STATUS"}, {"status", list}};
+}
+
+void FakeCastReceiver::send(QSslSocket* socket, const QString& source, const QString& destination,
+                            const QString& nameSpace, const ordered_json& payload) {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    castv2::CastMessage message;
+    message.set_protocol_version(castv2::CastMessage::CASTV2_1_0);
+    message.set_source_id(source.toStdString());
+    message.set_destination_id(destination.toStdString());
+    message.set_namespace_(nameSpace.toStdString());
+    message.set_payload_type(castv2::CastMessage::STRING);
+    message.set_payload_utf8(payload.dump());
+    const std::string body = message.SerializeAsString();
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    frame.append(body.data(), qsizetype(body.size()));
+    Frame logged;
+    logged.source = source;
+    logged.destination = destination;
+    logged.nameSpace = nameSpace;
+    logged.payload = payload;
+    logged.type = QString::fromStdString(payload.value("type", std::string()));
+    log(logged);
+    socket->write(frame);
+}
+
+void FakeCastReceiver::broadcast(const QString& source, const QString& nameSpace,
+                                 const ordered_json& payload) {
+    for (const auto& socket : m_sockets) {
+        send(socket, source, QStringLiteral("*"), nameSpace, payload);
+    }
+}
+
+void FakeCastReceiver::sendCloseFromTransport() {
+    broadcast(m_transportId, kConnection, ordered_json{{"type", "CLOSE"}});
+}
+
+void FakeCastReceiver::sendCloseFromPlatform() {
+    broadcast(kPlatform, kConnection, ordered_json{{"type", "CLOSE"}});
+}
+
+void FakeCastReceiver::sendStatusWithoutApp() {
+    ordered_json status = receiverStatus(false);
+    status["requestId"] = 0;
+    broadcast(kPlatform, kReceiver, status);
+}
+
+void FakeCastReceiver::dropConnections() {
+    for (const auto& socket : m_sockets) {
+        if (socket) {
+            socket->abort();
+        }
+    }
+}
+
+void FakeCastReceiver::sendRaw(const QByteArray& bytes) {
+    for (const auto& socket : m_sockets) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(bytes);
+        }
+    }
+}
+
+void FakeCastReceiver::sendOversizedFrame() {
+    QByteArray prefix(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(kMaxFrame + 1, prefix.data());
+    sendRaw(prefix + QByteArray(1024, 'x'));
+}
+
+QList<FakeCastReceiver::Frame> FakeCastReceiver::inbound(const QString& nameSpaceSuffix) const {
+    QList<Frame> found;
+    for (const Frame& frame : m_frames) {
+        if (frame.inbound && frame.nameSpace.endsWith(nameSpaceSuffix)) {
+            found.append(frame);
+        }
+    }
+    return found;
+}
+
+QStringList FakeCastReceiver::inboundTypes() const {
+    QStringList types;
+    for (const Frame& frame : m_frames) {
+        if (frame.inbound) {
+            types << shortName(frame.nameSpace) + QLatin1Char(' ') + frame.type;
+        }
+    }
+    return types;
+}
+
+void FakeCastReceiver::log(const Frame& frame) {
+    m_frames.append(frame);
+    if (m_options.logToStderr) {
+        std::fprintf(stderr, "[fake-chromecast] %s %s -> %s %s %s\n", frame.inbound ? "<-" : "->",
+                     qPrintable(frame.source), qPrintable(frame.destination),
+                     qPrintable(shortName(frame.nameSpace)),
+                     frame.payload.is_discarded() ? "(no JSON)" : frame.payload.dump().c_str());
+    }
+    emit frameLogged();
+}
+
+}  // namespace devgw
