@@ -275,15 +275,15 @@ private Q_SLOTS:
         const QStringList titles =
             textsOf(allNamed(chooser, "sourceOptionTile"), QStringLiteral("sourceTileTitle"));
         const QString base = QStringLiteral("Os Guardioes do Sal");
-        QCOMPARE(titles.mid(1, 4), (QStringList{base + " - Lista C (3)", base + " - Lista B (2)",
-                                                base + " - Lista D (2)", base + " - Lista E (1)"}));
+        QCOMPARE(titles.mid(1, 4),
+                 (QStringList{"Lista C (3)", "Lista B (2)", "Lista D (2)", "Lista E (1)"}));
         QVERIFY(titles.first().startsWith(base + " ("));
         QVERIFY(!titles.join("|").contains("Lista I"));
         QVERIFY(allNamed(chooser, "sourceTileSubtitle").isEmpty());
         QVERIFY(named(chooser, "seriesSourceTiles")->width() <= 700);
         click(allNamed(chooser, "sourceOptionTile")[1]);
         QTRY_COMPARE(state->selection()->selectedSourceLabel().value_or(QString()),
-                     base + " - Lista C");
+                     QStringLiteral("Lista C"));
         // The episode row is the label's: its three episodes.
         // The episode row takes the label's copy of each episode it holds.
         QTRY_COMPARE(state->episodeCards()
@@ -291,7 +291,7 @@ private Q_SLOTS:
                          .toMap()["source"]
                          .value<CatalogSourceModel>()
                          .groupTitle.value_or(""),
-                     QStringLiteral("Series | ") + base + " - Lista C");
+                     QStringLiteral("Series | ") + QStringLiteral("Lista C"));
         QCOMPARE(state->episodeCards().size(), 18);
         // Its last season has no name.
         QQuickItem* seasons = named(page, "seasonCarousel");

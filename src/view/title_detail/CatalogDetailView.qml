@@ -75,6 +75,8 @@ FocusScope {
             CachedPosterImage {
                 objectName: "detailBackdrop"
                 anchors.fill: parent
+                // A channel has no backdrop: no placeholder icon in the middle of the page.
+                visible: url.length > 0
                 url: viewState.backdropUrl
                 bucket: "backdrops"
                 fit: Image.PreserveAspectCrop

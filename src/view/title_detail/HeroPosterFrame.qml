@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Corvane
 
 // The hero's poster, 390 × 585: the picture (a channel's logo on its backdrop), the
@@ -42,6 +43,15 @@ Item {
         color: root.live ? Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.55) : Theme.panel
         border.width: root.live ? 1 : 0
         border.color: Qt.rgba(1, 1, 1, 0.14)
+        // A clip is rectangular: the rounded corners come from a mask.
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: frame.width
+                height: frame.height
+                radius: frame.radius
+            }
+        }
 
         LivePosterBackdrop {
             anchors.fill: parent

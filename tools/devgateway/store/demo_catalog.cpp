@@ -299,8 +299,7 @@ void DemoCatalog::addChooserShowcase() {
     const QList<qint64> firstList = series.sourceIds;
     const int copies[] = {2, 3, 2, 1, 1, 1, 1, 1};
     for (int list = 0; list < kManyListsSeriesLists - 1; ++list) {
-        const QString group =
-            QStringLiteral("Series | %1 - Lista %2").arg(series.title).arg(QChar(u'B' + list));
+        const QString group = QStringLiteral("Series | Lista %1").arg(QChar(u'B' + list));
         for (qint64 baseId : firstList) {
             const DemoSource base = *source(baseId);
             if (base.season != 1 || base.episode.value_or(0) > copies[list]) {
