@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "utils/label_counts.h"
+
 namespace corvane {
 
 namespace {
@@ -237,24 +239,12 @@ std::optional<QString> continueInitialSourceLabel(const QList<CatalogSourceModel
         sortEpisodes(begun);
         return continueSourceLabel(begun.last());
     }
-    QStringList order;
-    QHash<QString, int> counts;
+    QStringList labels;
+    labels.reserve(sources.size());
     for (const auto& source : sources) {
-        const QString label = continueSourceLabel(source);
-        if (!counts.contains(label)) {
-            order.append(label);
-        }
-        ++counts[label];
+        labels.append(continueSourceLabel(source));
     }
-    std::optional<QString> best;
-    int bestCount = 0;
-    for (const QString& label : order) {
-        if (counts.value(label) > bestCount) {
-            best = label;
-            bestCount = counts.value(label);
-        }
-    }
-    return best;
+    return mostFrequentLabel(labels);
 }
 
 std::optional<CatalogSourceModel> continueSmartEpisode(const QList<CatalogSourceModel>& episodes) {

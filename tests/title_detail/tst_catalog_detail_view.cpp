@@ -577,11 +577,15 @@ private Q_SLOTS:
         QCOMPARE(state->selection()->sources(), marked);
         QVERIFY(!state->watchedBusy());
 
-        // Through the control the failure shows beside it.
+        // Through the poster's check the failure shows no message: the check is usable
+        // again and the sources are as they were.
         m_gateway->setOverrideOnce(kWatched, Override::error(QStringLiteral("Sem permissao")));
-        QVERIFY(QMetaObject::invokeMethod(named(page, "detailWatchedButton"), "clicked"));
-        QTRY_COMPARE(state->actionError(), QStringLiteral("Sem permissao"));
-        QTRY_VERIFY(named(page, "detailActionError")->isVisible());
+        const int calls = m_gateway->count(kWatched);
+        QQuickItem* check = named(page, "detailWatchedButton");
+        QVERIFY(QMetaObject::invokeMethod(check, "clicked"));
+        QTRY_COMPARE(m_gateway->count(kWatched), calls + 1);
+        QTRY_VERIFY(check->isEnabled());
+        QVERIFY(!state->posterWatchedBusy());
         QCOMPARE(state->selection()->sources(), marked);
     }
 

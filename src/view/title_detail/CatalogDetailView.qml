@@ -75,6 +75,8 @@ FocusScope {
             CachedPosterImage {
                 objectName: "detailBackdrop"
                 anchors.fill: parent
+                // A channel has no backdrop: no placeholder icon in the middle of the page.
+                visible: url.length > 0
                 url: viewState.backdropUrl
                 bucket: "backdrops"
                 fit: Image.PreserveAspectCrop
@@ -103,16 +105,11 @@ FocusScope {
                 contentHeight: Math.max(height + 1, column.y + column.height + 48)
                 ScrollBar.vertical: ScrollBar {}
 
-                Column {
+                CatalogDetailPanel {
                     id: column
                     x: 56
-                    y: Math.max(120, scroller.height * 0.42)
-                    width: Math.min(scroller.width - 112, 980)
-
-                    CatalogDetailSummaryBlock {
-                        width: parent.width
-                        state: viewState
-                    }
+                    width: Math.max(0, scroller.width - 112)
+                    state: viewState
                 }
             }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "utils/iso_date.h"
+#include "utils/label_counts.h"
 
 namespace corvane::title_detail {
 
@@ -264,28 +265,13 @@ std::optional<QString> initialSourceLabel(const QList<CatalogSourceModel>& sourc
 }
 
 std::optional<QString> bestSourceLabel(const QList<CatalogSourceModel>& sources) {
-    QList<QString> order;  // labels by their first source
-    QHash<QString, int> counts;
+    QStringList all;
+    all.reserve(sources.size());
     LabelCache labels;
     for (const CatalogSourceModel& s : sources) {
-        const QString label = labels.of(s);
-        auto it = counts.find(label);
-        if (it == counts.end()) {
-            order.append(label);
-            counts.insert(label, 1);
-        } else {
-            ++*it;
-        }
+        all.append(labels.of(s));
     }
-    std::optional<QString> best;
-    int bestCount = 0;
-    for (const QString& label : order) {
-        if (counts.value(label) > bestCount) {
-            best = label;
-            bestCount = counts.value(label);
-        }
-    }
-    return best;
+    return mostFrequentLabel(all);
 }
 
 std::optional<CatalogSourceModel> initialMovieSource(const QList<CatalogSourceModel>& sources) {

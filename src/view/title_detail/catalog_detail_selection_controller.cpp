@@ -39,6 +39,16 @@ void CatalogDetailSelectionController::replaceSource(const CatalogSourceModel& s
     setSources(title_detail::replaceSource(m_sources, source));
 }
 
+void CatalogDetailSelectionController::replaceSourcesWithIds(const CatalogSourceModel& state,
+                                                             const QList<qint64>& ids) {
+    QList<CatalogSourceModel> out;
+    out.reserve(m_sources.size());
+    for (const CatalogSourceModel& s : m_sources) {
+        out.append(ids.contains(s.id) ? title_detail::copyWatchedState(s, state) : s);
+    }
+    setSources(std::move(out));
+}
+
 void CatalogDetailSelectionController::setAllSourcesWatched(bool watched) {
     setSources(withAllSourcesWatched(m_sources, watched));
 }

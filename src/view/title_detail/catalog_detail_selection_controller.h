@@ -37,6 +37,9 @@ public:
     // A played source's state goes to every source of the same id and, when it has both
     // numbers, of the same episode in every group.
     Q_INVOKABLE void replaceSource(const corvane::CatalogSourceModel& source);
+    // The played state given to the sources with these ids only (no episode matching):
+    // what the gateway accepted when only some of an episode's copies were changed.
+    void replaceSourcesWithIds(const corvane::CatalogSourceModel& state, const QList<qint64>& ids);
     // Local watched changes, made only after the gateway accepted them.
     Q_INVOKABLE void setAllSourcesWatched(bool watched);
     Q_INVOKABLE void setSeasonWatched(qint64 season, bool watched);

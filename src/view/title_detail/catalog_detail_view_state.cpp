@@ -4,17 +4,21 @@
 #include <QPropertyAnimation>
 #include <QQuickWindow>
 #include <QTimer>
+#include <cmath>
 #include <exception>
 
 #include "controller/error_text.h"
 #include "service/gateway/favorite_service.h"
 #include "service/gateway/playback_service.h"
 #include "utils/guarded.h"
+#include "utils/iso_date.h"
 #include "utils/log.h"
 #include "view/player/player_launcher.h"
 #include "view/title_detail/catalog_detail_helpers.h"
+#include "view/title_detail/catalog_detail_hero.h"
 #include "view/title_detail/catalog_detail_launcher.h"
 #include "view/title_detail/catalog_detail_playback.h"
+#include "view/title_detail/catalog_detail_series_widgets.h"
 
 namespace corvane {
 
@@ -159,6 +163,26 @@ int CatalogDetailViewState::similarCount() const {
     return payload ? static_cast<int>(payload->similar.size()) : 0;
 }
 
+QString CatalogDetailViewState::panelKind() const {
+    return title_detail::panelKind(contentType());
+}
+
+QVariantList CatalogDetailViewState::busySeasons() const {
+    QVariantList out;
+    for (qint64 season : m_busySeasons) {
+        out.append(season);
+    }
+    return out;
+}
+
+QVariantList CatalogDetailViewState::busyEpisodes() const {
+    QVariantList out;
+    for (qint64 id : m_busyEpisodes) {
+        out.append(id);
+    }
+    return out;
+}
+
 bool CatalogDetailViewState::watched() const {
     const auto& sources = m_selection->sources();
     if (contentType() == QLatin1String("series")) {
@@ -243,8 +267,27 @@ void CatalogDetailViewState::updateContent() {
         return;
     }
     m_title = pageTitleFor(*m_boundDetail);
-    m_preferred = computePreferred();
-    m_pictures = picturesFor(*m_boundDetail, m_preferred, m_selection->sources());
+    const QString type = contentType();
+    const auto& sources = m_selection->sources();
+    const auto& label = m_selection->selectedSourceLabel();
+    if (type == QLatin1String("series")) {
+        // The episode row is built once per build and gives the preferred episode too.
+        const QList<CatalogSourceModel> episodes =
+            title_detail::episodesForSelectedSource(sources, label);
+        m_preferred = title_detail::preferredSeriesSource(episodes, m_series.selected());
+        m_episodeCards = title_detail::episodeCardValues(episodes, m_preferred);
+        m_seasonCards =
+            title_detail::seasonCardValues(m_boundDetail->seasons, sources, label,
+                                           m_preferred ? m_preferred->seasonNumber : std::nullopt);
+    } else {
+        m_preferred = computePreferred();
+        m_episodeCards.clear();
+        m_seasonCards.clear();
+    }
+    m_pictures = picturesFor(*m_boundDetail, m_preferred, sources);
+    m_hero = title_detail::heroValues(m_boundDetail->item, m_boundDetail->detail, m_title,
+                                      m_pictures.poster, m_preferred, sources, label,
+                                      m_selection->selectedMovieSourceId());
     scheduleInitialSeriesPosition();
     Q_EMIT changed();
 }
@@ -552,6 +595,10 @@ std::optional<double> CatalogDetailViewState::maxOffsetOf(QQuickItem* row) {
 }
 
 void CatalogDetailViewState::animateRow(QQuickItem* row, const title_detail::ScrollTarget& target) {
+    // Already there: an animation would only hold the row against the user's own scroll.
+    if (std::abs(row->property("contentX").toDouble() - target.offset) < 0.5) {
+        return;
+    }
     auto* animation = new QPropertyAnimation(row, "contentX", row);
     animation->setDuration(target.durationMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -586,6 +633,195 @@ void CatalogDetailViewState::scrollEpisodesToSeason(int season) {
     pickSeriesSource(tap.episode, false);
     if (tap.episodeScroll) {
         animateRow(m_episodeRow, *tap.episodeScroll);
+    }
+}
+
+// ---- the hero's poster and the series cards
+
+namespace {
+
+// These controls show no message: the control is usable again and its state stays, since
+// the page changes its data only after the gateway accepted.
+QCoro::Task<void> quietly(QCoro::Task<void> task, const char* what) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        qCDebug(lcUiState).noquote()
+            << "[CatalogDetail]" << what << "failed:" << errorText(std::current_exception());
+    }
+}
+
+}  // namespace
+
+void CatalogDetailViewState::posterPlay() {
+    (void)quietly(runPosterPlay(), "play");
+}
+
+void CatalogDetailViewState::posterToggleWatched() {
+    (void)quietly(runPosterWatched(), "watched");
+}
+
+void CatalogDetailViewState::posterToggleFavorite() {
+    (void)quietly(runPosterFavorite(), "favourite");
+}
+
+void CatalogDetailViewState::toggleSeasonWatched(int season) {
+    (void)quietly(runSeasonWatched(season), "season watched");
+}
+
+void CatalogDetailViewState::toggleEpisodeWatched(const QVariant& episode) {
+    if (episode.canConvert<CatalogSourceModel>()) {
+        (void)quietly(runEpisodeWatched(episode.value<CatalogSourceModel>()), "episode watched");
+    }
+}
+
+QCoro::Task<void> CatalogDetailViewState::runPosterPlay() {
+    if (m_playing || !m_preferred) {
+        co_return;
+    }
+    auto alive = guard(this);
+    // The source preferred when the hero was built, whatever happens while the player runs.
+    const CatalogSourceModel source = *m_preferred;
+    m_playing = true;
+    Q_EMIT changed();
+    std::exception_ptr failure;
+    try {
+        co_await play(source, false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;
+    }
+    m_playing = false;
+    Q_EMIT changed();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> CatalogDetailViewState::runPosterWatched() {
+    const QString type = contentType();
+    if (m_posterWatchedBusy || !title_detail::hasPosterWatchedAction(type)) {
+        co_return;
+    }
+    auto alive = guard(this);
+    const bool watched = !title_detail::heroWatched(type, m_selection->sources());
+    m_posterWatchedBusy = true;
+    Q_EMIT changed();
+    std::exception_ptr failure;
+    try {
+        if (type == QLatin1String("series")) {
+            co_await changeSeriesWatched(watched);
+        } else {
+            co_await changeItemWatched(watched);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;
+    }
+    m_posterWatchedBusy = false;
+    Q_EMIT changed();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> CatalogDetailViewState::runPosterFavorite() {
+    if (favoriteBusy()) {
+        co_return;
+    }
+    const bool wanted = !m_favorite;
+    co_await changeFavorite(wanted);
+}
+
+QCoro::Task<void> CatalogDetailViewState::runSeasonWatched(qint64 season) {
+    if (m_busySeasons.contains(season)) {
+        co_return;
+    }
+    auto alive = guard(this);
+    const bool watched = !title_detail::seasonCardWatched(m_selection->sources(), season,
+                                                          m_selection->selectedSourceLabel());
+    m_busySeasons.insert(season);
+    Q_EMIT changed();
+    std::exception_ptr failure;
+    try {
+        co_await changeSeasonWatched(season, watched);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;
+    }
+    m_busySeasons.remove(season);
+    Q_EMIT changed();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> CatalogDetailViewState::runEpisodeWatched(CatalogSourceModel shown) {
+    if (m_busyEpisodes.contains(shown.id)) {
+        co_return;
+    }
+    auto alive = guard(this);
+    const qint64 id = shown.id;
+    const bool watched = !shown.isWatched;
+    m_busyEpisodes.insert(id);
+    Q_EMIT changed();
+    std::exception_ptr failure;
+    try {
+        co_await changeEpisodeWatched(shown, watched);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;
+    }
+    m_busyEpisodes.remove(id);
+    Q_EMIT changed();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> CatalogDetailViewState::changeEpisodeWatched(CatalogSourceModel shown,
+                                                               bool watched) {
+    auto alive = guard(this);
+    const QString token = m_session.accessToken;
+    const qint64 itemId = currentItem().id;
+    const QList<qint64> targets =
+        title_detail::episodeWatchedTargets(m_selection->sources(), shown, watched);
+    const PlaybackService playback;
+    QList<qint64> accepted;
+    std::exception_ptr failure;
+    for (qint64 sourceId : targets) {
+        WatchedScope scope;
+        scope.sourceId = sourceId;
+        try {
+            co_await playback.setWatched(token, itemId, watched, scope);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive) {
+            co_return;
+        }
+        if (failure) {
+            break;
+        }
+        accepted.append(sourceId);
+    }
+    const CatalogSourceModel changedEpisode =
+        title_detail::episodeToggled(shown, watched, isoNowText());
+    if (!failure) {
+        replaceSourceProgress(changedEpisode);
+    } else if (!accepted.isEmpty()) {
+        m_selection->replaceSourcesWithIds(changedEpisode, accepted);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -68,6 +71,17 @@ class CatalogDetailViewState : public QObject {
     Q_PROPERTY(QString actionError READ actionError NOTIFY changed)
     // Set once the page is leaving (by its back action, perhaps waiting for a favourite).
     Q_PROPERTY(bool closing READ closing NOTIFY changed)
+    // The panel of the title's type ("movie", "series", "live") and what it shows, worked
+    // out on each build of the page's content.
+    Q_PROPERTY(QString panelKind READ panelKind NOTIFY changed)
+    Q_PROPERTY(QVariantMap hero READ hero NOTIFY changed)
+    Q_PROPERTY(QVariantList seasonCards READ seasonCards NOTIFY changed)
+    Q_PROPERTY(QVariantList episodeCards READ episodeCards NOTIFY changed)
+    // The poster's own flags and the cards' busy ones: one change at a time each.
+    Q_PROPERTY(bool playing READ playing NOTIFY changed)
+    Q_PROPERTY(bool posterWatchedBusy READ posterWatchedBusy NOTIFY changed)
+    Q_PROPERTY(QVariantList busySeasons READ busySeasons NOTIFY changed)
+    Q_PROPERTY(QVariantList busyEpisodes READ busyEpisodes NOTIFY changed)
 
 public:
     using PlayerOpener =
@@ -109,6 +123,14 @@ public:
     bool watchedBusy() const { return m_watchedInFlight > 0; }
     QString actionError() const { return m_actionError; }
     bool closing() const { return m_closeRequested; }
+    QString panelKind() const;
+    const QVariantMap& hero() const { return m_hero; }
+    const QVariantList& seasonCards() const { return m_seasonCards; }
+    const QVariantList& episodeCards() const { return m_episodeCards; }
+    bool playing() const { return m_playing; }
+    bool posterWatchedBusy() const { return m_posterWatchedBusy; }
+    QVariantList busySeasons() const;
+    QVariantList busyEpisodes() const;
 
     const std::optional<CatalogSourceModel>& preferredSource() const { return m_preferred; }
     const std::optional<CatalogDetailModel>& shownDetail() const { return m_boundDetail; }
@@ -151,6 +173,14 @@ public:
     Q_INVOKABLE void selectSeriesSource(const QVariant& source, bool scroll = true);
     Q_INVOKABLE void scrollEpisodesToSeason(int season);
 
+    // The hero's poster and play button, the season and episode cards: each does nothing
+    // while its own change runs, and shows no message when it fails.
+    Q_INVOKABLE void posterPlay();
+    Q_INVOKABLE void posterToggleWatched();
+    Q_INVOKABLE void posterToggleFavorite();
+    Q_INVOKABLE void toggleSeasonWatched(int season);
+    Q_INVOKABLE void toggleEpisodeWatched(const QVariant& episode);
+
     // The same operations as tasks: a gateway failure comes out of the task.
     QCoro::Task<void> changeFavorite(bool favorite);
     QCoro::Task<void> changeItemWatched(bool watched);
@@ -158,6 +188,15 @@ public:
     QCoro::Task<void> changeSeasonWatched(qint64 season, bool watched);
     QCoro::Task<void> play(CatalogSourceModel source, bool pickFirst);
     void replaceSourceProgress(const CatalogSourceModel& source);
+    // An episode card's toggle: watched sends the shown source; not watched sends every
+    // watched copy of the episode, one after another. The sources change once, after the
+    // last answer: all of them when every call was accepted, else only the accepted ones.
+    QCoro::Task<void> changeEpisodeWatched(CatalogSourceModel shown, bool watched);
+    QCoro::Task<void> runPosterPlay();
+    QCoro::Task<void> runPosterWatched();
+    QCoro::Task<void> runPosterFavorite();
+    QCoro::Task<void> runSeasonWatched(qint64 season);
+    QCoro::Task<void> runEpisodeWatched(CatalogSourceModel shown);
     void pickSeriesSource(const std::optional<CatalogSourceModel>& source, bool scroll);
 
 Q_SIGNALS:
@@ -213,6 +252,13 @@ private:
     bool m_closeRequested = false;
     QString m_actionError;
     title_detail::SeriesEpisodeState m_series;
+    QVariantMap m_hero;
+    QVariantList m_seasonCards;
+    QVariantList m_episodeCards;
+    bool m_playing = false;
+    bool m_posterWatchedBusy = false;
+    QSet<qint64> m_busySeasons;
+    QSet<qint64> m_busyEpisodes;
 };
 
 }  // namespace corvane

@@ -214,7 +214,8 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
     for (const DemoSeason& season : item.seasons) {
         Json sj = Json::object();
         sj["season_number"] = season.number;
-        sj["name"] = s(QStringLiteral("Temporada %1").arg(season.number));
+        sj["name"] = season.unnamed ? Json(nullptr)
+                                    : Json(s(QStringLiteral("Temporada %1").arg(season.number)));
         sj["overview"] = s(season.overview);
         sj["air_date"] = s(season.airDate);
         sj["episode_count"] = season.episodeIds.size();

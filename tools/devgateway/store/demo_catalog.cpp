@@ -85,6 +85,7 @@ DemoCatalog::DemoCatalog() {
     }
     // Added after every base title so the other titles keep their source ids.
     addSecondList(m_items[m_itemIndex.value(kTwoListSeriesId)]);
+    addChooserShowcase();
     bool ok = false;
     const int extra = qEnvironmentVariableIntValue("CORVANE_DEVGATEWAY_EXTRA_MOVIES", &ok);
     if (ok && extra > 0) {
@@ -275,6 +276,62 @@ void DemoCatalog::addSecondList(DemoItem& series) {
     }
 }
 
+void DemoCatalog::addChooserShowcase() {
+    DemoItem& movie = m_items[m_itemIndex.value(kManySourcesMovieId)];
+    const char* const movieLists[] = {"Filmes HD",          "Filmes | 4K",       "Filmes | Dublado",
+                                      "Filmes | Legendado", "Filmes FHD",        "Filmes | Cinema",
+                                      "Filmes | Classicos", "Filmes | Estreias", "Filmes | Acervo",
+                                      "Filmes | Maratona",  "Filmes | Premiados"};
+    const DemoSource movieMain = *source(movie.sourceIds.value(0));
+    for (const char* list : movieLists) {
+        DemoSource& src = newSource(movie);
+        const qint64 id = src.id;
+        src = movieMain;
+        src.id = id;
+        src.groupTitle = QLatin1String(list);
+        src.rawTitle = QStringLiteral("%1 [%2]").arg(movie.title, QLatin1String(list));
+        src.mediaPath = id % 2 == 0 ? QStringLiteral("/media/movie.mp4")
+                                    : QStringLiteral("/media/hls/index.m3u8");
+    }
+
+    // Eight more lists holding a few of the first season's episodes: 2, 3, 2, then ones.
+    DemoItem& series = m_items[m_itemIndex.value(kManyListsSeriesId)];
+    const QList<qint64> firstList = series.sourceIds;
+    const int copies[] = {2, 3, 2, 1, 1, 1, 1, 1};
+    for (int list = 0; list < kManyListsSeriesLists - 1; ++list) {
+        const QString group = QStringLiteral("Series | Lista %1").arg(QChar(u'B' + list));
+        for (qint64 baseId : firstList) {
+            const DemoSource base = *source(baseId);
+            if (base.season != 1 || base.episode.value_or(0) > copies[list]) {
+                continue;
+            }
+            DemoSource& src = newSource(series);
+            const qint64 id = src.id;
+            src = base;
+            src.id = id;
+            src.groupTitle = group;
+            src.rawTitle = base.rawTitle + QStringLiteral(" L%1").arg(list + 2);
+            src.tmdbEpisodeId = 9000000 + id;
+        }
+    }
+    if (!series.seasons.isEmpty()) {
+        series.seasons.last().unnamed = true;
+    }
+
+    m_items[m_itemIndex.value(kSeasonsPendingSeriesId)].seasons.clear();
+
+    DemoItem& channel = m_items[m_itemIndex.value(kThreeQualitiesChannelId)];
+    const DemoSource channelMain = *source(channel.sourceIds.value(0));
+    const char* const qualities[] = {" HD (backup)", " SD"};
+    for (const char* quality : qualities) {
+        DemoSource& src = newSource(channel);
+        const qint64 id = src.id;
+        src = channelMain;
+        src.id = id;
+        src.rawTitle = channel.title + QLatin1String(quality);
+    }
+}
+
 // What every new profile has already watched: the second list's copy of the two-list
 // series' first episode, not its first list's. Kept out of the continue-watching row.
 void DemoCatalog::seedProfile(DemoProfileState& state) const {
@@ -295,6 +352,20 @@ void DemoCatalog::seedProfile(DemoProfileState& state) const {
             p.lastPlayedAt = dateTimeText(2, 0);
             p.completedAt = p.lastPlayedAt;
             p.completedBy = QStringLiteral("manual");
+            state.hiddenFromContinue.insert(src->itemId);
+        }
+    }
+    // 40 % into the third copy of the many-sources movie, kept out of the row as well.
+    if (const DemoItem* movie = item(kManySourcesMovieId)) {
+        if (const DemoSource* src = source(movie->sourceIds.value(2))) {
+            DemoProgress& p = state.progress[src->id];
+            p.id = 1000000 + src->id;
+            p.itemId = src->itemId;
+            p.sourceId = src->id;
+            p.duration = src->runtime * 60;
+            p.position = p.duration * 2 / 5;
+            p.percent = 40.0;
+            p.lastPlayedAt = dateTimeText(3, 0);
             state.hiddenFromContinue.insert(src->itemId);
         }
     }

@@ -47,6 +47,8 @@ struct DemoSeason {
     QString overview;
     QString airDate;
     QList<qint64> episodeIds;
+    // The gateway has no name for this season yet (sent as null).
+    bool unnamed = false;
 };
 
 struct DemoItem {
@@ -101,6 +103,16 @@ public:
     // new profile has watched the second list's copy of episode 1:1.
     static constexpr qint64 kTwoListSeriesId = kMovies + 4;
     static constexpr int kSecondListEpisodes = 3;
+    // Titles that show the title page's choosers and rows: a movie found in 12 lists (every
+    // new profile is 40 % into its third copy), a series found in 9 lists whose last season
+    // has no name, a series whose seasons are not enriched yet (its episodes are), and a
+    // channel with a full-HD, a backup HD and an SD source.
+    static constexpr qint64 kManySourcesMovieId = 3;
+    static constexpr int kManySourcesMovieSources = 12;
+    static constexpr qint64 kManyListsSeriesId = kMovies + 6;
+    static constexpr int kManyListsSeriesLists = 9;
+    static constexpr qint64 kSeasonsPendingSeriesId = kMovies + 8;
+    static constexpr qint64 kThreeQualitiesChannelId = kMovies + kSeries + 1;
     static constexpr int kEnrichmentFetches = 2;
     static constexpr int kEnrichmentRetrySeconds = 5;
 
@@ -167,6 +179,7 @@ private:
     void addSeries(int index);
     void addLive(int index);
     void addSecondList(DemoItem& series);
+    void addChooserShowcase();
     void seedProfile(DemoProfileState& state) const;
     DemoSource& newSource(DemoItem& item);
 
