@@ -11,6 +11,7 @@
 #include "import_m3u/import_recovery_overlay_state.h"
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/import_service.h"
+#include "store/import_store.h"
 #include "view/home/home_import_recovery.h"
 #include "view/home/title_page_opener.h"
 
@@ -348,6 +349,29 @@ private Q_SLOTS:
             QCOMPARE(changes.count(), 0);
             QCOMPARE(recovery->overlay(), HomeImportRecovery::Overlay::None);
         }
+    }
+
+    // The development gateway's demo recovery: pending and importing once reported, then
+    // finished or failed, and no longer pending.
+    void theDemoRecoveryEndsAndIsNoLongerPending_data() {
+        QTest::addColumn<bool>("finishes");
+        QTest::newRow("finishes") << true;
+        QTest::newRow("fails") << false;
+    }
+    void theDemoRecoveryEndsAndIsNoLongerPending() {
+        QFETCH(bool, finishes);
+        auto& store = m_gateway->gateway().state<devgw::ImportStore>();
+        store.startScriptedRecovery(finishes, 1200);
+        const ImportService service;
+        const auto pending = runTask(service.pendingOnboardingRecovery(m_token));
+        QVERIFY(pending);
+        QCOMPARE(pending->originContext, QStringLiteral("onboarding_auto_recovery"));
+        QCOMPARE(pending->status, QStringLiteral("importing"));
+        const qint64 id = pending->id;
+        QTRY_VERIFY_WITH_TIMEOUT(!runTask(service.status(m_token, id))->isRunning(), 10000);
+        const auto ended = runTask(service.status(m_token, id));
+        QCOMPARE(ended->status, finishes ? QStringLiteral("finished") : QStringLiteral("failed"));
+        QVERIFY(!runTask(service.pendingOnboardingRecovery(m_token)));
     }
 
     // The home screen hosts the real overlay in its slot, in the mode the state says.
