@@ -10,6 +10,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "fake_gateway.h"
 #include "model/auth_session_model.h"
@@ -154,7 +155,8 @@ protected:
         return session;
     }
 
-    QQuickItem* openHome(QSize size = QSize(1280, 800)) {
+    QQuickItem* openHome(QSize size = QSize(1280, 800),
+                         std::optional<AuthSessionModel> session = std::nullopt) {
         if (!m_window) {
             m_window = std::make_unique<QQuickWindow>();
         }
@@ -163,7 +165,8 @@ protected:
             *m_engine, QStringLiteral("NavigatorHost"),
             {{QStringLiteral("initialComponent"), QStringLiteral("HomeView")},
              {QStringLiteral("initialProperties"),
-              QVariantMap{{QStringLiteral("session"), QVariant::fromValue(demoSession())}}}}));
+              QVariantMap{{QStringLiteral("session"),
+                           QVariant::fromValue(session ? *session : demoSession())}}}}));
         if (!m_host) {
             return nullptr;
         }

@@ -62,7 +62,22 @@ int main(int argc, char** argv) {
     parser.addOption(castOption);
     parser.addOption(castPortOption);
     parser.addOption(chromecastPortOption);
+    QCommandLineOption recoveryOption(
+        QStringLiteral("recovery"),
+        QStringLiteral("A pending onboarding import for the demo account that ends in about "
+                       "20 s: finishes or fails (default: CORVANE_DEVGATEWAY_RECOVERY)."),
+        QStringLiteral("finishes|fails"));
+    parser.addOption(recoveryOption);
     parser.process(app);
+    const QString recovery = parser.isSet(recoveryOption)
+                                 ? parser.value(recoveryOption)
+                                 : qEnvironmentVariable("CORVANE_DEVGATEWAY_RECOVERY");
+    if (!recovery.isEmpty() && recovery != QLatin1String("finishes") &&
+        recovery != QLatin1String("fails")) {
+        std::fprintf(stderr, "corvane-devgateway: --recovery wants finishes or fails, not %s\n",
+                     qPrintable(recovery));
+        return 2;
+    }
 
     QHash<QString, int> slow;
     for (const QString& value : parser.values(slowOption)) {
@@ -85,6 +100,10 @@ int main(int argc, char** argv) {
     }
     devgw::installModules(gateway);
     gateway.state<devgw::ImportStore>().setStepInterval(parser.value(importStepOption).toInt());
+    if (!recovery.isEmpty()) {
+        gateway.state<devgw::ImportStore>().startScriptedRecovery(recovery ==
+                                                                  QLatin1String("finishes"));
+    }
     {
         // A first run shows titles in progress for the demo account's first profile.
         auto& store = gateway.state<devgw::AuthStore>();

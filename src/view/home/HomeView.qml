@@ -28,6 +28,12 @@ FocusScope {
         navigator: root.navigator
         onClearSearchField: topBar.clearSearch()
         onScrollToFiltersRequested: root.scrollToCatalogFilters()
+        view: root
+        onScrollToTopRequested: {
+            scrollAnimation.stop()
+            grid.contentY = grid.originY - grid.topMargin
+        }
+        onMessageRequested: (text) => UiUtils.snackbar(root, text)
     }
 
     Component.onCompleted: viewState.start()
@@ -305,12 +311,17 @@ FocusScope {
                     color: Qt.rgba(1, 1, 1, 0.24)
                 }
             }
-            // The profile menu takes this place.
-            Item {
+            AccountProfileMenu {
                 id: profileMenuSlot
                 objectName: "profileMenuSlot"
-                width: 0
                 height: parent.height
+                session: viewState.session
+                navigator: root.navigator
+                home: root
+                label: viewState.profileLabel
+                panelLayer: root
+                sessionCallback: (session) => viewState.updateSession(session)
+                onManualImportRequested: viewState.showManualImportOverlay()
             }
             HomeWindowButtons {
                 id: windowButtons
@@ -349,9 +360,43 @@ FocusScope {
         }
     }
 
-    // Laid over everything: the film-reel badge and the import overlay take these places.
-    Item { objectName: "filmReelBadgeSlot"; width: 0; height: 0 }
-    Item { objectName: "importOverlaySlot"; anchors.fill: parent; visible: false }
+    // Laid over the page: the film-reel badge, then the import overlay.
+    FilmReelFloatingBadge {
+        id: filmReelBadgeSlot
+        objectName: "filmReelBadgeSlot"
+        z: 10
+    }
+    Loader {
+        id: importOverlaySlot
+        objectName: "importOverlaySlot"
+        anchors.fill: parent
+        z: 20
+        active: viewState.importOverlay !== HomeViewState.NoImportOverlay
+        sourceComponent: viewState.importOverlay === HomeViewState.ManualImportOverlay
+                         ? manualImportOverlay : recoveryImportOverlay
+        onActiveChanged: if (!active) grid.forceActiveFocus()
+    }
+    Component {
+        id: manualImportOverlay
+        ImportRecoveryOverlay {
+            session: viewState.session
+            mode: ImportOverlayMode.Manual
+            backdropSource: grid
+            hideCallback: () => viewState.hideManualImportOverlay()
+        }
+    }
+    Component {
+        id: recoveryImportOverlay
+        ImportRecoveryOverlay {
+            session: viewState.session
+            mode: ImportOverlayMode.OnboardingRecovery
+            job: viewState.importOverlayJob
+            backdropSource: grid
+            hideCallback: () => viewState.hideImportRecoveryOverlay()
+            recoveryFinishedCallback: (job) => viewState.refreshHomeAfterOnboardingRecoveryFinished(job)
+            jobChangedCallback: (job) => viewState.updateOnboardingRecoveryJob(job)
+        }
+    }
 
     AppSnackbarHost { id: messageHost }
 

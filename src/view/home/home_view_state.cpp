@@ -5,11 +5,13 @@
 #include <cmath>
 #include <exception>
 
+#include "import_m3u/import_presentation.h"
 #include "platform/window_shell.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/playback_service.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
+#include "view/home/home_routes.h"
 #include "view/home/title_page_opener.h"
 #include "view/player/player_launcher.h"
 #include "view/popular/popular_launcher.h"
@@ -38,13 +40,32 @@ const QStringList& sortLabelList() {
 
 }  // namespace
 
-HomeViewState::HomeViewState(QObject* parent)
-    : QObject(parent), m_home(new HomeController({}, this)) {
+HomeViewState::HomeViewState(QObject* parent) : HomeViewState(HomeTimings::standard(), parent) {}
+
+HomeViewState::HomeViewState(HomeTimings timings, QObject* parent)
+    : QObject(parent),
+      m_home(new HomeController({}, this)),
+      m_recovery(new HomeImportRecovery(timings, this)) {
     connect(m_home, &HomeController::changed, this, &HomeViewState::catalogChanged);
     connect(m_home, &HomeController::changed, this, &HomeViewState::refreshPinned);
+    connect(m_recovery, &HomeImportRecovery::changed, this, &HomeViewState::importOverlayChanged);
+    connect(m_recovery, &HomeImportRecovery::clearSearchRequested, this,
+            &HomeViewState::clearSearchField);
+    connect(m_recovery, &HomeImportRecovery::resetScrollRequested, this, [this] {
+        resetPinned();
+        Q_EMIT scrollToTopRequested();
+    });
+    connect(m_recovery, &HomeImportRecovery::replaceHomeRequested, this,
+            &HomeViewState::replaceHome);
+    connect(m_recovery, &HomeImportRecovery::refreshFailed, this, [this](const QString& text) {
+        Q_EMIT messageRequested(text);
+        retry();
+    });
 }
 
 HomeViewState::~HomeViewState() {
+    m_recovery->dispose();
+    disconnect(m_recovery, nullptr, this, nullptr);
     disconnect(m_home, nullptr, this, nullptr);
     m_home->dispose();
 }
@@ -54,7 +75,71 @@ void HomeViewState::setSession(const QVariant& session) {
         return;
     }
     m_session = session.value<AuthSessionModel>();
+    m_recovery->setSession(m_session);
     Q_EMIT sessionChanged();
+}
+
+void HomeViewState::setView(QQuickItem* view) {
+    if (m_view != view) {
+        m_view = view;
+        Q_EMIT viewChanged();
+    }
+}
+
+int HomeViewState::importOverlay() const {
+    switch (m_recovery->overlay()) {
+        case HomeImportRecovery::Overlay::Manual:
+            return ManualImportOverlay;
+        case HomeImportRecovery::Overlay::Recovery:
+            return RecoveryImportOverlay;
+        case HomeImportRecovery::Overlay::None:
+            break;
+    }
+    return NoImportOverlay;
+}
+
+QVariant HomeViewState::importOverlayJob() const {
+    const auto& job = m_recovery->recoveryJob();
+    return job ? QVariant::fromValue(*job) : QVariant();
+}
+
+void HomeViewState::showManualImportOverlay() {
+    m_recovery->showManualImportOverlay();
+}
+
+void HomeViewState::hideManualImportOverlay() {
+    m_recovery->hideManualImportOverlay();
+}
+
+void HomeViewState::updateOnboardingRecoveryJob(const QVariant& job) {
+    if (const std::optional<ImportJobModel> reported = ImportPresentation::jobOf(job)) {
+        m_recovery->updateOnboardingRecoveryJob(*reported);
+    }
+}
+
+void HomeViewState::hideImportRecoveryOverlay() {
+    m_recovery->hideImportRecoveryOverlay();
+}
+
+void HomeViewState::refreshHomeAfterOnboardingRecoveryFinished(const QVariant& job) {
+    // The finished job is not needed: the whole screen is built again.
+    Q_UNUSED(job);
+    m_recovery->refreshHomeAfterOnboardingRecoveryFinished();
+}
+
+void HomeViewState::replaceHome(const AuthSessionModel& session) {
+    if (m_navigator && m_view) {
+        replaceHomeRoute(*m_navigator, m_view, session);
+    }
+}
+
+void HomeViewState::resetPinned() {
+    m_headerOffset.reset();
+    m_lastScrollOffset = 0;
+    if (m_pinned) {
+        m_pinned = false;
+        Q_EMIT pinnedChanged();
+    }
 }
 
 void HomeViewState::setNavigator(Navigator* navigator) {
@@ -114,6 +199,7 @@ void HomeViewState::start() {
     }
     m_started = true;
     runDetached(m_home->loadInitial(m_session.accessToken));
+    m_recovery->start();
 }
 
 void HomeViewState::selectType(const QString& type) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "controller/home_controller.h"
 #include "model/auth_session_model.h"
 #include "model/catalog_item_model.h"
+#include "view/home/home_import_recovery.h"
+#include "view/home/home_timings.h"
 #include "view/shell/navigator.h"
 
 namespace corvane {
@@ -35,9 +38,20 @@ class HomeViewState : public QObject {
     Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowMaximizedChanged)
     Q_PROPERTY(qreal loadMoreDistance READ loadMoreDistance CONSTANT)
     Q_PROPERTY(bool pinnedCategoryHeader READ pinnedCategoryHeader NOTIFY pinnedChanged)
+    // The screen's own item: the end of an import recovery replaces the route that holds it.
+    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
+    // The import overlay to show: None, Manual or Recovery (ImportOverlayKind), and the
+    // recovery's job.
+    Q_PROPERTY(int importOverlay READ importOverlay NOTIFY importOverlayChanged)
+    Q_PROPERTY(QVariant importOverlayJob READ importOverlayJob NOTIFY importOverlayChanged)
 
 public:
+    enum ImportOverlayKind { NoImportOverlay, ManualImportOverlay, RecoveryImportOverlay };
+    Q_ENUM(ImportOverlayKind)
+
     explicit HomeViewState(QObject* parent = nullptr);
+    // Tests shorten the screen's durations.
+    explicit HomeViewState(HomeTimings timings, QObject* parent = nullptr);
     ~HomeViewState() override;
 
     QVariant sessionValue() const { return QVariant::fromValue(m_session); }
@@ -89,6 +103,19 @@ public:
     // A new session handed back by a later screen; nothing is reloaded.
     Q_INVOKABLE void updateSession(const QVariant& session);
 
+    QQuickItem* view() const { return m_view; }
+    void setView(QQuickItem* view);
+    HomeImportRecovery* importRecovery() const { return m_recovery; }
+    int importOverlay() const;
+    QVariant importOverlayJob() const;
+
+    // The import overlay's callbacks and the account menu's "Importar M3U".
+    Q_INVOKABLE void showManualImportOverlay();
+    Q_INVOKABLE void hideManualImportOverlay();
+    Q_INVOKABLE void updateOnboardingRecoveryJob(const QVariant& job);
+    Q_INVOKABLE void hideImportRecoveryOverlay();
+    Q_INVOKABLE void refreshHomeAfterOnboardingRecoveryFinished(const QVariant& job = QVariant());
+
     // Routes opened from the screen.
     Q_INVOKABLE void openTitle(const QVariant& item);
     Q_INVOKABLE void openPlayer(const QVariant& item);
@@ -109,6 +136,12 @@ Q_SIGNALS:
     void catalogChanged();
     void windowMaximizedChanged();
     void pinnedChanged();
+    void viewChanged();
+    void importOverlayChanged();
+    // The page goes back to its top (the end of an import recovery).
+    void scrollToTopRequested();
+    // A message for the page's snack bar.
+    void messageRequested(const QString& text);
     // The view empties its search field (without reporting an edit).
     void clearSearchField();
     // The view scrolls so that the catalogue's filters sit just under the app bar.
@@ -123,12 +156,16 @@ private:
     AuthSessionModel m_session;
     QPointer<Navigator> m_navigator;
     HomeController* m_home;
+    HomeImportRecovery* m_recovery;
+    QPointer<QQuickItem> m_view;
     bool m_started = false;
     bool m_windowMaximized = false;
     bool m_pinned = false;
     qreal m_lastScrollOffset = 0;
     std::optional<qreal> m_headerOffset;
     void refreshPinned();
+    void resetPinned();
+    void replaceHome(const AuthSessionModel& session);
 };
 
 }  // namespace corvane

@@ -76,10 +76,9 @@ void installImportModule(DevGateway& gateway) {
 
     op("player_m3u_recuperacao_onboarding_pendente",
        [](const OpRequest&, const Principal& p, ImportStore& s) {
-           const DevImportJob* job = s.lastOnboardingJob(p.accountId);
+           const DevImportJob* job = s.pendingOnboardingJob(p.accountId);
            Json dados = Json::object();
-           dados["job"] =
-               job && job->status != QLatin1String("finished") ? s.jobJson(*job) : Json(nullptr);
+           dados["job"] = job ? s.jobJson(*job) : Json(nullptr);
            return success(dados);
        });
 }

@@ -463,9 +463,71 @@ DevImportJob* ImportStore::lastOnboardingJob(qint64 accountId) {
     return nullptr;
 }
 
+DevImportJob* ImportStore::pendingOnboardingJob(qint64 accountId) {
+    DevImportJob* job = lastOnboardingJob(accountId);
+    if (!job || job->status == QLatin1String("finished") || (job->scripted && !job->running())) {
+        return nullptr;
+    }
+    if (job->scripted && !m_scriptedStartedAt.isValid()) {
+        // The demo's clock starts when the app first hears of the job.
+        m_scriptedStartedAt = QDateTime::currentDateTime();
+        job->status = QStringLiteral("importing");
+        job->startedAt = timeText(m_scriptedStartedAt);
+        job->updatedAt = job->startedAt;
+        m_scriptedTimer.start(1000);
+    }
+    return job;
+}
+
+void ImportStore::startScriptedRecovery(bool finishes, int durationMs) {
+    AuthStore& auth = m_gateway->state<AuthStore>();
+    DevImportJob& job =
+        newJob(auth.demoAccountId(), QStringLiteral("onboarding_auto_recovery"), demoListUrl());
+    job.scripted = true;
+    job.estimatedItems = 120;
+    job.progressMessage = QStringLiteral("Importando a lista de demonstracao.");
+    m_scriptedJobId = job.id;
+    m_scriptedFinishes = finishes;
+    m_scriptedDurationMs = qMax(1000, durationMs);
+    m_scriptedStartedAt = QDateTime();
+    m_scriptedTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_scriptedTimer, &QTimer::timeout, this, &ImportStore::scriptedTick,
+            Qt::UniqueConnection);
+}
+
+void ImportStore::scriptedTick() {
+    DevImportJob* job = this->job(m_scriptedJobId);
+    if (!job || !job->running()) {
+        m_scriptedTimer.stop();
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 elapsed = m_scriptedStartedAt.msecsTo(now);
+    job->updatedAt = timeText(now);
+    if (elapsed < m_scriptedDurationMs) {
+        job->importedCount = job->estimatedItems * elapsed / m_scriptedDurationMs;
+        job->readCount = job->importedCount;
+        job->movieCount = job->importedCount * 2 / 3;
+        job->seriesCount = job->importedCount - job->movieCount;
+        return;
+    }
+    m_scriptedTimer.stop();
+    job->finishedAt = job->updatedAt;
+    if (m_scriptedFinishes) {
+        job->status = QStringLiteral("finished");
+        job->importedCount = job->estimatedItems;
+        job->readCount = job->importedCount;
+        job->progressMessage = QStringLiteral("Importacao concluida.");
+    } else {
+        job->status = QStringLiteral("failed");
+        job->failureKind = QStringLiteral("network");
+        job->errorMessage = QStringLiteral("A conexao com a lista caiu durante a importacao.");
+    }
+}
+
 DevImportJob* ImportStore::activeJob() {
     for (DevImportJob& job : m_jobs) {
-        if (job.running() && job.status != QLatin1String("pending")) {
+        if (!job.scripted && job.running() && job.status != QLatin1String("pending")) {
             return &job;
         }
     }
@@ -479,7 +541,7 @@ void ImportStore::step() {
         return;
     }
     for (DevImportJob& job : m_jobs) {
-        if (job.status == QLatin1String("pending")) {
+        if (!job.scripted && job.status == QLatin1String("pending")) {
             advance(job);
             return;
         }

@@ -56,6 +56,8 @@ struct DevImportJob {
     QString startedAt;
     QString finishedAt;
     QString updatedAt;
+    // A demo job that runs on its own clock, outside the queue.
+    bool scripted = false;
 
     bool running() const {
         return status != QLatin1String("finished") && status != QLatin1String("failed");
@@ -109,6 +111,13 @@ public:
     nlohmann::ordered_json jobJson(const DevImportJob& job) const;
     nlohmann::ordered_json manualReimportJson(qint64 accountId) const;
 
+    // A demo onboarding recovery for the demo account that is still pending: it starts
+    // importing when it is first reported, and finishes (or fails) durationMs later; then
+    // it is no longer pending.
+    void startScriptedRecovery(bool finishes, int durationMs = 20000);
+    // The pending onboarding import the gateway reports, if any.
+    DevImportJob* pendingOnboardingJob(qint64 accountId);
+
     // Whether a fetch of the job's list is still on its way (tests wait on it).
     bool fetching(qint64 jobId) const { return m_fetches.contains(jobId); }
 
@@ -129,11 +138,17 @@ private:
     std::optional<QDateTime> nextManualAllowedAt(qint64 accountId) const;
     DevImportJob& newJob(qint64 accountId, const QString& originContext, const QString& url);
     void seed();
+    void scriptedTick();
 
     QPointer<DevGateway> m_gateway;
     std::unique_ptr<HttpServer> m_listServer;
     QNetworkAccessManager m_network;
     QTimer m_stepTimer;
+    QTimer m_scriptedTimer;
+    qint64 m_scriptedJobId = 0;
+    bool m_scriptedFinishes = true;
+    int m_scriptedDurationMs = 0;
+    QDateTime m_scriptedStartedAt;
     QList<DevImportJob> m_jobs;  // in creation order
     QHash<qint64, std::shared_ptr<Fetch>> m_fetches;
     QHash<qint64, QList<M3uEntry>> m_entries;  // by job, once downloaded

@@ -1,0 +1,108 @@
+#include "view/home/home_routes.h"
+
+#include "utils/log.h"
+
+namespace corvane {
+
+namespace {
+
+const QString kInterimOverlayPage = QStringLiteral("InterimOverlayPage");
+const QString kHomeView = QStringLiteral("HomeView");
+const QString kSessionGateView = QStringLiteral("SessionGateView");
+
+QCoro::Task<QVariant> pushOverlay(Navigator& navigator, Navigator::Route route) {
+    const QVariant value = co_await navigator.push(std::move(route));
+    QVariant result = value;
+    co_return result;
+}
+
+}  // namespace
+
+Navigator::Route interimOverlayRoute(const QString& screenName, const AuthSessionModel& session,
+                                     bool returnsSession) {
+    Navigator::Route route;
+    route.component = kInterimOverlayPage;
+    route.kind = Navigator::RouteKind::Overlay;
+    route.properties.insert(QStringLiteral("screenName"), screenName);
+    route.properties.insert(QStringLiteral("session"), QVariant::fromValue(session));
+    route.properties.insert(QStringLiteral("returnsSession"), returnsSession);
+    return route;
+}
+
+QCoro::Task<QVariant> openSettingsPage(Navigator& navigator, AuthSessionModel session,
+                                       QJSValue sessionCallback) {
+    Navigator::Route route = interimOverlayRoute(QStringLiteral("SettingsView"), session, true);
+    if (sessionCallback.isCallable()) {
+        route.properties.insert(QStringLiteral("sessionCallback"),
+                                QVariant::fromValue(sessionCallback));
+    }
+    return pushOverlay(navigator, std::move(route));
+}
+
+QCoro::Task<QVariant> openTraktPage(Navigator& navigator, AuthSessionModel session) {
+    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("TraktView"), session));
+}
+
+QCoro::Task<QVariant> openHistoryPage(Navigator& navigator, AuthSessionModel session) {
+    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("HistoryView"), session));
+}
+
+QCoro::Task<QVariant> openFavoritesPage(Navigator& navigator, AuthSessionModel session) {
+    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("FavoritesView"), session));
+}
+
+std::optional<AuthSessionModel> sessionFromResult(const QVariant& result) {
+    if (result.metaType() == QMetaType::fromType<AuthSessionModel>()) {
+        return result.value<AuthSessionModel>();
+    }
+    return std::nullopt;
+}
+
+int routeIndexHolding(const Navigator& navigator, const QQuickItem* item) {
+    if (!item) {
+        return -1;
+    }
+    for (int i = navigator.depth() - 1; i >= 0; --i) {
+        const QQuickItem* route = navigator.itemAt(i);
+        if (route && (route == item || route->isAncestorOf(item))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void replaceHomeRoute(Navigator& navigator, QQuickItem* home, const AuthSessionModel& session) {
+    QPointer<Navigator> nav = &navigator;
+    QPointer<QQuickItem> target = home;
+    QMetaObject::invokeMethod(
+        &navigator,
+        [nav, target, session] {
+            if (!nav || !target) {
+                return;
+            }
+            const int index = routeIndexHolding(*nav, target);
+            if (index < 0) {
+                qCDebug(lcUiState) << "[HomeView] the home screen left the stack; no new home";
+                return;
+            }
+            while (nav->depth() - 1 > index) {
+                nav->pop();
+            }
+            nav->replace(kHomeView, {{QStringLiteral("session"), QVariant::fromValue(session)}});
+        },
+        Qt::QueuedConnection);
+}
+
+void replaceStackWithSessionGate(Navigator& navigator) {
+    QPointer<Navigator> nav = &navigator;
+    QMetaObject::invokeMethod(
+        &navigator,
+        [nav] {
+            if (nav) {
+                nav->replaceAll(kSessionGateView);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace corvane
