@@ -11,5 +11,6 @@ void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile
 void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
 void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs
+void installTraktModule(DevGateway& gateway);     // ops_trakt.cpp: Trakt link, import, review
 
 }  // namespace devgw
