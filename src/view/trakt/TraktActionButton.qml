@@ -15,10 +15,14 @@ Button {
     font.family: Theme.fontFamily
     font.pixelSize: 14
     font.weight: Font.DemiBold
+    // The labels are shown as written.
+    font.capitalization: Font.MixedCase
     leftPadding: 18
     rightPadding: 18
     topPadding: 9
     bottomPadding: 9
+    topInset: 0
+    bottomInset: 0
     hoverEnabled: true
 
     contentItem: Row {
@@ -56,8 +60,8 @@ Button {
     }
 
     background: Rectangle {
-        implicitHeight: 40
-        radius: 20
+        implicitHeight: 38
+        radius: 19
         color: control.outlined ? (control.hovered && control.enabled ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
                                 : (control.enabled ? control.fillColor : Qt.rgba(1, 1, 1, 0.10))
         border.width: control.outlined ? 1 : 0
