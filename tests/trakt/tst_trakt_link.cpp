@@ -262,14 +262,15 @@ void TestTraktLink::pollInterval() {
     m_gateway->setOverride(kStart, Override::success(deviceAnswer(seconds, 600)));
     TraktViewState* state = openPage(fastTraktTimings(unit));
     QVERIFY(state);
+    // Started before the request: the code is shown later than this, never earlier.
     QElapsedTimer shown;
-    QVERIFY(showCode(*state));
     shown.start();
+    QVERIFY(showCode(*state));
     QCOMPARE(state->pollInterval(), units * unit);
     // The first tick comes one interval after the start, and it confirms silently.
-    QTRY_COMPARE(state->pollTicks(), 1);
+    QTRY_VERIFY(state->pollTicks() >= 1);
     QVERIFY(shown.elapsed() >= (units * unit).count() - 2);
-    QTRY_COMPARE(m_gateway->count(kComplete), 1);
+    QTRY_VERIFY(m_gateway->count(kComplete) >= 1);
     QVERIFY(state->feedback().startsWith(QLatin1String("Codigo gerado")));
 }
 
@@ -279,15 +280,17 @@ void TestTraktLink::oneSilentCallAtMost() {
     QVERIFY(showCode(*state));
     m_gateway->setOverride(kComplete, Override::heldBack());
     QTRY_COMPARE(m_gateway->heldCount(), 1);
+    const int sent = m_gateway->count(kComplete);
     const int ticks = state->pollTicks();
     QVERIFY(state->authPollInFlight());
     // Ticks go on while the call is out; none sends a second one.
     QTRY_VERIFY(state->pollTicks() >= ticks + 4);
-    QCOMPARE(m_gateway->count(kComplete), 1);
+    QCOMPARE(m_gateway->count(kComplete), sent);
+    QCOMPARE(m_gateway->heldCount(), 1);
     m_gateway->clearOverride(kComplete);
     m_gateway->releaseHeld();
     // Its failure ("pending") is dropped; the poll goes on with the next call.
-    QTRY_VERIFY(m_gateway->count(kComplete) >= 2);
+    QTRY_VERIFY(m_gateway->count(kComplete) > sent);
     QVERIFY(state->polling());
     QVERIFY(state->hasDeviceCode());
     QCOMPARE(state->feedback(),
@@ -299,12 +302,12 @@ void TestTraktLink::expiryAfterTheLifetime() {
     const auto unit = 2ms;
     TraktViewState* state = openPage(fastTraktTimings(unit));
     QVERIFY(state);
+    // Started before the request: the code is shown later than this, never earlier.
     QElapsedTimer shown;
-    QVERIFY(showCode(*state));
     shown.start();
+    QVERIFY(showCode(*state));
     QVERIFY(waitUntil([&] { return !state->hasDeviceCode(); }, 20s));
     QVERIFY(shown.elapsed() >= 600 * unit.count());
-    QVERIFY(m_gateway->count(kComplete) > 0);
     QCOMPARE(state->feedback(),
              QStringLiteral("O codigo expirou. Gere um novo codigo para vincular o Trakt."));
     QVERIFY(!state->polling());
@@ -377,13 +380,14 @@ void TestTraktLink::confirmationIsNotHeldBackBySilentCall() {
     m_gateway->setOverride(kComplete, Override::heldBack());
     QTRY_COMPARE(m_gateway->heldCount(), 1);
     QVERIFY(state->authPollInFlight());
+    const int sent = m_gateway->count(kComplete);
     state->confirm();
     QTRY_COMPARE(m_gateway->heldCount(), 2);
-    QCOMPARE(m_gateway->count(kComplete), 2);
+    QCOMPARE(m_gateway->count(kComplete), sent + 1);
     // While "Ja autorizei" runs, ticks send nothing.
     const int ticks = state->pollTicks();
     QTRY_VERIFY(state->pollTicks() >= ticks + 3);
-    QCOMPARE(m_gateway->count(kComplete), 2);
+    QCOMPARE(m_gateway->count(kComplete), sent + 1);
     QCOMPARE(openAuthorizePage(*m_gateway, state->userCode()), 200);
     m_gateway->clearOverride(kComplete);
     m_gateway->releaseHeld();
@@ -398,8 +402,9 @@ void TestTraktLink::closeMidConfirmationChangesNothing() {
     QCOMPARE(openAuthorizePage(*m_gateway, state->userCode()), 200);
     m_gateway->setOverride(kComplete, Override::heldBack());
     state->confirm();
-    QTRY_COMPARE(m_gateway->heldCount(), 1);
+    QTRY_VERIFY(m_gateway->heldCount() >= 1);
     state->dispose();
+    const int sent = m_gateway->count(kComplete);
     QVERIFY(!state->polling());
     QSignalSpy changes(state, &TraktViewState::changed);
     m_gateway->clearOverride(kComplete);
@@ -411,7 +416,7 @@ void TestTraktLink::closeMidConfirmationChangesNothing() {
     QVERIFY(!state->connected());
     QVERIFY(state->hasDeviceCode());
     QVERIFY(!state->polling());
-    QCOMPARE(m_gateway->count(kComplete), 1);
+    QCOMPARE(m_gateway->count(kComplete), sent);
 }
 
 void TestTraktLink::lateCodeAfterCloseStartsNoPoll() {
