@@ -2,6 +2,7 @@
 //   corvane-devgateway [--port N] [--media DIR] [--import-step-ms MS]
 //                      [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
 //                      [--cast-fakes [--cast-ssdp-port N] [--cast-chromecast-port N]]
+//                      [--trakt-unconfigured] [--trakt-auto-authorize-ms MS]
 // --slow answers an operation late and --fail answers it with a gateway error, so a
 // screen's loading and error states can be seen in the running app.
 
@@ -19,6 +20,7 @@
 #include "store/demo_catalog.h"
 #include "store/demo_starting_state.h"
 #include "store/import_store.h"
+#include "store/trakt_store.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens
@@ -49,6 +51,16 @@ int main(int argc, char** argv) {
     parser.addOption(slowOption);
     parser.addOption(failOption);
     parser.addOption(importStepOption);
+    QCommandLineOption traktOffOption(
+        QStringLiteral("trakt-unconfigured"),
+        QStringLiteral("Trakt answers as a server without the keys of a Trakt application."));
+    QCommandLineOption traktAutoOption(
+        QStringLiteral("trakt-auto-authorize-ms"),
+        QStringLiteral("A Trakt code authorises itself this long after it is shown; 0: only "
+                       "through /dev/trakt/authorize?code=CODE."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOption(traktOffOption);
+    parser.addOption(traktAutoOption);
     QCommandLineOption castOption(
         QStringLiteral("cast-fakes"),
         QStringLiteral("Fake receivers: an SSDP responder and the DLNA renderer \"Sala LG\"."));
@@ -104,6 +116,8 @@ int main(int argc, char** argv) {
         gateway.state<devgw::ImportStore>().startScriptedRecovery(recovery ==
                                                                   QLatin1String("finishes"));
     }
+    gateway.state<devgw::TraktStore>().configured = !parser.isSet(traktOffOption);
+    gateway.state<devgw::TraktStore>().autoAuthoriseMs = parser.value(traktAutoOption).toLongLong();
     {
         // A first run shows titles in progress for the demo account's first profile.
         auto& store = gateway.state<devgw::AuthStore>();
@@ -170,6 +184,10 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "M3U list server on 127.0.0.1:%u; demo list %s\n",
                  gateway.state<devgw::ImportStore>().listPort(),
                  qPrintable(gateway.state<devgw::ImportStore>().demoListUrl()));
+    std::fprintf(
+        stdout,
+        "Trakt: a shown code is authorised at http://127.0.0.1:%u/dev/trakt/authorize?code=CODE\n",
+        port);
     std::fflush(stdout);
     return app.exec();
 }

@@ -12,6 +12,7 @@ void installModules(DevGateway& gateway) {
     installPlaybackModule(gateway);
     installImportModule(gateway);
     installPopularModule(gateway);
+    installTraktModule(gateway);
 }
 
 }  // namespace devgw

@@ -12,5 +12,6 @@ void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, 
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
 void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs
 void installPopularModule(DevGateway& gateway);   // ops_popular.cpp: the popular shelves
+void installTraktModule(DevGateway& gateway);     // ops_trakt.cpp: Trakt link, import, review
 
 }  // namespace devgw
