@@ -2,6 +2,8 @@
 //   corvane-devgateway [--port N] [--media DIR] [--import-step-ms MS]
 //                      [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
 //                      [--cast-fakes [--cast-ssdp-port N]]
+// CORVANE_DEVGATEWAY_UPDATE (none, optional, required, bad-hash) chooses what the update
+// manifest at "/corvane_updates/update.json" offers.
 // --slow answers an operation late and --fail answers it with a gateway error, so a
 // screen's loading and error states can be seen in the running app.
 
@@ -19,6 +21,7 @@
 #include "store/demo_catalog.h"
 #include "store/demo_starting_state.h"
 #include "store/import_store.h"
+#include "store/update_store.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens
@@ -80,6 +83,21 @@ int main(int argc, char** argv) {
     }
     devgw::installModules(gateway);
     gateway.state<devgw::ImportStore>().setStepInterval(parser.value(importStepOption).toInt());
+    {
+        QString mode = qEnvironmentVariable("CORVANE_DEVGATEWAY_UPDATE");
+        if (mode.isEmpty()) {
+            mode = QStringLiteral("none");
+        }
+        auto& updates = gateway.state<devgw::UpdateStore>();
+        if (!updates.setMode(mode)) {
+            std::fprintf(stderr,
+                         "corvane-devgateway: CORVANE_DEVGATEWAY_UPDATE wants one of %s, not %s\n",
+                         qPrintable(devgw::UpdateStore::modeNames().join(QStringLiteral(", "))),
+                         qPrintable(mode));
+            return 2;
+        }
+        updates.useDemoPace();
+    }
     {
         // A first run shows titles in progress for the demo account's first profile.
         auto& store = gateway.state<devgw::AuthStore>();

@@ -11,6 +11,7 @@ void installModules(DevGateway& gateway) {
     installCatalogModule(gateway);
     installPlaybackModule(gateway);
     installImportModule(gateway);
+    installUpdateModule(gateway);
 }
 
 }  // namespace devgw

@@ -11,5 +11,6 @@ void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile
 void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
 void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs
+void installUpdateModule(DevGateway& gateway);    // ops_update.cpp: update manifest, installer
 
 }  // namespace devgw
