@@ -29,7 +29,9 @@ ApplicationWindow {
         initialComponent: Component {
             VersionUpdateGate {
                 id: versionGate
-                SessionGateView { anchors.fill: parent; focus: true; navigator: versionGate.navigator }
+                child: Component {
+                    SessionGateView { anchors.fill: parent; focus: true; navigator: versionGate.navigator }
+                }
             }
         }
     }

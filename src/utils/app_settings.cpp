@@ -11,8 +11,9 @@ QUrl& gatewayUrlRef() {
     return url;
 }
 
+// Empty until set: the manifest then lives on the gateway's host (updateManifestUrl).
 QUrl& updateUrlRef() {
-    static QUrl url(QStringLiteral(CORVANE_DEFAULT_UPDATE_MANIFEST_URL));
+    static QUrl url;
     return url;
 }
 
@@ -116,6 +117,10 @@ void AppSettings::setGatewayBaseUrl(const QUrl& url) {
     gatewayUrlRef() = url;
 }
 QUrl AppSettings::updateManifestUrl() {
+    // Unset, the manifest lives on the gateway's host.
+    if (updateUrlRef().isEmpty()) {
+        return QUrl(gatewayOrigin() + QStringLiteral("/corvane_updates/update.json"));
+    }
     return updateUrlRef();
 }
 void AppSettings::setUpdateManifestUrl(const QUrl& url) {

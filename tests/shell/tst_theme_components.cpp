@@ -4,10 +4,12 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QtTest>
 
 #include "platform/window_shell.h"
 #include "qml_env.h"
+#include "utils/app_settings.h"
 #include "view/shell/navigator.h"
 
 class TestThemeComponents : public QObject {
@@ -54,6 +56,15 @@ QQuickItem* TestThemeComponents::place(QObject* object) {
 }
 
 void TestThemeComponents::rootShowsGatedHome() {
+    // No update server: the check ends as unavailable, and the gate lets the app through.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    corvane::AppSettings::setUpdateManifestUrl(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/corvane_updates/update.json").arg(closedPort)));
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/PlayerApp.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
@@ -69,7 +80,7 @@ void TestThemeComponents::rootShowsGatedHome() {
     QCOMPARE(nav->depth(), 1);
     // The home route is the version gate with the session gate inside it.
     QCOMPARE(nav->currentItem()->objectName(), QStringLiteral("versionUpdateGate"));
-    QVERIFY(corvane::test::findByName(nav->currentItem(), QStringLiteral("sessionGateView")));
+    QTRY_VERIFY(corvane::test::findByName(nav->currentItem(), QStringLiteral("sessionGateView")));
     const QString family = window->property("font").value<QFont>().family();
     QVERIFY2(family == "Segoe UI" || family == "DejaVu Sans" || family == "Noto Sans",
              qPrintable(family));

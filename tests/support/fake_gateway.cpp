@@ -93,6 +93,24 @@ Override Override::trickled(int pieces, int intervalMs) {
     return o;
 }
 
+Override Override::brokenOff(qint64 bytesSent) {
+    Override o;
+    o.breakAfterBytes = bytesSent;
+    return o;
+}
+
+Override Override::withoutLength() {
+    Override o;
+    o.noContentLength = true;
+    return o;
+}
+
+Override Override::redirect(const QByteArray& location, int status) {
+    Override o = body(status, QByteArray());
+    o.headers.append({QByteArrayLiteral("Location"), location});
+    return o;
+}
+
 namespace {
 
 QByteArray headOf(const devgw::HttpResponse& response) {
@@ -170,8 +188,25 @@ void FakeGateway::setOverrideOnce(const QString& endpoint, const Override& overr
 void FakeGateway::clearOverride(const QString& endpoint) {
     m_overrides.remove(endpoint);
 }
+void FakeGateway::setGetOverride(const QString& path, const Override& override) {
+    m_getOverrides[path] = Rule{override, -1};
+}
+
+void FakeGateway::setGetOverrideOnce(const QString& path, const Override& override, int times) {
+    m_getOverrides[path] = Rule{override, times};
+}
+
 void FakeGateway::clearOverrides() {
     m_overrides.clear();
+    m_getOverrides.clear();
+}
+
+int FakeGateway::countPath(const QString& path) const {
+    int n = 0;
+    for (const LoggedRequest& r : m_log) {
+        n += r.path == path ? 1 : 0;
+    }
+    return n;
 }
 
 int FakeGateway::releaseHeld() {
@@ -214,7 +249,13 @@ void FakeGateway::onRequest(const devgw::HttpRequest& request,
     m_log.append(logged);
 
     std::optional<Override> override;
-    if (auto it = m_overrides.find(logged.endpoint); it != m_overrides.end()) {
+    const bool isGet = request.method == "GET" || request.method == "HEAD";
+    if (auto it = m_getOverrides.find(request.path); isGet && it != m_getOverrides.end()) {
+        override = it->override;
+        if (it->remaining > 0 && --it->remaining == 0) {
+            m_getOverrides.erase(it);
+        }
+    } else if (auto it = m_overrides.find(logged.endpoint); it != m_overrides.end()) {
         override = it->override;
         if (it->remaining > 0 && --it->remaining == 0) {
             m_overrides.erase(it);
@@ -249,6 +290,18 @@ void FakeGateway::onRequest(const devgw::HttpRequest& request,
     if (override && override->stallAfterBytes >= 0) {
         // The connection stays open after these bytes, the body never completes.
         exchange->writeRaw(headOf(response) + response.body.left(override->stallAfterBytes));
+        return;
+    }
+    if (override &&
+        (override->noContentLength || override->breakAfterBytes >= 0 || override->blockBytes > 0)) {
+        devgw::HttpResponse::Streaming streaming;
+        streaming.headDelayMs = override->delayMs;
+        streaming.noContentLength = override->noContentLength;
+        streaming.breakAfterBytes = override->breakAfterBytes;
+        streaming.blockBytes = override->blockBytes;
+        streaming.intervalMs = override->blockIntervalMs;
+        response.streaming = streaming;
+        exchange->respond(response);
         return;
     }
     if (override && override->pieces > 0) {

@@ -40,6 +40,12 @@ struct Override {
     int pieces = 0;                       // send the body in this many pieces ...
     int pieceIntervalMs = 0;              // ... this far apart
     QList<QPair<QByteArray, QByteArray>> headers;  // extra answer headers
+    // Streamed bodies (the answer's own or the override's): without Content-Length, closed
+    // after this much of the body, or sent in blocks of blockBytes every blockIntervalMs.
+    bool noContentLength = false;
+    qint64 breakAfterBytes = -1;
+    qint64 blockBytes = 0;
+    int blockIntervalMs = 0;
 
     static Override body(int status, const QByteArray& bytes);
     static Override json(int status, const devgw::Json& envelope);
@@ -54,6 +60,12 @@ struct Override {
     static Override stalledBody(int bytesSent);
     // The gateway's own answer with its body in pieces, one every intervalMs.
     static Override trickled(int pieces, int intervalMs);
+    // The gateway's own answer, its body closed off after bytesSent.
+    static Override brokenOff(qint64 bytesSent);
+    // The gateway's own answer, with no Content-Length: the body ends with the connection.
+    static Override withoutLength();
+    // A redirect to location.
+    static Override redirect(const QByteArray& location, int status = 302);
 };
 
 class FakeGateway : public QObject {
@@ -78,6 +90,10 @@ public:
     // The next n calls only; later calls get the gateway's own answer again.
     void setOverrideOnce(const QString& endpoint, const Override& override, int times = 1);
     void clearOverride(const QString& endpoint);
+    // Overrides of a GET (or HEAD) by its path ("/corvane_updates/update.json"); cleared
+    // by clearOverrides too.
+    void setGetOverride(const QString& path, const Override& override);
+    void setGetOverrideOnce(const QString& path, const Override& override, int times = 1);
     void clearOverrides();
 
     // Sends every answer held back so far; returns how many were sent.
@@ -87,6 +103,8 @@ public:
     const QList<LoggedRequest>& requests() const { return m_log; }
     QList<LoggedRequest> requests(const QString& endpoint) const;
     int count(const QString& endpoint) const { return requests(endpoint).size(); }
+    // Requests for one path, whatever their method.
+    int countPath(const QString& path) const;
     void clearLog() { m_log.clear(); }
 
 private:
@@ -100,6 +118,7 @@ private:
         int remaining = -1;  // -1: always
     };
     QHash<QString, Rule> m_overrides;
+    QHash<QString, Rule> m_getOverrides;
     QList<LoggedRequest> m_log;
     QList<QPair<std::shared_ptr<devgw::HttpExchange>, devgw::HttpResponse>> m_held;
 };

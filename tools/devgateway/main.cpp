@@ -3,6 +3,8 @@
 //                      [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
 //                      [--cast-fakes [--cast-ssdp-port N] [--cast-chromecast-port N]]
 //                      [--trakt-unconfigured] [--trakt-auto-authorize-ms MS]
+// CORVANE_DEVGATEWAY_UPDATE (none, optional, required, bad-hash) chooses what the update
+// manifest at "/corvane_updates/update.json" offers.
 // --slow answers an operation late and --fail answers it with a gateway error, so a
 // screen's loading and error states can be seen in the running app.
 
@@ -21,6 +23,7 @@
 #include "store/demo_starting_state.h"
 #include "store/import_store.h"
 #include "store/trakt_store.h"
+#include "store/update_store.h"
 
 int main(int argc, char** argv) {
     // The demo pictures are drawn with fonts, which need a GUI application; it never opens
@@ -118,6 +121,21 @@ int main(int argc, char** argv) {
     }
     gateway.state<devgw::TraktStore>().configured = !parser.isSet(traktOffOption);
     gateway.state<devgw::TraktStore>().autoAuthoriseMs = parser.value(traktAutoOption).toLongLong();
+    {
+        QString mode = qEnvironmentVariable("CORVANE_DEVGATEWAY_UPDATE");
+        if (mode.isEmpty()) {
+            mode = QStringLiteral("none");
+        }
+        auto& updates = gateway.state<devgw::UpdateStore>();
+        if (!updates.setMode(mode)) {
+            std::fprintf(stderr,
+                         "corvane-devgateway: CORVANE_DEVGATEWAY_UPDATE wants one of %s, not %s\n",
+                         qPrintable(devgw::UpdateStore::modeNames().join(QStringLiteral(", "))),
+                         qPrintable(mode));
+            return 2;
+        }
+        updates.useDemoPace();
+    }
     {
         // A first run shows titles in progress for the demo account's first profile.
         auto& store = gateway.state<devgw::AuthStore>();

@@ -12,7 +12,9 @@ FocusScope {
 
     readonly property alias gateState: gateState
     readonly property string routeKey: gateState.routeKey
-    readonly property Item currentScreen: body.item
+    // The home screen sits inside the optional-update notice host.
+    readonly property Item currentScreen: body.item && body.item.objectName === "versionUpdateOptionalNoticeHost"
+                                          ? body.item.child : body.item
 
     SessionGateViewState {
         id: gateState
@@ -120,9 +122,13 @@ FocusScope {
 
     Component {
         id: homeScreen
-        HomeView {
-            navigator: gate.navigator
-            session: gateState.session
+        VersionUpdateOptionalNoticeHost {
+            HomeView {
+                anchors.fill: parent
+                focus: true
+                navigator: gate.navigator
+                session: gateState.session
+            }
         }
     }
 }

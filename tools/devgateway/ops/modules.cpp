@@ -13,6 +13,7 @@ void installModules(DevGateway& gateway) {
     installImportModule(gateway);
     installPopularModule(gateway);
     installTraktModule(gateway);
+    installUpdateModule(gateway);
 }
 
 }  // namespace devgw

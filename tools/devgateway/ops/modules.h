@@ -13,5 +13,6 @@ void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress,
 void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs
 void installPopularModule(DevGateway& gateway);   // ops_popular.cpp: the popular shelves
 void installTraktModule(DevGateway& gateway);     // ops_trakt.cpp: Trakt link, import, review
+void installUpdateModule(DevGateway& gateway);    // ops_update.cpp: update manifest, installer
 
 }  // namespace devgw

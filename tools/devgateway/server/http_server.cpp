@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace devgw {
@@ -163,6 +164,10 @@ void HttpExchange::respond(const HttpResponse& response) {
     if (!open()) {
         return;
     }
+    if (response.streaming && !response.headOnly) {
+        startStream(response);
+        return;
+    }
     if (response.rawSet) {
         m_socket->write(response.raw);
         m_socket->disconnectFromHost();
@@ -220,6 +225,96 @@ void HttpExchange::pump() {
         m_file.reset();
         QObject::disconnect(m_socket, &QTcpSocket::bytesWritten, nullptr, nullptr);
         m_socket->disconnectFromHost();
+    }
+}
+
+void HttpExchange::startStream(const HttpResponse& response) {
+    m_streaming = *response.streaming;
+    qint64 length = response.body.size();
+    if (!response.filePath.isEmpty()) {
+        m_file = std::make_unique<QFile>(response.filePath);
+        if (!m_file->open(QIODevice::ReadOnly) || !m_file->seek(response.fileOffset)) {
+            m_file.reset();
+            HttpResponse error = HttpResponse::text(500, "cannot read file");
+            respond(error);
+            return;
+        }
+        length = response.fileLength;
+    } else {
+        m_body = response.body;
+    }
+    m_remaining = length;
+    m_sent = 0;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
+    for (const auto& [key, value] : response.headers) {
+        head += key + ": " + value + "\r\n";
+    }
+    if (!m_streaming.noContentLength) {
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    auto self = shared_from_this();
+    auto sendHead = [self, head] {
+        if (!self->open()) {
+            return;
+        }
+        self->m_socket->write(head);
+        QObject::connect(self->m_socket, &QTcpSocket::bytesWritten, self->m_socket, [self] {
+            // Unpaced bodies go out as fast as the socket takes them.
+            if (self->m_streaming.intervalMs <= 0) {
+                self->streamStep();
+            }
+        });
+        self->streamStep();
+    };
+    if (m_streaming.headDelayMs > 0) {
+        QTimer::singleShot(m_streaming.headDelayMs, m_socket, sendHead);
+    } else {
+        sendHead();
+    }
+}
+
+void HttpExchange::streamStep() {
+    if (!open()) {
+        return;
+    }
+    const bool paced = m_streaming.intervalMs > 0;
+    if (!paced && m_socket->bytesToWrite() >= 2 * kChunk) {
+        return;
+    }
+    qint64 limit = m_remaining;
+    if (m_streaming.breakAfterBytes >= 0) {
+        limit = std::min(limit, m_streaming.breakAfterBytes - m_sent);
+    }
+    if (m_streaming.pauseAfterBytes >= 0) {
+        limit = std::min(limit, m_streaming.pauseAfterBytes - m_sent);
+    }
+    if (limit <= 0) {
+        QObject::disconnect(m_socket, &QTcpSocket::bytesWritten, nullptr, nullptr);
+        const bool paused =
+            m_streaming.pauseAfterBytes >= 0 && m_sent >= m_streaming.pauseAfterBytes &&
+            (m_streaming.breakAfterBytes < 0 || m_sent < m_streaming.breakAfterBytes);
+        m_file.reset();
+        if (!paused) {
+            // The end of the body, or a break: what was written still goes out first.
+            m_socket->disconnectFromHost();
+        }
+        return;
+    }
+    const qint64 block =
+        std::min(limit, m_streaming.blockBytes > 0 ? m_streaming.blockBytes : kChunk);
+    const QByteArray bytes = m_file ? m_file->read(block) : m_body.mid(m_sent, block);
+    if (bytes.isEmpty()) {
+        m_socket->abort();
+        return;
+    }
+    m_sent += bytes.size();
+    m_remaining -= bytes.size();
+    m_socket->write(bytes);
+    if (paced) {
+        auto self = shared_from_this();
+        QTimer::singleShot(m_streaming.intervalMs, m_socket, [self] { self->streamStep(); });
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 class QFile;
@@ -43,6 +44,19 @@ struct HttpResponse {
     bool rawSet = false;
     // HEAD: the head announces the full length but no body follows.
     bool headOnly = false;
+    // A body sent over time: the head after headDelayMs, then blocks of blockBytes every
+    // intervalMs. Without Content-Length the end of the body is the end of the connection.
+    // breakAfterBytes closes the connection after that much of the body; pauseAfterBytes
+    // sends that much and then nothing more, leaving the connection open.
+    struct Streaming {
+        int headDelayMs = 0;
+        qint64 blockBytes = 0;
+        int intervalMs = 0;
+        bool noContentLength = false;
+        qint64 breakAfterBytes = -1;
+        qint64 pauseAfterBytes = -1;
+    };
+    std::optional<Streaming> streaming;
 
     void addHeader(const QByteArray& name, const QByteArray& value) {
         headers.append(qMakePair(name, value));
@@ -68,9 +82,15 @@ public:
 
 private:
     void pump();
+    void startStream(const HttpResponse& response);
+    void streamStep();
     QPointer<QTcpSocket> m_socket;
     std::unique_ptr<QFile> m_file;
     qint64 m_remaining = 0;
+    // Streamed answers: the in-memory body (when no file), what was sent, and the plan.
+    QByteArray m_body;
+    qint64 m_sent = 0;
+    HttpResponse::Streaming m_streaming;
 };
 
 class HttpServer : public QObject {

@@ -1,0 +1,183 @@
+// The update check against a gateway on loopback: every failure ends as unavailable, a good
+// manifest gives its decision.
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include "fake_gateway.h"
+#include "run_task.h"
+#include "service/gateway/version_update_service.h"
+#include "utils/app_settings.h"
+
+using namespace corvane;
+using corvane::test::FakeGateway;
+using corvane::test::Override;
+
+namespace {
+
+const QString kPath = QStringLiteral("/corvane_updates/update.json");
+
+QByteArray manifestBytes(const char* latest, const char* severity) {
+    Json j = Json::object();
+    j["app"] = "corvane";
+    j["channel"] = "producao";
+    j["latest_version"] = latest;
+    j["minimum_supported_version"] = "1.0.0";
+    j["severity"] = severity;
+    return QByteArray::fromStdString(j.dump());
+}
+
+VersionUpdateService fastService() {
+    VersionUpdateService::Options options;
+    options.timings.manifestConnect = std::chrono::milliseconds(1500);
+    options.timings.manifestHead = std::chrono::milliseconds(400);
+    options.timings.manifestBody = std::chrono::milliseconds(600);
+    return VersionUpdateService(options);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(corvane::test::Override)
+Q_DECLARE_METATYPE(corvane::VersionUpdateDecision)
+
+class TestVersionUpdateCheck : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeGateway> m_gw;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_gw = std::make_unique<FakeGateway>();
+        m_gw->useAsGateway();
+    }
+    void init() {
+        m_gw->clearOverrides();
+        m_gw->clearLog();
+        AppSettings::setUpdateManifestUrl(QUrl());
+    }
+
+    void defaultLocationIsOnTheGatewaysHost() {
+        QCOMPARE(AppSettings::updateManifestUrl().toString(), m_gw->baseUrl() + kPath);
+        // The development gateway offers nothing new by default.
+        const auto result = corvane::test::runTask(fastService().check());
+        QCOMPARE(result.decision, VersionUpdateDecision::none);
+        QCOMPARE(m_gw->countPath(kPath), 1);
+        const auto request = m_gw->requests().constLast();
+        QCOMPARE(request.header("accept"), QByteArray("application/json"));
+    }
+
+    void answers_data() {
+        QTest::addColumn<Override>("answer");
+        QTest::addColumn<VersionUpdateDecision>("decision");
+        using D = VersionUpdateDecision;
+        QTest::newRow("optional manifest")
+            << Override::body(200, manifestBytes("1.0.4", "optional")) << D::optional;
+        QTest::newRow("critical manifest")
+            << Override::body(200, manifestBytes("1.0.4", "critical")) << D::critical;
+        QTest::newRow("404") << Override::body(404, manifestBytes("1.0.4", "optional"))
+                             << D::unavailable;
+        QTest::newRow("500") << Override::body(500, "{}") << D::unavailable;
+        QTest::newRow("HTML page")
+            << Override::body(200, "<!doctype html><html><body>oi</body></html>") << D::unavailable;
+        QTest::newRow("JSON list") << Override::body(200, "[1, 2]") << D::unavailable;
+        QTest::newRow("JSON text") << Override::body(200, "\"1.0.4\"") << D::unavailable;
+        QTest::newRow("version as a number")
+            << Override::body(200, R"({"app":"corvane","channel":"producao",
+                "latest_version":1.04,"minimum_supported_version":"1.0.0","severity":"optional"})")
+            << D::unavailable;
+        QByteArray badUtf8 = manifestBytes("1.0.4", "optional");
+        badUtf8.replace("producao", "produ\xe7\x61o");
+        QTest::newRow("bad UTF-8") << Override::body(200, badUtf8) << D::unavailable;
+        QTest::newRow("empty body") << Override::body(200, "") << D::unavailable;
+        Override late = Override::body(200, manifestBytes("1.0.4", "optional"));
+        late.delayMs = 1500;
+        QTest::newRow("head past the limit") << late << D::unavailable;
+        Override stalled = Override::body(200, manifestBytes("1.0.4", "optional"));
+        stalled.stallAfterBytes = 10;
+        QTest::newRow("body that stalls") << stalled << D::unavailable;
+        QByteArray big = manifestBytes("1.0.4", "optional");
+        big.chop(1);
+        big += ",\"message\":\"" + QByteArray(70 * 1024, 'x') + "\"}";
+        QTest::newRow("oversized body") << Override::body(200, big) << D::unavailable;
+        Override unsized = Override::body(200, big);
+        unsized.noContentLength = true;
+        QTest::newRow("oversized body without length") << unsized << D::unavailable;
+        QTest::newRow("redirect to remote http")
+            << Override::redirect("http://example.com/corvane_updates/update.json")
+            << D::unavailable;
+        QTest::newRow("redirect to a file")
+            << Override::redirect("file:///etc/passwd") << D::unavailable;
+        QTest::newRow("dropped") << Override::dropped() << D::unavailable;
+    }
+    void answers() {
+        QFETCH(Override, answer);
+        QFETCH(VersionUpdateDecision, decision);
+        m_gw->setGetOverride(kPath, answer);
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = corvane::test::runTask(fastService().check());
+        QCOMPARE(result.decision, decision);
+        QCOMPARE(result.manifest.has_value(), decision == VersionUpdateDecision::optional ||
+                                                  decision == VersionUpdateDecision::critical);
+        // Every answer ends within the limits, never by the caller's patience.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(m_gw->countPath(kPath) >= 1);
+    }
+
+    void redirectOnLoopbackIsFollowed() {
+        m_gw->setGetOverride(QStringLiteral("/old/update.json"),
+                             Override::redirect((m_gw->baseUrl() + kPath).toUtf8()));
+        m_gw->setGetOverride(kPath, Override::body(200, manifestBytes("1.0.4", "optional")));
+        AppSettings::setUpdateManifestUrl(
+            QUrl(m_gw->baseUrl() + QStringLiteral("/old/update.json")));
+        const auto result = corvane::test::runTask(fastService().check());
+        QCOMPARE(result.decision, VersionUpdateDecision::optional);
+        QCOMPARE(m_gw->countPath(kPath), 1);
+    }
+
+    void tooManyRedirects() {
+        m_gw->setGetOverride(kPath, Override::redirect((m_gw->baseUrl() + kPath).toUtf8()));
+        const auto result = corvane::test::runTask(fastService().check());
+        QCOMPARE(result.decision, VersionUpdateDecision::unavailable);
+        // The first request and five redirects, no more.
+        QCOMPARE(m_gw->countPath(kPath), 6);
+    }
+
+    void refusedPort() {
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closed = probe.serverPort();
+        }
+        AppSettings::setUpdateManifestUrl(
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(closed).arg(kPath)));
+        const auto result = corvane::test::runTask(fastService().check());
+        QCOMPARE(result.decision, VersionUpdateDecision::unavailable);
+    }
+
+    void refusedSchemes_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("remote http") << "http://example.com/corvane_updates/update.json";
+        QTest::newRow("file") << "file:///tmp/update.json";
+        QTest::newRow("data") << "data:application/json,{}";
+    }
+    void refusedSchemes() {
+        QFETCH(QString, url);
+        VersionUpdateService::Options options;
+        options.manifestUrl = QUrl(url);
+        const auto result = corvane::test::runTask(VersionUpdateService(options).check());
+        QCOMPARE(result.decision, VersionUpdateDecision::unavailable);
+        QCOMPARE(m_gw->requests().size(), 0);
+    }
+
+    void settingRefusesUnsafeUrl() {
+        qputenv("CORVANE_UPDATE_MANIFEST_URL", "http://example.com/update.json");
+        const auto error = AppSettings::loadFromEnvironment();
+        qunsetenv("CORVANE_UPDATE_MANIFEST_URL");
+        QVERIFY(error);
+        QVERIFY(error->contains(QStringLiteral("CORVANE_UPDATE_MANIFEST_URL")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVersionUpdateCheck)
+#include "tst_version_update_check.moc"
