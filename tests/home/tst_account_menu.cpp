@@ -302,7 +302,7 @@ private Q_SLOTS:
         QTest::newRow("settings") << "accountActionSettings"
                                   << "SettingsView";
         QTest::newRow("trakt") << "accountActionTrakt"
-                               << "TraktView";
+                               << "traktView";
         QTest::newRow("history") << "accountActionHistory"
                                  << "HistoryView";
         QTest::newRow("favourites") << "accountActionFavorites"
@@ -323,11 +323,17 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator()->depth(), 2);
         QVERIFY(navigator()->isOverlayAt(1));
         auto* page = navigator()->currentItem();
-        QCOMPARE(page->objectName(), QStringLiteral("interimOverlayPage"));
-        QCOMPARE(item(page, QStringLiteral("interimPageTitle"))->property("text").toString(),
-                 screen);
+        if (screen == QLatin1String("traktView")) {
+            // The Trakt page itself.
+            QCOMPARE(page->objectName(), screen);
+        } else {
+            QCOMPARE(page->objectName(), QStringLiteral("interimOverlayPage"));
+            QCOMPARE(item(page, QStringLiteral("interimPageTitle"))->property("text").toString(),
+                     screen);
+        }
         QVERIFY(home->isVisible());
-        QCOMPARE(page->property("beneath").value<QQuickItem*>(), home);
+        const char* beneath = screen == QLatin1String("traktView") ? "backdropSource" : "beneath";
+        QCOMPARE(page->property(beneath).value<QQuickItem*>(), home);
 
         // Escape pops it.
         QTest::keyClick(m_window.get(), Qt::Key_Escape);

@@ -7,6 +7,7 @@
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/home/home_routes.h"
+#include "view/trakt/trakt_page_opener.h"
 
 namespace corvane {
 

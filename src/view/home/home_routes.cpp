@@ -39,10 +39,6 @@ QCoro::Task<QVariant> openSettingsPage(Navigator& navigator, AuthSessionModel se
     return pushOverlay(navigator, std::move(route));
 }
 
-QCoro::Task<QVariant> openTraktPage(Navigator& navigator, AuthSessionModel session) {
-    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("TraktView"), session));
-}
-
 QCoro::Task<QVariant> openHistoryPage(Navigator& navigator, AuthSessionModel session) {
     return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("HistoryView"), session));
 }

@@ -22,11 +22,11 @@ namespace corvane {
 Navigator::Route interimOverlayRoute(const QString& screenName, const AuthSessionModel& session,
                                      bool returnsSession = false);
 
-// The account pages, pushed as overlay routes. Each task ends with what the page closed
+// The account pages, pushed as overlay routes (the Trakt page has its own opener,
+// view/trakt/trakt_page_opener.h). Each task ends with what the page closed
 // with: the settings page's session, nothing for the others.
 QCoro::Task<QVariant> openSettingsPage(Navigator& navigator, AuthSessionModel session,
                                        QJSValue sessionCallback);
-QCoro::Task<QVariant> openTraktPage(Navigator& navigator, AuthSessionModel session);
 QCoro::Task<QVariant> openHistoryPage(Navigator& navigator, AuthSessionModel session);
 QCoro::Task<QVariant> openFavoritesPage(Navigator& navigator, AuthSessionModel session);
 
