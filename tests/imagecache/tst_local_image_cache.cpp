@@ -257,6 +257,23 @@ private Q_SLOTS:
         QCOMPARE(server.hits("/slow/a.png"), 1);
     }
 
+    // Writes run on pool threads: several first images of a new bucket at once all land.
+    void manyImagesAtOnceIntoANewBucket() {
+        corvane::test::TempUserDirs dirs;
+        ImageServer server;
+        LocalImageCacheService cache;
+        std::vector<QCoro::Task<std::optional<QString>>> tasks;
+        for (int i = 0; i < 8; ++i) {
+            tasks.push_back(cache.getImage(server.url(QStringLiteral("/png/%1.png").arg(i)),
+                                           QStringLiteral("profiles")));
+        }
+        for (auto& task : tasks) {
+            const auto path = corvane::test::runTask(std::move(task));
+            QVERIFY(path);
+            QCOMPARE(QFileInfo(*path).size(), pngBytes().size());
+        }
+    }
+
     void providerIdRoundTrip_data() {
         QTest::addColumn<QString>("url");
         QTest::newRow("plain") << "https://image.tmdb.org/t/p/w342/abc.jpg";

@@ -32,7 +32,8 @@ constexpr QFileDevice::Permissions kOwnerOnlyDir =
 constexpr QFileDevice::Permissions kOwnerOnlyFile =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Creates each missing folder of base/rel... with owner-only access.
+// Creates each missing folder of base/rel... with owner-only access. Safe to run on
+// several threads at once.
 bool makeOwnerOnlyPath(const QString& base, const QStringList& parts) {
     QString path = base;
     if (!QFileInfo::exists(path)) {
@@ -44,7 +45,8 @@ bool makeOwnerOnlyPath(const QString& base, const QStringList& parts) {
     for (const QString& part : parts) {
         path = QDir(path).filePath(part);
         if (!QFileInfo(path).isDir()) {
-            if (!QDir().mkdir(path)) {
+            // Another write may make the same folder at the same moment.
+            if (!QDir().mkdir(path) && !QFileInfo(path).isDir()) {
                 return false;
             }
             QFile::setPermissions(path, kOwnerOnlyDir);
