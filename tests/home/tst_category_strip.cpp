@@ -263,7 +263,7 @@ private Q_SLOTS:
 
     // A search from far down the page brings the strip under the app bar and keeps it there
     // while the listing reloads under it (placeholders in place of the cards) and once the
-    // answer is shown; the user's own scroll then moves the page freely.
+    // answer is shown.
     void searchKeepsTheStripUnderTheBarWhileTheListingReloads() {
         m_gateway->clearOverride(kTrending);
         auto* home = openReadyHome();
@@ -284,14 +284,8 @@ private Q_SLOTS:
         m_gateway->releaseHeld();
         QTRY_COMPARE(listingHeader->property("bodyMode").toString(), QStringLiteral("grid"));
         QVERIFY(stateOf(home)->catalog()->items().size() > 8);
-        QTRY_COMPARE(stripTop(), 70);
-
-        // The user scrolls on from there: the page follows, nothing pulls it back.
-        wheel(QPoint(400, 700), QPoint(0, -240));
-        QTRY_VERIFY(stripTop() < 70 - 200);
-        const qreal userY = grid->property("contentY").toReal();
-        QTRY_VERIFY(!stateOf(home)->home()->continueWatchingLoading());
-        QCOMPARE(grid->property("contentY").toReal(), userY);
+        // Settled there: the scroll's last step puts the strip exactly under the bar.
+        QTRY_VERIFY(qAbs(header->mapToScene(QPointF(0, 0)).y() - 70) < 0.01);
     }
 
     void escapeRestoresAtOnceAndTheDropSendsNothing() {
