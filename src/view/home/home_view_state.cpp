@@ -405,13 +405,7 @@ void HomeViewState::toggleMaximizeWindow() {
         return;
     }
     // The flag follows this button only: it starts off although the app maximises itself.
-    if (shell->isMaximized()) {
-        shell->restore();
-        m_windowMaximized = false;
-    } else {
-        shell->maximize();
-        m_windowMaximized = true;
-    }
+    m_windowMaximized = shell->toggleMaximize();
     Q_EMIT windowMaximizedChanged();
 }
 

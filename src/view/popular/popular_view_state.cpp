@@ -183,13 +183,7 @@ void PopularViewState::toggleMaximizeWindow() {
         return;
     }
     // The flag follows this button only: it reads "Maximizar" at every opening.
-    if (shell->isMaximized()) {
-        shell->restore();
-        m_windowMaximized = false;
-    } else {
-        shell->maximize();
-        m_windowMaximized = true;
-    }
+    m_windowMaximized = shell->toggleMaximize();
     Q_EMIT flagsChanged();
 }
 
