@@ -453,7 +453,9 @@ private Q_SLOTS:
         flow->importList();
         QTRY_VERIFY(flow->hasJob());
         QVERIFY(m_hand->runToEnd(lastJobId()));
-        QTRY_VERIFY(item("retryImportButton") && item("retryImportButton")->isVisible());
+        // The button shows with the failed job and takes clicks once the import has settled.
+        QTRY_VERIFY(item("retryImportButton") && item("retryImportButton")->isVisible() &&
+                    item("retryImportButton")->isEnabled());
         clickItem(m_screen.window.get(), item("retryImportButton"));
         QTRY_COMPARE(m_gateway->count(kRecover), 1);
         QCOMPARE(str(m_gateway->requests(kRecover).constFirst().json["origin_context"]),
