@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QNetworkProxy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -255,6 +256,26 @@ private Q_SLOTS:
         QVERIFY2(b, "the second view got no image");
         QCOMPARE(*a, *b);
         QCOMPARE(server.hits("/slow/a.png"), 1);
+    }
+
+    // The write runs later on a pool thread: a change of the per-user folders meanwhile (a
+    // new sign-in, a test's next case) must not split the path it returns from the folders
+    // it makes.
+    void aDownloadLandsWhereItWasAsked() {
+        corvane::test::TempUserDirs dirs;
+        ImageServer server;
+        LocalImageCacheService cache;
+        const QString url = server.url("/slow/moved.png");
+        auto task = cache.getImage(url, "posters");
+        const QString asked = LocalImageCacheService::cacheFileFor(url, "posters");
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        qputenv("APPDATA", QFile::encodeName(elsewhere.path()));
+        const auto path = corvane::test::runTask(std::move(task));
+        qputenv("APPDATA", QFile::encodeName(dirs.path()));
+        QCOMPARE(path, std::optional<QString>(asked));
+        QCOMPARE(QFileInfo(asked).size(), pngBytes().size());
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
     // Writes run on pool threads: several first images of a new bucket at once all land.

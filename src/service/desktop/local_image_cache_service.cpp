@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
@@ -74,13 +75,21 @@ bool isValidBucket(const QString& bucket) {
            !bucket.contains(QChar(0));
 }
 
+QString cachePathUnder(const QString& base, const QString& url, const QString& bucket) {
+    return QDir(base).filePath(kRootParts.join(QLatin1Char('/')) + QLatin1Char('/') + bucket +
+                               QLatin1Char('/') + LocalImageCacheService::fileNameFor(url) +
+                               LocalImageCacheService::extensionFor(url));
+}
+
 // Writes the file aside and renames it into place: a cut write never leaves a file that
-// counts as cached. Runs on any thread.
-bool storeFile(const QString& path, const QByteArray& bytes) {
+// counts as cached. Runs on any thread, so it takes the base folder the path was made
+// under instead of reading the environment again.
+bool storeFile(const QString& base, const QString& bucket, const QString& path,
+               const QByteArray& bytes) {
     const QString bucketDir = QFileInfo(path).path();
     QStringList parts = kRootParts;
-    parts.append(QFileInfo(bucketDir).fileName());
-    if (!makeOwnerOnlyPath(cacheBase(), parts)) {
+    parts.append(bucket);
+    if (!makeOwnerOnlyPath(base, parts)) {
         qCWarning(lcImage).noquote() << "[ImageCache] cannot create" << bucketDir;
         return false;
     }
@@ -156,7 +165,7 @@ QString LocalImageCacheService::extensionFor(const QString& url) {
 }
 
 QString LocalImageCacheService::cacheFileFor(const QString& url, const QString& bucket) {
-    return QDir(QDir(cacheRoot()).filePath(bucket)).filePath(fileNameFor(url) + extensionFor(url));
+    return cachePathUnder(cacheBase(), url, bucket);
 }
 
 bool LocalImageCacheService::isFetchableUrl(const QString& url) {
@@ -175,7 +184,8 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
             << "[ImageCache] refused" << redactUrl(url) << "bucket" << bucket;
         co_return std::nullopt;
     }
-    const QString path = cacheFileFor(url, bucket);
+    const QString base = cacheBase();
+    const QString path = cachePathUnder(base, url, bucket);
     const QFileInfo info(path);
     if (info.isFile() && info.size() > 0) {
         co_return path;
@@ -192,7 +202,7 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
     }
     auto flight = std::make_shared<InFlight>();
     m_inFlight.insert(key, flight);
-    const std::optional<QString> result = co_await fetchAndStore(url, path);
+    const std::optional<QString> result = co_await fetchAndStore(url, base, bucket, path);
     flight->result = result;
     flight->done = true;
     if (m_inFlight.value(key) == flight) {
@@ -202,7 +212,8 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QString url,
+QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QString url, QString base,
+                                                                          QString bucket,
                                                                           QString path) {
     const std::optional<QByteArray> bytes = co_await download(url);
     if (!bytes || bytes->isEmpty()) {
@@ -213,8 +224,8 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QStrin
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> stored = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path, bytes = *bytes] {
-        promise->addResult(storeFile(path, bytes));
+    QThreadPool::globalInstance()->start([promise, base, bucket, path, bytes = *bytes] {
+        promise->addResult(storeFile(base, bucket, path, bytes));
         promise->finish();
     });
     const bool ok = co_await stored;
@@ -230,8 +241,11 @@ QCoro::Task<std::optional<QByteArray>> LocalImageCacheService::download(QString 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    std::unique_ptr<QNetworkReply> reply(client().get(request));
-    QNetworkReply* raw = reply.get();
+    // The client owns its replies and takes them along when the application object goes:
+    // the reply is deleted here only while it still exists.
+    QNetworkReply* raw = client().get(request);
+    const QPointer<QNetworkReply> reply(raw);
+    const auto release = qScopeGuard([&reply] { delete reply.data(); });
 
     bool refused = false;
     QString reason;
@@ -287,6 +301,9 @@ QCoro::Task<std::optional<QByteArray>> LocalImageCacheService::download(QString 
 
     if (!raw->isFinished()) {
         co_await qCoro(raw).waitForFinished();
+    }
+    if (!reply) {
+        co_return std::nullopt;
     }
     if (!refused) {
         body += raw->readAll();

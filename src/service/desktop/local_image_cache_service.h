@@ -60,7 +60,8 @@ public:
 
 private:
     using InFlight = detail::ImageCacheInFlight;
-    QCoro::Task<std::optional<QString>> fetchAndStore(QString url, QString path);
+    QCoro::Task<std::optional<QString>> fetchAndStore(QString url, QString base, QString bucket,
+                                                      QString path);
     QCoro::Task<std::optional<QByteArray>> download(QString url);
     // One client for every download, so posters of one host share its connections. It
     // belongs to the application object and goes with it; the process-wide cache outlives
