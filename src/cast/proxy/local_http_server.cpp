@@ -85,7 +85,7 @@ private:
 
     void onReadyRead() {
         const QByteArray bytes = m_socket->readAll();
-        if (m_closing || m_gone) {
+        if (m_closing || m_gone || m_closingInput) {
             return;
         }
         m_buffer += bytes;

@@ -15,10 +15,11 @@ UpstreamHeadWait::UpstreamHeadWait(QNetworkReply* reply, std::chrono::millisecon
     : m_reply(reply), m_openLimit(openLimit), m_headLimit(headLimit) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        // Settled first: the abort below finishes the reply at once.
+        settle(Outcome::TimedOut, QStringLiteral("timeout"));
         if (m_reply) {
             m_reply->abort();
         }
-        settle(Outcome::TimedOut, QStringLiteral("timeout"));
     });
     connect(reply, &QNetworkReply::requestSent, this, [this] {
         if (!settled()) {
