@@ -9,11 +9,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -231,6 +233,7 @@ void report(const char* name, const Pass& pass) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("corvane.cast.debug=false"));
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
     const int slowSeconds = argc > 2 ? QByteArray(argv[2]).toInt() : 20;
     const qint64 size = mib * 1024 * 1024;
@@ -294,7 +297,7 @@ int main(int argc, char** argv) {
     // One long explicit range taken at 1 MB/s: 100 kB every 100 ms. The reader's own buffer
     // is capped, so what this process holds beyond it is the proxy's.
     std::unique_ptr<QTcpSocket> slow(openFrom127002(local.host(), quint16(local.port())));
-    slow->setReadBufferSize(64 * 1024);
+    slow->setReadBufferSize(256 * 1024);
     slow->write("GET " + local.path().toLatin1() + " HTTP/1.1\r\nHost: proxy\r\nRange: bytes=0-" +
                 QByteArray::number(size - 1) + "\r\n\r\n");
     qint64 taken = 0;

@@ -29,16 +29,11 @@ UpstreamHeadWait::UpstreamHeadWait(QNetworkReply* reply, std::chrono::millisecon
     connect(reply, &QNetworkReply::metaDataChanged, this, &UpstreamHeadWait::onHead);
     connect(reply, &QNetworkReply::redirected, this, &UpstreamHeadWait::onRedirected);
     connect(reply, &QNetworkReply::finished, this, &UpstreamHeadWait::onFinished);
-    // The client went away under the reply (the proxy stopped): heard from the event loop,
-    // never from inside the client's destructor.
-    connect(reply, &QObject::destroyed, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { settle(Outcome::Failed, QStringLiteral("upstream closed")); },
-            Qt::QueuedConnection);
-    });
+    // The client went away under the reply (the proxy stopped).
+    connect(reply, &QObject::destroyed, this,
+            [this] { settle(Outcome::Failed, QStringLiteral("upstream closed")); });
     if (reply->isFinished()) {
-        QMetaObject::invokeMethod(
-            this, [this] { onFinished(); }, Qt::QueuedConnection);
+        onFinished();
     } else {
         m_timer.start(m_openLimit);
     }
@@ -99,7 +94,9 @@ void UpstreamHeadWait::settle(Outcome outcome, const QString& failure) {
     m_timer.stop();
     m_outcome = outcome;
     m_failure = failure;
-    emit done();
+    // The waiter resumes from the event loop, never from inside the reply's or the
+    // timer's own signal: it may free this object and the reply as it goes on.
+    QMetaObject::invokeMethod(this, &UpstreamHeadWait::done, Qt::QueuedConnection);
 }
 
 }  // namespace corvane::cast
