@@ -72,13 +72,27 @@ public:
     RawClient(const QUrl& proxyUrl, const QHostAddress& from = QHostAddress("127.0.0.1")) {
         m_socket.bind(from, 0);
         m_socket.connectToHost(QHostAddress(proxyUrl.host()), quint16(proxyUrl.port()));
-        QObject::connect(&m_socket, &QTcpSocket::readyRead,
-                         [this] { m_buffer += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+            if (!m_paused) {
+                m_buffer += m_socket.readAll();
+            }
+        });
         m_connected =
             waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; });
     }
 
     bool connected() const { return m_connected; }
+    // A paused receiver takes nothing more from the network than its socket's small
+    // buffer, as a receiver whose own buffer is full.
+    void pause() {
+        m_paused = true;
+        m_socket.setReadBufferSize(16 * 1024);
+    }
+    void resume() {
+        m_paused = false;
+        m_socket.setReadBufferSize(0);
+        m_buffer += m_socket.readAll();
+    }
     bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
     QTcpSocket& socket() { return m_socket; }
     QByteArray& buffer() { return m_buffer; }
@@ -138,6 +152,7 @@ private:
     QTcpSocket m_socket;
     QByteArray m_buffer;
     bool m_connected = false;
+    bool m_paused = false;
 };
 
 WindowsChromecastMp4RangeProxy::LocalAddressPicker loopbackPicker() {
@@ -504,6 +519,29 @@ private Q_SLOTS:
         QVERIFY(client.waitClosed());
         QCOMPARE(answer->body.size() + client.buffer().size(), delivered);
         QVERIFY(answer->body == upstreamBytes(4096, delivered));
+    }
+
+    void holdsTheSourceBackWhileTheReceiverReadsNothing() {
+        m_upstream->size = kFiveGiB;
+        const QUrl url = registerUpstream();
+        RawClient client(url);
+        client.pause();
+        // One explicit gibibyte: nothing but the receiver's pace limits it.
+        client.send("GET", url.path().toLatin1(), {{"Range", "bytes=0-1073741823"}});
+        // The proxy stops taking the source's bytes once the receiver's queue is full, so
+        // they wait in the source's reply instead of piling up in memory.
+        QTRY_VERIFY_WITH_TIMEOUT(m_proxy->bufferedBytes().fromSources >= 128 * 1024, 20000);
+        const auto held = m_proxy->bufferedBytes();
+        QVERIFY2(held.toReceivers <= 320 * 1024, qPrintable(QString::number(held.toReceivers)));
+        QVERIFY2(held.fromSources <= 320 * 1024, qPrintable(QString::number(held.fromSources)));
+        client.resume();
+        const qint64 wanted = 8 * 1024 * 1024;
+        QVERIFY(
+            waitUntil([&] { return client.buffer().size() >= wanted; }, std::chrono::seconds(20)));
+        const qsizetype headEnd = client.buffer().indexOf("\r\n\r\n") + 4;
+        QVERIFY(client.buffer().startsWith("HTTP/1.1 206 Partial Content\r\n"));
+        QVERIFY(client.buffer().mid(headEnd, wanted - headEnd) ==
+                upstreamBytes(0, wanted - headEnd));
     }
 
     void answersBare500WhenTheSourceStalls() {

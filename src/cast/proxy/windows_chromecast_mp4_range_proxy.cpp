@@ -170,19 +170,30 @@ struct WindowsChromecastMp4RangeProxy::Route {
 // receiver's queue is short, and never past the announced length.
 class WindowsChromecastMp4RangeProxy::RangeRelay : public QObject {
 public:
-    RangeRelay(LocalHttpExchange* exchange, QNetworkReply* reply, qint64 length, bool exact)
+    RangeRelay(WindowsChromecastMp4RangeProxy* proxy, LocalHttpExchange* exchange,
+               QNetworkReply* reply, qint64 length, bool exact)
         : QObject(exchange),
+          m_proxy(proxy),
           m_exchange(exchange),
           m_reply(reply),
           m_remaining(length),
           m_exact(exact) {
+        proxy->m_relays.insert(this);
         connect(reply, &QNetworkReply::readyRead, this, [this] { pump(); });
         connect(reply, &QNetworkReply::finished, this, [this] { pump(); });
         connect(exchange, &LocalHttpExchange::bytesWritten, this, [this] { pump(); });
         connect(exchange, &LocalHttpExchange::closed, this, [this] { finish(false); });
         pump();
     }
-    ~RangeRelay() override { dropReply(m_reply); }
+    ~RangeRelay() override {
+        if (m_proxy) {
+            m_proxy->m_relays.remove(this);
+        }
+        dropReply(m_reply);
+    }
+
+    qint64 toReceiver() const { return m_exchange ? m_exchange->queuedBytes() : 0; }
+    qint64 fromSource() const { return m_reply ? m_reply->bytesAvailable() : 0; }
 
 private:
     void pump() {
@@ -242,6 +253,7 @@ private:
         deleteLater();
     }
 
+    QPointer<WindowsChromecastMp4RangeProxy> m_proxy;
     QPointer<LocalHttpExchange> m_exchange;
     QPointer<QNetworkReply> m_reply;
     qint64 m_remaining;
@@ -275,6 +287,16 @@ bool WindowsChromecastMp4RangeProxy::isRunning() const {
 
 QString WindowsChromecastMp4RangeProxy::baseUrl() const {
     return m_baseUrl;
+}
+
+WindowsChromecastMp4RangeProxy::BufferedBytes WindowsChromecastMp4RangeProxy::bufferedBytes()
+    const {
+    BufferedBytes total;
+    for (const RangeRelay* relay : m_relays) {
+        total.toReceivers += relay->toReceiver();
+        total.fromSources += relay->fromSource();
+    }
+    return total;
 }
 
 QCoro::Task<QString> WindowsChromecastMp4RangeProxy::registerRoute(QString upstreamUrl,
@@ -561,7 +583,7 @@ QCoro::Task<void> WindowsChromecastMp4RangeProxy::serveRange(QPointer<LocalHttpE
     exchange->writeHead(206, mediaHeaders(length, "bytes " + QByteArray::number(range.start) + '-' +
                                                       QByteArray::number(range.end) + '/' +
                                                       QByteArray::number(size)));
-    new RangeRelay(exchange, reply, length, exact);
+    new RangeRelay(this, exchange, reply, length, exact);
 }
 
 }  // namespace corvane::cast

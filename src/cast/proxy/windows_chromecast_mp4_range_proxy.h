@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -80,6 +81,15 @@ public:
     // "http://address:port" while running, empty while stopped.
     QString baseUrl() const;
 
+    // What the ranges being passed through hold in memory right now: bytes queued for the
+    // receivers and bytes read from the sources but not yet passed on. Both stay bounded
+    // whatever the media's size.
+    struct BufferedBytes {
+        qint64 toReceivers = 0;
+        qint64 fromSources = 0;
+    };
+    BufferedBytes bufferedBytes() const;
+
 private:
     struct Route;
     class RangeRelay;
@@ -100,6 +110,7 @@ private:
     LocalHttpServer* m_server = nullptr;
     QNetworkAccessManager* m_client = nullptr;
     QString m_baseUrl;
+    QSet<RangeRelay*> m_relays;
     // Bumped by stop(): work of an earlier run that resumes afterwards does nothing.
     quint64 m_run = 0;
 };
