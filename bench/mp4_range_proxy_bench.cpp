@@ -326,11 +326,15 @@ int main(int argc, char** argv) {
     for (long sample : samples) {
         std::printf(" %ld", sample);
     }
-    const auto [low, high] =
-        std::minmax_element(samples.begin() + std::min<size_t>(2, samples.size()), samples.end());
-    if (low != samples.end()) {
-        std::printf("\nRSS after the first 2 s: min %ld KiB, max %ld KiB, growth %ld KiB\n", *low,
-                    *high, *high - *low);
+    // The first two seconds fill the socket buffers; after that a flat or falling line
+    // shows that the long range is not piling up in memory.
+    if (samples.size() > 2) {
+        const long settled = samples[2];
+        const long peak = *std::max_element(samples.begin() + 2, samples.end());
+        std::printf(
+            "\nRSS from the third second: first %ld KiB, last %ld KiB, peak %ld KiB "
+            "(peak over first %+ld KiB)\n",
+            settled, samples.back(), peak, peak - settled);
     }
     slow.reset();
     proxy.stop();
