@@ -117,9 +117,11 @@ qint64 readAnswer(QTcpSocket& socket, QByteArray& buffer, QElapsedTimer& sent, d
         if (line.startsWith("content-length:")) {
             length = line.mid(15).trimmed().toLongLong();
         } else if (line.startsWith("content-range:")) {
-            const QByteArray spec = line.mid(14).trimmed().mid(6);  // "bytes "
-            served.start = spec.left(spec.indexOf('-')).toLongLong();
-            served.end = spec.mid(spec.indexOf('-') + 1, spec.indexOf('/') - spec.indexOf('-') - 1)
+            const QByteArray rangeText = line.mid(14).trimmed().mid(6);  // "bytes "
+            served.start = rangeText.left(rangeText.indexOf('-')).toLongLong();
+            served.end = rangeText
+                             .mid(rangeText.indexOf('-') + 1,
+                                  rangeText.indexOf('/') - rangeText.indexOf('-') - 1)
                              .toLongLong();
         }
     }

@@ -67,7 +67,7 @@ public:
     void endAndClose();
 
 Q_SIGNALS:
-    // Part of the queue went out.
+    // Some of the queue went out.
     void bytesWritten();
     // The connection is gone before the answer ended (peer, failure, server closed).
     void closed();
