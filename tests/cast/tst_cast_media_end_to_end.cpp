@@ -42,8 +42,8 @@ RawAnswer rawGet(const QUrl& url, const QByteArray& range, const QHostAddress& f
         failed) {
         return {};
     }
-    socket.write("GET " + url.path(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\nHost: " +
-                 url.authority().toUtf8() + "\r\nRange: " + range +
+    socket.write("GET " + url.path(QUrl::FullyEncoded).toUtf8() +
+                 " HTTP/1.1\r\nHost: " + url.authority().toUtf8() + "\r\nRange: " + range +
                  "\r\nConnection: close\r\n\r\n");
     QByteArray bytes;
     const auto complete = [&] {
@@ -83,8 +83,8 @@ class TestCastMediaEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void castRoadOnLoopback() {
-        const QString moviePath = qEnvironmentVariable("CORVANE_TEST_MEDIA") +
-                                  QStringLiteral("/movie.mp4");
+        const QString moviePath =
+            qEnvironmentVariable("CORVANE_TEST_MEDIA") + QStringLiteral("/movie.mp4");
         QFile movieFile(moviePath);
         QVERIFY2(movieFile.open(QIODevice::ReadOnly), "the media fixture has not run");
         const QByteArray movie = movieFile.readAll();
@@ -99,11 +99,25 @@ private Q_SLOTS:
 
         devgw::HttpServer media([&moviePath](const devgw::HttpRequest& request,
                                              std::shared_ptr<devgw::HttpExchange> exchange) {
+            if (request.path.startsWith(QStringLiteral("/live/"))) {
+                // A live channel: no length by HEAD nor by a range, as such servers answer.
+                devgw::HttpResponse live;
+                live.raw =
+                    "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n"
+                    "Connection: close\r\n\r\n";
+                if (request.method != "HEAD") {
+                    live.raw += QByteArray(188 * 8, 'G');
+                }
+                live.rawSet = true;
+                exchange->respond(live);
+                return;
+            }
             exchange->respond(devgw::serveFile(request, moviePath, "video/mp4"));
         });
         const quint16 mediaPort = media.listen(QHostAddress::LocalHost, 0);
         QVERIFY(mediaPort != 0);
-        const QString movieUrl = QStringLiteral("http://127.0.0.1:%1/media/movie.mp4").arg(mediaPort);
+        const QString movieUrl =
+            QStringLiteral("http://127.0.0.1:%1/media/movie.mp4").arg(mediaPort);
 
         PlayerCastConfig config;
         config.ssdp.target = QHostAddress(QHostAddress::LocalHost);
@@ -132,31 +146,46 @@ private Q_SLOTS:
         QCOMPARE(sala.address, QStringLiteral("127.0.0.2"));
         QVERIFY(!sala.hasLimitedChromecastCompatibility());
 
+        // A live URL without extension is taken for MP4; the proxy finds no size and
+        // answers 502, so the receiver goes idle and the cast reports the refused media.
+        const QString liveUrl =
+            QStringLiteral("http://127.0.0.1:%1/live/demo/segredo123/77").arg(mediaPort);
+        QString refused;
+        try {
+            runTask(service.startCast(sala, liveUrl, QStringLiteral("Canal"), std::nullopt, 0s));
+        } catch (const CastError& failure) {
+            refused = failure.message();
+        }
+        QCOMPARE(refused, QStringLiteral("Chromecast abriu o receiver, mas recusou a midia "
+                                         "(tipo inferido: mp4, url: http://127.0.0.1:%1/live/"
+                                         "***/***/77).")
+                              .arg(mediaPort));
+        QCOMPARE(fakes->chromecast.fetches().size(), 1);
+        QCOMPARE(fakes->chromecast.fetches().first().status, 502);
+
         // MP4 to the Chromecast: the receiver is sent a local proxy URL and fetches the
         // movie's first bytes through it.
         runTask(service.startCast(sala, movieUrl, QStringLiteral("Demo"), std::nullopt, 30s));
-        QCOMPARE(fakes->chromecast.fetches().size(), 1);
-        const auto fetch = fakes->chromecast.fetches().first();
+        QCOMPARE(fakes->chromecast.fetches().size(), 2);
+        const auto fetch = fakes->chromecast.fetches().last();
         static const QRegularExpression proxyUrl(
             QStringLiteral("^http://127\\.0\\.0\\.1:\\d+/mp4/[a-z0-9]{16}\\.mp4$"));
         QVERIFY2(proxyUrl.match(fetch.url).hasMatch(), qPrintable(fetch.url));
         QCOMPARE(fetch.status, 206);
         QCOMPARE(fetch.body, movie.left(1024));
-        const auto loads = fakes->chromecast.inbound(QStringLiteral(".media"));
-        bool loaded = false;
-        for (const auto& frame : loads) {
+        const auto mediaFrames = fakes->chromecast.inbound(QStringLiteral(".media"));
+        std::optional<devgw::FakeCastReceiver::Frame> load;
+        for (const auto& frame : mediaFrames) {
             if (frame.type == QStringLiteral("LOAD")) {
-                loaded = true;
-                QCOMPARE(QString::fromStdString(
-                             frame.payload["media"]["contentId"].get<std::string>()),
-                         fetch.url);
-                QCOMPARE(QString::fromStdString(
-                             frame.payload["media"]["contentType"].get<std::string>()),
-                         QStringLiteral("video/mp4"));
-                QCOMPARE(frame.payload["currentTime"].get<double>(), 30.0);
+                load = frame;  // the last one: the live channel's came first
             }
         }
-        QVERIFY(loaded);
+        QVERIFY(load.has_value());
+        QCOMPARE(QString::fromStdString(load->payload["media"]["contentId"].get<std::string>()),
+                 fetch.url);
+        QCOMPARE(QString::fromStdString(load->payload["media"]["contentType"].get<std::string>()),
+                 QStringLiteral("video/mp4"));
+        QCOMPARE(load->payload["currentTime"].get<double>(), 30.0);
         // Later ranges, as the receiver goes on to ask them, come byte for byte.
         const RawAnswer later =
             rawGet(QUrl(fetch.url), "bytes=1024-4095", QHostAddress(QStringLiteral("127.0.0.2")));
@@ -165,15 +194,19 @@ private Q_SLOTS:
 
         CastPlaybackDiagnostic reading;
         QTRY_VERIFY_WITH_TIMEOUT((reading = runTask(service.activePlaybackDiagnostic(sala)),
-                                  reading.state == QStringLiteral("playing") &&
-                                      reading.position && *reading.position > 30s),
+                                  reading.state == QStringLiteral("playing") && reading.position &&
+                                      *reading.position > 30s),
                                  10000);
         QCOMPARE(reading.protocolLabel, QStringLiteral("Chromecast"));
         QVERIFY(reading.hasTimeline);
         QVERIFY(runTask(service.isActiveSessionAlive(sala)));
 
+        const auto stops = [&] {
+            return fakes->chromecast.inboundTypes().count(QStringLiteral("receiver STOP"));
+        };
+        const qsizetype stopsBefore = stops();
         runTask(service.disconnect());
-        QTRY_VERIFY(fakes->chromecast.inboundTypes().contains(QStringLiteral("receiver STOP")));
+        QTRY_COMPARE(stops(), stopsBefore + 1);
         QVERIFY(!runTask(service.isActiveSessionAlive(sala)));
         const RawAnswer gone =
             rawGet(QUrl(fetch.url), "bytes=0-1023", QHostAddress(QStringLiteral("127.0.0.2")));

@@ -38,16 +38,19 @@ struct ChromecastPair {
     std::unique_ptr<FakeChromecast> quarto;
     quint16 port = 0;
 
-    explicit ChromecastPair(devgw::FakeCastReceiverOptions salaOptions =
-                                receiverNamed(QStringLiteral("Sala Chromecast"),
-                                              QStringLiteral("uuid:sala-0001")),
-                            devgw::FakeCastReceiverOptions quartoOptions = [] {
-                                auto options = receiverNamed(QStringLiteral("Chromecast Quarto"),
-                                                             QStringLiteral("uuid:quarto-0002"));
-                                options.firmware = QStringLiteral("1.56.500000");
-                                options.crKeyInServer = true;
-                                return options;
-                            }()) {
+    static devgw::FakeCastReceiverOptions defaultSala() {
+        return receiverNamed(QStringLiteral("Sala Chromecast"), QStringLiteral("uuid:sala-0001"));
+    }
+    static devgw::FakeCastReceiverOptions defaultQuarto() {
+        auto options =
+            receiverNamed(QStringLiteral("Chromecast Quarto"), QStringLiteral("uuid:quarto-0002"));
+        options.firmware = QStringLiteral("1.56.500000");
+        options.crKeyInServer = true;
+        return options;
+    }
+
+    explicit ChromecastPair(const devgw::FakeCastReceiverOptions& salaOptions = defaultSala(),
+                            const devgw::FakeCastReceiverOptions& quartoOptions = defaultQuarto()) {
         for (int attempt = 0; attempt < 10 && !quarto; ++attempt) {
             sala = std::make_unique<FakeChromecast>(salaOptions,
                                                     QHostAddress(QStringLiteral("127.0.0.2")));
@@ -249,15 +252,16 @@ private Q_SLOTS:
         QCOMPARE(sala.name, QStringLiteral("Sala Chromecast"));
         QCOMPARE(sala.protocol, CastProtocol::Chromecast);
         QCOMPARE(sala.port, pair.port);
-        QCOMPARE(keysOf(sala.metadata),
-                 (QStringList{"cache-control", "ext", "location", "server", "st", "usn", "name",
-                              "cast_build_revision", "ssdp_udn", "version", "connected",
-                              "friendlyName", "manufacturer", "modelName", "udn", "discovery",
-                              "dialLocation"}));
+        QCOMPARE(
+            keysOf(sala.metadata),
+            (QStringList{"cache-control", "ext", "location", "server", "st", "usn", "name",
+                         "cast_build_revision", "ssdp_udn", "version", "connected", "friendlyName",
+                         "manufacturer", "modelName", "udn", "discovery", "dialLocation"}));
         QCOMPARE(sala.metadata.value(QStringLiteral("discovery")),
                  QStringLiteral("ssdp_dial_windows"));
         QCOMPARE(sala.metadata.value(QStringLiteral("dialLocation")), pair.sala->dialLocation());
-        QCOMPARE(sala.metadata.value(QStringLiteral("manufacturer")), QStringLiteral("Google Inc."));
+        QCOMPARE(sala.metadata.value(QStringLiteral("manufacturer")),
+                 QStringLiteral("Google Inc."));
         QCOMPARE(sala.metadata.value(QStringLiteral("version")), QStringLiteral("12"));
         QCOMPARE(sala.metadata.value(QStringLiteral("connected")), QStringLiteral("true"));
 
@@ -315,7 +319,7 @@ private Q_SLOTS:
     void brokenEurekaAddsNothing_data() {
         QTest::addColumn<QByteArray>("eureka");
         QTest::newRow("a JSON list") << QByteArray(R"([{"name":"Lista"}])");
-        QTest::newRow("invalid JSON") << QByteArray(R"({"name":"Meio)");
+        QTest::newRow("invalid JSON") << QByteArray("{\"name\":\"Meio");
         QTest::newRow("invalid UTF-8") << QByteArray("{\"name\":\"Sala \xc3\x28\"}");
     }
     void brokenEurekaAddsNothing() {
@@ -333,10 +337,10 @@ private Q_SLOTS:
         const auto device = provider.devices().first();
         QCOMPARE(pair.sala->eurekaRequests(), 1);
         QCOMPARE(device.name, QStringLiteral("Descricao"));
-        QCOMPARE(keysOf(device.metadata),
-                 (QStringList{"cache-control", "ext", "location", "server", "st", "usn",
-                              "friendlyName", "manufacturer", "modelName", "udn", "discovery",
-                              "dialLocation"}));
+        QCOMPARE(
+            keysOf(device.metadata),
+            (QStringList{"cache-control", "ext", "location", "server", "st", "usn", "friendlyName",
+                         "manufacturer", "modelName", "udn", "discovery", "dialLocation"}));
     }
 
     void emptyEurekaNameStillWins() {
@@ -382,11 +386,11 @@ private Q_SLOTS:
         provider.stopDiscovery();
         QCOMPARE(recorder.finished, 1);
         bare.hold = false;
-        bare.held.takeFirst()->respond(BareReceiver::answerFor(QStringLiteral("/ssdp/device-desc.xml")));
+        bare.held.takeFirst()->respond(
+            BareReceiver::answerFor(QStringLiteral("/ssdp/device-desc.xml")));
         QTRY_COMPARE(provider.devices().size(), 1);
         QCOMPARE(provider.devices().first().name, QStringLiteral("Bare"));
-        QCOMPARE(bare.requests,
-                 (QStringList{"/ssdp/device-desc.xml", "/setup/eureka_info"}));
+        QCOMPARE(bare.requests, (QStringList{"/ssdp/device-desc.xml", "/setup/eureka_info"}));
         QVERIFY(recorder.lists.isEmpty());
         // A new scan starts from nothing and confirms its receivers again.
         provider.startDiscovery(12s);

@@ -43,12 +43,13 @@ struct Fixture {
 
     // Gives the renderer a track, as a cast would, so it reports a length.
     void setTrack() {
-        runTask(sendAvTransportAction(
-            QUrl(renderer.controlUrl()), QStringLiteral("SetAVTransportURI"),
-            {{QStringLiteral("InstanceID"), QStringLiteral("0")},
-             {QStringLiteral("CurrentURI"), QStringLiteral("http://127.0.0.1/a.mp4")},
-             {QStringLiteral("CurrentURIMetaData"), QString()}},
-            HttpStageLimits{3s, 3s, 3s, 64 * 1024}));
+        const HttpStageLimits limits{3s, 3s, 3s, 64 * 1024};
+        const SoapArguments arguments{
+            {QStringLiteral("InstanceID"), QStringLiteral("0")},
+            {QStringLiteral("CurrentURI"), QStringLiteral("http://127.0.0.1/a.mp4")},
+            {QStringLiteral("CurrentURIMetaData"), QString()}};
+        runTask(sendAvTransportAction(QUrl(renderer.controlUrl()),
+                                      QStringLiteral("SetAVTransportURI"), arguments, limits));
     }
 };
 
@@ -122,13 +123,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("absTime");
         QTest::addColumn<bool>("withoutRelTime");
         QTest::addColumn<qint64>("position");  // seconds, -1: none
-        QTest::newRow("RelTime") << true << "0:01:05" << "0:02:00" << false << qint64(65);
-        QTest::newRow("RelTime says nothing; AbsTime not read")
-            << true << "NOT_IMPLEMENTED" << "0:02:00" << false << qint64(-1);
-        QTest::newRow("no RelTime element: AbsTime") << true << "" << "0:02:00.250" << true
-                                                     << qint64(120);
-        QTest::newRow("zero") << true << "0:00:00" << "0:00:00" << false << qint64(-1);
-        QTest::newRow("the renderer's clock") << false << "" << "" << false << qint64(0);
+        QTest::newRow("RelTime") << true << "0:01:05"
+                                 << "0:02:00" << false << qint64(65);
+        QTest::newRow("RelTime says nothing; AbsTime not read") << true << "NOT_IMPLEMENTED"
+                                                                << "0:02:00" << false << qint64(-1);
+        QTest::newRow("no RelTime element: AbsTime") << true << ""
+                                                     << "0:02:00.250" << true << qint64(120);
+        QTest::newRow("zero") << true << "0:00:00"
+                              << "0:00:00" << false << qint64(-1);
+        QTest::newRow("the renderer's clock") << false << ""
+                                              << "" << false << qint64(0);
     }
     void positionReading() {
         QFETCH(bool, scripted);
@@ -171,10 +175,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("action");
         QTest::addColumn<bool>("stall");
         QTest::addColumn<QString>("error");  // empty: any text
-        QTest::newRow("transport info HTTP 500") << QByteArray("GetTransportInfo") << false
-                                                 << "HTTP 500";
-        QTest::newRow("position info HTTP 500") << QByteArray("GetPositionInfo") << false
-                                                << "HTTP 500";
+        QTest::newRow("transport info HTTP 500")
+            << QByteArray("GetTransportInfo") << false << "HTTP 500";
+        QTest::newRow("position info HTTP 500")
+            << QByteArray("GetPositionInfo") << false << "HTTP 500";
         QTest::newRow("position info stalls") << QByteArray("GetPositionInfo") << true << "";
     }
     void failedReadings() {

@@ -46,29 +46,29 @@ private Q_SLOTS:
         const auto ext = [](const char* e) { return QStringLiteral("extensao da source .") + e; };
         const auto param = [](const char* w) { return QStringLiteral("parametro da source ") + w; };
         const QString fallback = QStringLiteral("fallback sem extensao explicita");
-        QTest::newRow("mkv by extension") << "http://h/movie/a/b/10.mkv" << CastMediaType::mkv
-                                          << ext("mkv");
-        QTest::newRow("path lower-cased") << "http://h/stream.M3U8" << CastMediaType::hls
-                                          << ext("m3u8");
-        QTest::newRow("output parameter") << "http://h/get.php?x=1&output=m3u8"
-                                          << CastMediaType::hls << param("m3u8");
+        QTest::newRow("mkv by extension")
+            << "http://h/movie/a/b/10.mkv" << CastMediaType::mkv << ext("mkv");
+        QTest::newRow("path lower-cased")
+            << "http://h/stream.M3U8" << CastMediaType::hls << ext("m3u8");
+        QTest::newRow("output parameter")
+            << "http://h/get.php?x=1&output=m3u8" << CastMediaType::hls << param("m3u8");
         QTest::newRow("type=hls") << "http://h/play?type=hls" << CastMediaType::hls
                                   << "parametro da source type=hls";
-        QTest::newRow("live without extension") << "http://h/live/a/b/77" << CastMediaType::mp4
-                                                << fallback;
-        QTest::newRow("segment ending in a dot") << "http://h/dir/file." << CastMediaType::mp4
-                                                 << fallback;
-        QTest::newRow("extension wins over parameter") << "http://h/v.ts?output=m3u8"
-                                                       << CastMediaType::mpegTs << ext("ts");
-        QTest::newRow("dot in a folder only") << "http://h/v1.2/stream" << CastMediaType::mp4
-                                              << fallback;
+        QTest::newRow("live without extension")
+            << "http://h/live/a/b/77" << CastMediaType::mp4 << fallback;
+        QTest::newRow("segment ending in a dot")
+            << "http://h/dir/file." << CastMediaType::mp4 << fallback;
+        QTest::newRow("extension wins over parameter")
+            << "http://h/v.ts?output=m3u8" << CastMediaType::mpegTs << ext("ts");
+        QTest::newRow("dot in a folder only")
+            << "http://h/v1.2/stream" << CastMediaType::mp4 << fallback;
         // Every known word, as an extension and as a format word.
         const QList<QPair<const char*, CastMediaType>> words = {
-            {"m3u8", CastMediaType::hls},   {"hls", CastMediaType::hls},
-            {"mkv", CastMediaType::mkv},    {"matroska", CastMediaType::mkv},
-            {"ts", CastMediaType::mpegTs},  {"mpegts", CastMediaType::mpegTs},
+            {"m3u8", CastMediaType::hls},    {"hls", CastMediaType::hls},
+            {"mkv", CastMediaType::mkv},     {"matroska", CastMediaType::mkv},
+            {"ts", CastMediaType::mpegTs},   {"mpegts", CastMediaType::mpegTs},
             {"m2ts", CastMediaType::mpegTs}, {"mp4", CastMediaType::mp4},
-            {"m4v", CastMediaType::mp4},    {"mov", CastMediaType::mp4},
+            {"m4v", CastMediaType::mp4},     {"mov", CastMediaType::mp4},
         };
         for (const auto& [word, type] : words) {
             QTest::addRow("extension %s", word)
@@ -82,20 +82,20 @@ private Q_SLOTS:
                 << QStringLiteral("http://h/get.php?%1=mkv").arg(QLatin1String(key))
                 << CastMediaType::mkv << param("mkv");
         }
-        QTest::newRow("first present key wins") << "http://h/get.php?format=mkv&output=ts"
-                                                << CastMediaType::mpegTs << param("ts");
-        QTest::newRow("parameter case") << "http://h/get.php?OUTPUT=M3U8" << CastMediaType::hls
-                                        << param("m3u8");
-        QTest::newRow("unknown format, then type=hls") << "http://h/get.php?output=php&type=hls"
-                                                       << CastMediaType::hls
-                                                       << "parametro da source type=hls";
-        QTest::newRow("unknown format word") << "http://h/get.php?output=flv" << CastMediaType::mp4
-                                             << fallback;
+        QTest::newRow("first present key wins")
+            << "http://h/get.php?format=mkv&output=ts" << CastMediaType::mpegTs << param("ts");
+        QTest::newRow("parameter case")
+            << "http://h/get.php?OUTPUT=M3U8" << CastMediaType::hls << param("m3u8");
+        QTest::newRow("unknown format, then type=hls")
+            << "http://h/get.php?output=php&type=hls" << CastMediaType::hls
+            << "parametro da source type=hls";
+        QTest::newRow("unknown format word")
+            << "http://h/get.php?output=flv" << CastMediaType::mp4 << fallback;
         // type=hls is looked for in the encoded query: an encoded "=" is not one.
-        QTest::newRow("encoded query") << "http://h/get.php?x=type%3Dhls" << CastMediaType::mp4
-                                       << fallback;
-        QTest::newRow("URL that does not parse") << "http://[bad/x.mkv" << CastMediaType::mkv
-                                                 << ext("mkv");
+        QTest::newRow("encoded query")
+            << "http://h/get.php?x=type%3Dhls" << CastMediaType::mp4 << fallback;
+        QTest::newRow("URL that does not parse")
+            << "http://[bad/x.mkv" << CastMediaType::mkv << ext("mkv");
     }
     void inferMediaType() {
         QFETCH(QString, url);
@@ -109,12 +109,15 @@ private Q_SLOTS:
     void sourceExtension_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("plain") << "/a/b.mp4" << "mp4";
-        QTest::newRow("last dot") << "/a/b.tar.gz" << "gz";
+        QTest::newRow("plain") << "/a/b.mp4"
+                               << "mp4";
+        QTest::newRow("last dot") << "/a/b.tar.gz"
+                                  << "gz";
         QTest::newRow("no dot") << "/a/b" << kNone;
         QTest::newRow("dot last") << "/a/b." << kNone;
         QTest::newRow("trailing slash") << "/a.mkv/" << kNone;
-        QTest::newRow("trimmed") << "/a/b. ts " << "ts";
+        QTest::newRow("trimmed") << "/a/b. ts "
+                                 << "ts";
     }
     void sourceExtension() {
         QFETCH(QString, path);
@@ -155,7 +158,7 @@ private Q_SLOTS:
     }
 
     void parseDlnaDuration_data() {
-        QTest::addColumn<QString>("text");  // "<none>": no text at all
+        QTest::addColumn<QString>("text");    // "<none>": no text at all
         QTest::addColumn<qint64>("seconds");  // -1: none
         QTest::newRow("fractions dropped") << "1:02:03.500" << qint64(3723);
         QTest::newRow("two parts") << "12:34" << qint64(-1);
@@ -181,15 +184,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "<a>x</a>" << "a" << "x";
-        QTest::newRow("trimmed") << "<RelTime> 0:01:00 </RelTime>" << "RelTime" << "0:01:00";
-        QTest::newRow("prefix") << "<u:RelTime>0:01:00</u:RelTime>" << "RelTime" << kNone;
-        QTest::newRow("attributes") << "<RelTime a=\"1\">0:01:00</RelTime>" << "RelTime" << kNone;
-        QTest::newRow("letter case") << "<reltime>0:01:00</reltime>" << "RelTime" << kNone;
-        QTest::newRow("first of two") << "<a>1</a><a>2</a>" << "a" << "1";
-        QTest::newRow("empty element") << "<a></a>" << "a" << "";
-        QTest::newRow("child elements") << "<a><b>x</b></a>" << "a" << kNone;
-        QTest::newRow("tag with regex symbols") << "<a.b>x</a.b><acb>y</acb>" << "a.b" << "x";
+        QTest::newRow("plain") << "<a>x</a>"
+                               << "a"
+                               << "x";
+        QTest::newRow("trimmed") << "<RelTime> 0:01:00 </RelTime>"
+                                 << "RelTime"
+                                 << "0:01:00";
+        QTest::newRow("prefix") << "<u:RelTime>0:01:00</u:RelTime>"
+                                << "RelTime" << kNone;
+        QTest::newRow("attributes") << "<RelTime a=\"1\">0:01:00</RelTime>"
+                                    << "RelTime" << kNone;
+        QTest::newRow("letter case") << "<reltime>0:01:00</reltime>"
+                                     << "RelTime" << kNone;
+        QTest::newRow("first of two") << "<a>1</a><a>2</a>"
+                                      << "a"
+                                      << "1";
+        QTest::newRow("empty element") << "<a></a>"
+                                       << "a"
+                                       << "";
+        QTest::newRow("child elements") << "<a><b>x</b></a>"
+                                        << "a" << kNone;
+        QTest::newRow("tag with regex symbols") << "<a.b>x</a.b><acb>y</acb>"
+                                                << "a.b"
+                                                << "x";
     }
     void extractXmlValue() {
         QFETCH(QString, xml);
@@ -225,23 +242,18 @@ private Q_SLOTS:
         // Below 2 is limited, whichever entry gave the version.
         QTest::newRow("build key 1.68.1") << true << E{{"build", "1.68.1"}} << "1.68.1" << true;
         QTest::newRow("build key 2.68.1") << true << E{{"build", "2.68.1"}} << "2.68.1" << false;
-        QTest::newRow("CrKey before an earlier key") << true
-                                                     << E{{"build_version", "3.1"},
-                                                          {"server", "CrKey/1.40"}}
-                                                     << "1.40" << true;
-        QTest::newRow("first matching key") << true
-                                            << E{{"version", "  "},
-                                                 {"firmware", "9.9"},
-                                                 {"Release", "r 2.0"},
-                                                 {"build", "1.0"}}
-                                            << "2.0" << false;
-        QTest::newRow("key without a dotted number") << true << E{{"version", "12"}} << kNone
-                                                     << false;
-        QTest::newRow("nothing version-like") << true << E{{"name", "Sala 1.2"}} << kNone
-                                              << false;
+        QTest::newRow("CrKey before an earlier key")
+            << true << E{{"build_version", "3.1"}, {"server", "CrKey/1.40"}} << "1.40" << true;
+        QTest::newRow("first matching key")
+            << true
+            << E{{"version", "  "}, {"firmware", "9.9"}, {"Release", "r 2.0"}, {"build", "1.0"}}
+            << "2.0" << false;
+        QTest::newRow("key without a dotted number")
+            << true << E{{"version", "12"}} << kNone << false;
+        QTest::newRow("nothing version-like") << true << E{{"name", "Sala 1.2"}} << kNone << false;
         QTest::newRow("no metadata") << true << E{} << kNone << false;
-        QTest::newRow("DLNA never") << false << E{{"server", "CrKey/1.56.500000"}} << kNone
-                                    << false;
+        QTest::newRow("DLNA never")
+            << false << E{{"server", "CrKey/1.56.500000"}} << kNone << false;
     }
     void chromecastVersion() {
         QFETCH(bool, chromecast);
@@ -290,15 +302,15 @@ private Q_SLOTS:
             << answer("http://127.0.0.2:80/desc.xml", "SERVER: Linux UPnP/1.0") << false;
         QTest::newRow("default port, no keyword")
             << answer("http://127.0.0.2/desc.xml", "SERVER: Linux") << false;
-        QTest::newRow("USN with Google") << answer("http://127.0.0.2:49152/d.xml",
-                                                   "USN: uuid:GoOgLe-TV") << true;
-        QTest::newRow("SERVER with GOOGLE") << answer("http://127.0.0.2:49152/d.xml",
-                                                      "SERVER: GOOGLE tv") << true;
+        QTest::newRow("USN with Google")
+            << answer("http://127.0.0.2:49152/d.xml", "USN: uuid:GoOgLe-TV") << true;
+        QTest::newRow("SERVER with GOOGLE")
+            << answer("http://127.0.0.2:49152/d.xml", "SERVER: GOOGLE tv") << true;
         QTest::newRow("DIAL search target")
             << answer("http://127.0.0.2:49152/d.xml", "ST: urn:dial-multiscreen-org:service:dial:1")
             << true;
-        QTest::newRow("eureka in the path") << answer("http://127.0.0.2:49152/eureka.xml", "")
-                                            << true;
+        QTest::newRow("eureka in the path")
+            << answer("http://127.0.0.2:49152/eureka.xml", "") << true;
         QTest::newRow("chromecast in another header")
             << answer("http://127.0.0.2:49152/d.xml", "X-MODEL: Chromecast Ultra") << true;
     }
@@ -317,21 +329,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("id");
         using E = Entries;
-        QTest::newRow("description wins") << " Sala " << " uuid:1 "
-                                          << E{{"server", "Google"}, {"usn", "uuid:usn"}}
-                                          << "Sala"
-                                          << "uuid:1";
+        QTest::newRow("description wins")
+            << " Sala "
+            << " uuid:1 " << E{{"server", "Google"}, {"usn", "uuid:usn"}} << "Sala"
+            << "uuid:1";
         QTest::newRow("server with google, usn")
             << kNone << kNone << E{{"server", " Linux Google Cast "}, {"usn", " uuid:usn "}}
             << "Linux Google Cast"
             << "uuid:usn";
-        QTest::newRow("blank description values") << "  " << "  "
-                                                  << E{{"server", "gOOgle"}, {"usn", "u"}}
-                                                  << "gOOgle"
-                                                  << "u";
-        QTest::newRow("address only") << kNone << kNone << E{{"server", "Linux"}}
-                                      << "Chromecast 127.0.0.2"
-                                      << "chromecast-127.0.0.2";
+        QTest::newRow("blank description values")
+            << "  "
+            << "  " << E{{"server", "gOOgle"}, {"usn", "u"}} << "gOOgle"
+            << "u";
+        QTest::newRow("address only")
+            << kNone << kNone << E{{"server", "Linux"}} << "Chromecast 127.0.0.2"
+            << "chromecast-127.0.0.2";
         QTest::newRow("empty usn") << kNone << kNone << E{{"usn", "  "}} << "Chromecast 127.0.0.2"
                                    << "chromecast-127.0.0.2";
     }

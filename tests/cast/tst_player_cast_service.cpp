@@ -200,9 +200,9 @@ private Q_SLOTS:
         QCOMPARE(media.posterUrl, std::optional(QStringLiteral("http://h/p.jpg")));
         QCOMPARE(media.startPosition ? media.startPosition->count() : qint64(-1), sentMs);
         QVERIFY(media.subtitles.isEmpty());
-        QVERIFY2(log.joined().contains(QStringLiteral(
-                     "CastService: source media type=hls (extensao da source .m3u8) "
-                     "url=http://h:8080/live/***/***/77.m3u8?password=***")),
+        QVERIFY2(log.joined().contains(
+                     QStringLiteral("CastService: source media type=hls (extensao da source .m3u8) "
+                                    "url=http://h:8080/live/***/***/77.m3u8?password=***")),
                  qPrintable(log.joined()));
         QVERIFY(!log.joined().contains(QStringLiteral("s3cr3t")));
     }
@@ -214,14 +214,14 @@ private Q_SLOTS:
         const QString refused = QStringLiteral(
             "Chromecast abriu o receiver, mas recusou a midia (tipo inferido: mp4, url: "
             "http://h:8080/live/***/***/77?token=***).");
-        QTest::newRow("idle refuses") << CastProtocol::Chromecast << CastSessionState::idle
-                                      << refused;
-        QTest::newRow("buffering passes") << CastProtocol::Chromecast
-                                          << CastSessionState::buffering << QString();
-        QTest::newRow("playing passes") << CastProtocol::Chromecast << CastSessionState::playing
-                                        << QString();
-        QTest::newRow("DLNA is not checked") << CastProtocol::Dlna << CastSessionState::idle
-                                             << QString();
+        QTest::newRow("idle refuses")
+            << CastProtocol::Chromecast << CastSessionState::idle << refused;
+        QTest::newRow("buffering passes")
+            << CastProtocol::Chromecast << CastSessionState::buffering << QString();
+        QTest::newRow("playing passes")
+            << CastProtocol::Chromecast << CastSessionState::playing << QString();
+        QTest::newRow("DLNA is not checked")
+            << CastProtocol::Dlna << CastSessionState::idle << QString();
     }
     void chromecastLoadIsCheckedAfterAPause() {
         QFETCH(CastProtocol, protocol);
@@ -309,17 +309,17 @@ private Q_SLOTS:
 
         auto stream = service.activeSessionStatusStream();
         QVERIFY(stream);
-        QList<CastSessionStatus> statuses;
-        connect(stream.get(), &CastSessionStatusStream::status, this,
-                [&statuses](CastSessionStatus status) { statuses << status; });
+        QStringList statuses;
+        connect(
+            stream.get(), &CastSessionStatusStream::status, this,
+            [&statuses](CastSessionStatus status) { statuses << castSessionStatusText(status); });
         QVERIFY(runTask(service.isActiveSessionAlive(device)));
         session->setRemoteState(CastSessionState::paused);
         QVERIFY(runTask(service.isActiveSessionAlive(device)));
         session->setRemoteState(CastSessionState::disconnected);
         QVERIFY(!runTask(service.isActiveSessionAlive(device)));
         QCOMPARE(statuses,
-                 (QList<CastSessionStatus>{CastSessionStatus::paused,
-                                           CastSessionStatus::disconnected}));
+                 (QStringList{"CastSessionStatus.paused", "CastSessionStatus.disconnected"}));
         QCOMPARE(runTask(service.activePlaybackDiagnostic(device)).state,
                  QStringLiteral("disconnected"));
     }
@@ -346,24 +346,40 @@ private Q_SLOTS:
         runTask(service.startCast(device, QStringLiteral("http://h/a.mp4"), QStringLiteral("T"),
                                   std::nullopt, 0ms));
         CastService* first = service.libraryService();
+        int disposals = 0;
+        int sessionEnds = 0;
+        // Providers go with their service; what counts is that they were disposed first.
+        const auto countDisposals = [&](FakeDiscoveryProvider* provider) {
+            connect(provider, &FakeDiscoveryProvider::disposedNow, this,
+                    [&disposals] { ++disposals; });
+        };
+        countDisposals(bench.chromecast.last());
+        countDisposals(bench.dlna.last());
+        connect(bench.sessions.first(), &CastSession::stateChanged, this,
+                [&sessionEnds](CastSessionState state) {
+                    sessionEnds += state == CastSessionState::disconnected ? 1 : 0;
+                });
         runTask(service.disconnect());
         QCOMPARE(bench.builds, 2);
-        QCOMPARE(bench.sessions.first()->disconnects, 1);
-        QCOMPARE(bench.chromecast.first()->disposals, 1);
-        QCOMPARE(bench.dlna.first()->disposals, 1);
+        QCOMPARE(sessionEnds, 1);
         QVERIFY(service.libraryService() != first);
         QVERIFY(!service.libraryService()->activeSession());
         QVERIFY(!runTask(service.isActiveSessionAlive(device)));
+        QTRY_COMPARE(disposals, 2);
+        QTRY_VERIFY(bench.sessions.first().isNull());
+
+        countDisposals(bench.chromecast.last());
         runTask(service.disconnect());
         QCOMPARE(bench.builds, 3);
-        QCOMPARE(bench.chromecast.at(1)->disposals, 1);
+        QTRY_COMPARE(disposals, 3);
 
         service.dispose();
         QVERIFY(service.isDisposed());
-        QCOMPARE(bench.chromecast.at(2)->disposals, 1);
+        QCOMPARE(bench.chromecast.last()->disposals, 1);
         runTask(service.disconnect());
         service.dispose();
         QCOMPARE(bench.builds, 3);
+        QCOMPARE(bench.chromecast.last()->disposals, 1);
     }
 
     void disposeDuringADisconnectBuildsNothing_data() {

@@ -33,6 +33,7 @@ void FakeDiscoveryProvider::stopDiscovery() {
 void FakeDiscoveryProvider::dispose() {
     ++disposals;
     running = false;
+    emit disposedNow();
 }
 
 void FakeCastSession::setState(CastSessionState state) {

@@ -36,6 +36,9 @@ public:
     int disposals = 0;
     bool running = false;
 
+Q_SIGNALS:
+    void disposedNow();
+
 private:
     cast::CastProtocol m_protocol;
 };

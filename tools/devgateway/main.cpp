@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
         for (const auto* fake : {&castFakes->chromecast, &castFakes->quarto}) {
             const QString& problem = fake == &castFakes->chromecast ? castFakes->chromecastProblem
                                                                     : castFakes->quartoProblem;
-            const QByteArray name = fake == &castFakes->chromecast ? "Sala Chromecast"
-                                                                   : "Chromecast Quarto";
+            const QByteArray name =
+                fake == &castFakes->chromecast ? "Sala Chromecast" : "Chromecast Quarto";
             if (problem.isEmpty()) {
                 std::fprintf(stdout, "corvane-devgateway cast fakes: \"%s\" at %s:%u\n",
                              name.constData(), qPrintable(fake->address().toString()),

@@ -145,8 +145,7 @@ CastMetadata readEurekaInfo(const QByteArray& body) {
 
 const QStringList& WindowsChromecastDiscoveryProvider::searchTargets() {
     static const QStringList targets{QStringLiteral("urn:dial-multiscreen-org:service:dial:1"),
-                                     QStringLiteral("ssdp:all"),
-                                     QStringLiteral("upnp:rootdevice")};
+                                     QStringLiteral("ssdp:all"), QStringLiteral("upnp:rootdevice")};
     return targets;
 }
 
@@ -304,8 +303,8 @@ QCoro::Task<void> WindowsChromecastDiscoveryProvider::handleSsdpResponse(QString
 
     CastReceiverDevice device;
     device.id = pickChromecastId(description, headers, ip);
-    device.name = eureka.value(QStringLiteral("name"))
-                      .value_or(pickChromecastName(description, headers, ip));
+    device.name =
+        eureka.value(QStringLiteral("name")).value_or(pickChromecastName(description, headers, ip));
     device.protocol = CastProtocol::Chromecast;
     device.address = ip;
     device.port = m_config.castPort;

@@ -85,8 +85,9 @@ QString redactUrl(const QString& url) {
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression username(QStringLiteral("(username=)[^&]+"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression listPath(QStringLiteral("/(movie|series|live)/([^/]+)/([^/]+)/"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression listPath(
+        QStringLiteral("/(movie|series|live)/([^/]+)/([^/]+)/"),
+        QRegularExpression::CaseInsensitiveOption);
     QString out = url;
     out.replace(password, QStringLiteral("\\1***"));
     out.replace(username, QStringLiteral("\\1***"));

@@ -21,6 +21,12 @@ namespace {
 
 const QString kAvTransportType = QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1");
 
+// A Chromecast that opened the receiver but turned the media down.
+class RefusedMediaError : public CastError {
+public:
+    using CastError::CastError;
+};
+
 // Collects one scan: the current list until the stream ends or the limit runs out.
 class ScanCollector : public QObject {
     Q_OBJECT
@@ -43,10 +49,9 @@ QList<CastDeviceModel> mapAndSort(const QList<CastReceiverDevice>& list) {
         devices.append(CastDeviceModel::fromDevice(device));
     }
     // QString's order is the order of UTF-16 code units: capitals before small letters.
-    std::stable_sort(devices.begin(), devices.end(),
-                     [](const CastDeviceModel& a, const CastDeviceModel& b) {
-                         return a.name < b.name;
-                     });
+    std::stable_sort(
+        devices.begin(), devices.end(),
+        [](const CastDeviceModel& a, const CastDeviceModel& b) { return a.name < b.name; });
     return devices;
 }
 
@@ -173,6 +178,20 @@ QCoro::Task<QList<CastDeviceModel>> PlayerCastService::discoverDevices() {
 QCoro::Task<void> PlayerCastService::startCast(CastDeviceModel device, QString streamUrl,
                                                QString title, std::optional<QString> posterUrl,
                                                std::chrono::milliseconds startPosition) {
+    // The caller shows the failure's text: no stream credentials may reach it.
+    try {
+        co_await castTo(std::move(device), std::move(streamUrl), std::move(title),
+                        std::move(posterUrl), startPosition);
+    } catch (const RefusedMediaError&) {
+        throw;  // built with the masked URL already
+    } catch (const std::exception& error) {
+        throw CastError(castrules::redactUrl(QString::fromUtf8(error.what())));
+    }
+}
+
+QCoro::Task<void> PlayerCastService::castTo(CastDeviceModel device, QString streamUrl,
+                                            QString title, std::optional<QString> posterUrl,
+                                            std::chrono::milliseconds startPosition) {
     auto alive = guard(this);
     CastSession* session = co_await m_service->connect(device.device);
     if (!alive) {
@@ -211,10 +230,10 @@ QCoro::Task<void> PlayerCastService::assertChromecastLoadSucceeded(
     }
     const CastPlaybackDiagnostic reading = co_await activePlaybackDiagnostic(device);
     if (reading.state == QStringLiteral("idle")) {
-        throw CastError(QStringLiteral("Chromecast abriu o receiver, mas recusou a midia "
-                                       "(tipo inferido: ") +
-                        castMediaTypeName(inferred.type) + QStringLiteral(", url: ") +
-                        castrules::redactUrl(streamUrl) + QStringLiteral(")."));
+        throw RefusedMediaError(QStringLiteral("Chromecast abriu o receiver, mas recusou a midia "
+                                               "(tipo inferido: ") +
+                                castMediaTypeName(inferred.type) + QStringLiteral(", url: ") +
+                                castrules::redactUrl(streamUrl) + QStringLiteral(")."));
     }
 }
 
@@ -243,8 +262,8 @@ QCoro::Task<bool> PlayerCastService::isDlnaTransportActive(CastDeviceModel devic
         co_return true;  // nothing to ask
     }
     try {
-        const QString body = co_await sendDlnaAvTransport(QStringLiteral("GetTransportInfo"),
-                                                          *controlUrl);
+        const QString body =
+            co_await sendDlnaAvTransport(QStringLiteral("GetTransportInfo"), *controlUrl);
         const QString state =
             castrules::extractXmlValue(body, QStringLiteral("CurrentTransportState"))
                 .value_or(QString())
@@ -294,12 +313,13 @@ QCoro::Task<CastPlaybackDiagnostic> PlayerCastService::dlnaPlaybackDiagnostic(
     }
     reading.source = QStringLiteral("DLNA GetPositionInfo");
     try {
-        const QString transport = co_await sendDlnaAvTransport(
-            QStringLiteral("GetTransportInfo"), *controlUrl);
+        const QString transport =
+            co_await sendDlnaAvTransport(QStringLiteral("GetTransportInfo"), *controlUrl);
         const QString position =
             co_await sendDlnaAvTransport(QStringLiteral("GetPositionInfo"), *controlUrl);
-        reading.state = castrules::extractXmlValue(transport, QStringLiteral("CurrentTransportState"))
-                            .value_or(QStringLiteral("desconhecido"));
+        reading.state =
+            castrules::extractXmlValue(transport, QStringLiteral("CurrentTransportState"))
+                .value_or(QStringLiteral("desconhecido"));
         // AbsTime stands in only when RelTime is absent, not when it says nothing.
         const auto relTime = castrules::extractXmlValue(position, QStringLiteral("RelTime"));
         const auto positionTime = castrules::parseDlnaDuration(

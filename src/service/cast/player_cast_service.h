@@ -20,8 +20,8 @@
 #include "cast/cast_service.h"
 #include "cast/chromecast/chromecast_session.h"
 #include "cast/discovery/cast_discovery_manager.h"
-#include "cast/discovery/windows_chromecast_discovery_provider.h"
 #include "cast/discovery/ssdp.h"
+#include "cast/discovery/windows_chromecast_discovery_provider.h"
 #include "cast/dlna/dlna_session.h"
 #include "service/cast/cast_device_model.h"
 #include "service/cast/player_cast_rules.h"
@@ -102,6 +102,9 @@ public:
 
 private:
     std::unique_ptr<cast::CastService> createCastService();
+    QCoro::Task<void> castTo(CastDeviceModel device, QString streamUrl, QString title,
+                             std::optional<QString> posterUrl,
+                             std::chrono::milliseconds startPosition);
     QCoro::Task<void> assertChromecastLoadSucceeded(CastDeviceModel device, QString streamUrl,
                                                     castrules::InferredMediaType inferred);
     QCoro::Task<CastPlaybackDiagnostic> dlnaPlaybackDiagnostic(CastDeviceModel device);

@@ -18,20 +18,20 @@ struct CastFakes {
     FakeSsdpResponder responder;
     FakeDlnaRenderer renderer;
     FakeCastReceiver chromecast{FakeCastReceiverOptions{.logToStderr = true}};
-    FakeCastReceiver quarto{FakeCastReceiverOptions{
-        .friendlyName = QStringLiteral("Chromecast Quarto"),
-        .logToStderr = true,
-        .udn = QStringLiteral("uuid:fa5e0000-0000-4000-8000-a0a7c4a57000"),
-        .firmware = QStringLiteral("1.56.500000"),
-        .crKeyInServer = true}};
+    FakeCastReceiver quarto{
+        FakeCastReceiverOptions{.friendlyName = QStringLiteral("Chromecast Quarto"),
+                                .logToStderr = true,
+                                .udn = QStringLiteral("uuid:fa5e0000-0000-4000-8000-a0a7c4a57000"),
+                                .firmware = QStringLiteral("1.56.500000"),
+                                .crKeyInServer = true}};
     QString chromecastProblem;  // why "Sala Chromecast" is not running, when it is not
     QString quartoProblem;      // the same for "Chromecast Quarto"
 };
 
 // Starts them; the responder listens on ssdpPort (0: a free port), the Chromecasts on
-// chromecastPort (0: a free one, then the same for the second). None, with the reason in *error, when the responder or
-// the renderer cannot listen; a Chromecast port in use (another gateway runs) leaves the
-// rest running, the reason in chromecastProblem.
+// chromecastPort (0: a free one, then the same for the second). None, with the reason in *error,
+// when the responder or the renderer cannot listen; a Chromecast port in use (another gateway runs)
+// leaves the rest running, the reason in chromecastProblem.
 std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error,
                                           quint16 chromecastPort = 8009);
 

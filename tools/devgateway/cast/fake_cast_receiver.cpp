@@ -209,9 +209,8 @@ void FakeCastReceiver::handleDial(const HttpRequest& request,
     if (request.method == "GET" && request.path == QStringLiteral("/ssdp/device-desc.xml")) {
         ++m_descriptionRequests;
         HttpResponse response = HttpResponse::text(200, descriptionXml(), "text/xml");
-        response.addHeader("Application-URL",
-                           "http://" + m_address.toString().toUtf8() + ":" +
-                               QByteArray::number(dialPort()) + "/apps/");
+        response.addHeader("Application-URL", "http://" + m_address.toString().toUtf8() + ":" +
+                                                  QByteArray::number(dialPort()) + "/apps/");
         exchange->respond(response);
         return;
     }
