@@ -97,4 +97,17 @@ void CastService::dispose() {
     dropCastSession(std::move(m_active));
 }
 
+QCoro::Task<void> CastService::disposeAndWait() {
+    if (m_disposed) {
+        co_return;
+    }
+    m_disposed = true;
+    m_manager->dispose();
+    // The session lives in this frame, so the wait needs nothing of the service.
+    CastSessionPtr session = std::move(m_active);
+    if (session) {
+        co_await disconnectQuietly(session.get());
+    }
+}
+
 }  // namespace corvane::cast

@@ -43,6 +43,9 @@ public:
     // Stops discovery, disposes the providers, disconnects the active session (its errors
     // ignored) and forgets it. Runs once.
     void dispose();
+    // The same, but waits for the active session's disconnect to end (its errors
+    // ignored); the service itself may be gone by then.
+    QCoro::Task<void> disposeAndWait();
     bool isDisposed() const { return m_disposed; }
 
 private:

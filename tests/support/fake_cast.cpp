@@ -1,5 +1,7 @@
 #include "fake_cast.h"
 
+#include <QCoroSignal>
+
 namespace corvane::test {
 
 using namespace corvane::cast;
@@ -31,6 +33,7 @@ void FakeDiscoveryProvider::stopDiscovery() {
 void FakeDiscoveryProvider::dispose() {
     ++disposals;
     running = false;
+    emit disposedNow();
 }
 
 void FakeCastSession::setState(CastSessionState state) {
@@ -59,12 +62,15 @@ QCoro::Task<void> FakeCastSession::load(CastMedia media) {
         setState(CastSessionState::idle);
         throw CastError(*m_script.loadError);
     }
-    setState(CastSessionState::playing);
+    setState(m_script.stateAfterLoad);
     co_return;
 }
 
 QCoro::Task<void> FakeCastSession::disconnect() {
     ++disconnects;
+    if (m_script.holdDisconnect) {
+        co_await qCoro(this, &FakeCastSession::disconnectReleased);
+    }
     setState(CastSessionState::disconnected);
     if (m_script.disconnectError) {
         throw CastError(*m_script.disconnectError);

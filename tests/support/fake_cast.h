@@ -36,6 +36,9 @@ public:
     int disposals = 0;
     bool running = false;
 
+Q_SIGNALS:
+    void disposedNow();
+
 private:
     cast::CastProtocol m_protocol;
 };
@@ -49,6 +52,10 @@ public:
         // Thrown from disconnect (breaking the interface's promise, to show that the
         // service still drops the session).
         std::optional<QString> disconnectError;
+        // The state a load ends in (playing unless told).
+        cast::CastSessionState stateAfterLoad = cast::CastSessionState::playing;
+        // disconnect waits until releaseDisconnect().
+        bool holdDisconnect = false;
     };
 
     FakeCastSession(cast::CastReceiverDevice device, Script script)
@@ -58,14 +65,22 @@ public:
     QCoro::Task<void> load(cast::CastMedia media) override;
     QCoro::Task<void> disconnect() override;
     cast::CastSessionState state() const override { return m_state; }
-    std::chrono::milliseconds position() const override { return {}; }
-    std::chrono::milliseconds duration() const override { return {}; }
+    std::chrono::milliseconds position() const override { return remotePosition; }
+    std::chrono::milliseconds duration() const override { return remoteDuration; }
 
     const cast::CastReceiverDevice& device() const { return m_device; }
+    void releaseDisconnect() { emit disconnectReleased(); }
+    // What the remote side reports.
+    void setRemoteState(cast::CastSessionState state) { setState(state); }
+    std::chrono::milliseconds remotePosition{0};
+    std::chrono::milliseconds remoteDuration{0};
     int connects = 0;
     int loads = 0;
     int disconnects = 0;
     QList<cast::CastMedia> loaded;
+
+Q_SIGNALS:
+    void disconnectReleased();
 
 private:
     void setState(cast::CastSessionState state);

@@ -1,6 +1,7 @@
 #pragma once
-// The development gateway's fake Chromecast for tests: started on 127.0.0.1 with a free
-// port, and the device record a session connects to.
+// The development gateway's fake Chromecast for tests: started on a loopback address
+// (127.0.0.1 unless told) with a free port or the given one, and the device record a
+// session connects to.
 
 #include <stdexcept>
 
@@ -12,17 +13,19 @@ namespace corvane::test {
 class FakeChromecast : public devgw::FakeCastReceiver {
     Q_OBJECT
 public:
-    explicit FakeChromecast(Options options = {}, QObject* parent = nullptr)
+    explicit FakeChromecast(Options options = {},
+                            const QHostAddress& address = QHostAddress(QHostAddress::LocalHost),
+                            quint16 port = 0, QObject* parent = nullptr)
         : devgw::FakeCastReceiver(std::move(options), parent) {
         QString error;
-        if (start(QHostAddress(QHostAddress::LocalHost), 0, &error) == 0) {
+        if (start(address, port, &error) == 0) {
             throw std::runtime_error(error.toStdString());
         }
     }
 
     cast::CastReceiverDevice device() const {
         cast::CastReceiverDevice device;
-        device.id = QStringLiteral("chromecast-127.0.0.1");
+        device.id = QStringLiteral("chromecast-") + address().toString();
         device.name = QStringLiteral("Sala Chromecast");
         device.protocol = cast::CastProtocol::Chromecast;
         device.address = address().toString();

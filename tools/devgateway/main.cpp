@@ -66,13 +66,15 @@ int main(int argc, char** argv) {
     parser.addOption(traktAutoOption);
     QCommandLineOption castOption(
         QStringLiteral("cast-fakes"),
-        QStringLiteral("Fake receivers: an SSDP responder and the DLNA renderer \"Sala LG\"."));
+        QStringLiteral("Fake receivers: an SSDP responder, the DLNA renderer \"Sala LG\" and two "
+                       "Chromecasts."));
     QCommandLineOption castPortOption(QStringLiteral("cast-ssdp-port"),
                                       QStringLiteral("UDP port of the SSDP responder (0: free)."),
                                       QStringLiteral("port"), QStringLiteral("1901"));
     QCommandLineOption chromecastPortOption(
         QStringLiteral("cast-chromecast-port"),
-        QStringLiteral("TCP port of the Chromecast \"Sala Chromecast\" on 127.0.0.2 (0: free)."),
+        QStringLiteral("TCP port of the Chromecasts \"Sala Chromecast\" on 127.0.0.2 and "
+                       "\"Chromecast Quarto\" on 127.0.0.4 (0: free)."),
         QStringLiteral("port"), QStringLiteral("8009"));
     parser.addOption(castOption);
     parser.addOption(castPortOption);
@@ -186,13 +188,19 @@ int main(int argc, char** argv) {
         std::fprintf(stdout, "corvane-devgateway cast fakes: SSDP on %s, \"Sala LG\" at %s\n",
                      qPrintable(castFakes->responder.target()),
                      qPrintable(castFakes->renderer.location()));
-        if (castFakes->chromecastProblem.isEmpty()) {
-            std::fprintf(stdout, "corvane-devgateway cast fakes: \"Sala Chromecast\" at %s:%u\n",
-                         qPrintable(castFakes->chromecast.address().toString()),
-                         castFakes->chromecast.port());
-        } else {
-            std::fprintf(stderr, "corvane-devgateway: no \"Sala Chromecast\": %s\n",
-                         qPrintable(castFakes->chromecastProblem));
+        for (const auto* fake : {&castFakes->chromecast, &castFakes->quarto}) {
+            const QString& problem = fake == &castFakes->chromecast ? castFakes->chromecastProblem
+                                                                    : castFakes->quartoProblem;
+            const QByteArray name =
+                fake == &castFakes->chromecast ? "Sala Chromecast" : "Chromecast Quarto";
+            if (problem.isEmpty()) {
+                std::fprintf(stdout, "corvane-devgateway cast fakes: \"%s\" at %s:%u\n",
+                             name.constData(), qPrintable(fake->address().toString()),
+                             fake->port());
+            } else {
+                std::fprintf(stderr, "corvane-devgateway: no \"%s\": %s\n", name.constData(),
+                             qPrintable(problem));
+            }
         }
     }
     gateway.setPublicOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port));

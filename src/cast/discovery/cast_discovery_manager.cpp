@@ -26,11 +26,9 @@ CastDiscoveryManager::CastDiscoveryManager(
                 [this, raw](const QList<CastReceiverDevice>& list) { onProviderList(raw, list); });
         // A provider's failure ends only that provider's part of the scan: one broken
         // socket must not cost the devices the others have found.
-        connect(raw, &CastDiscoveryProvider::failed, this, [raw](const QString& message) {
-            qCDebug(lcCast).noquote() << "CastService: discovery provider"
-                                      << castProtocolName(raw->protocol()) << "failed:" << message;
-        });
-        m_slots.push_back(Slot{std::move(provider), {}, false});
+        connect(raw, &CastDiscoveryProvider::failed, this,
+                [this, raw](const QString& message) { onProviderFailed(raw, message); });
+        m_slots.push_back(Slot{std::move(provider), {}, false, false});
     }
 }
 
@@ -47,6 +45,7 @@ void CastDiscoveryManager::start() {
     for (auto& slot : m_slots) {
         slot.devices.clear();
         slot.started = false;
+        slot.failed = false;
     }
     m_running = true;
     m_endTimer.start(m_timings.duration);
@@ -86,6 +85,28 @@ void CastDiscoveryManager::dispose() {
     for (auto& slot : m_slots) {
         slot.provider->disconnect(this);
         slot.provider->dispose();
+    }
+}
+
+void CastDiscoveryManager::onProviderFailed(CastDiscoveryProvider* provider,
+                                            const QString& message) {
+    qCDebug(lcCast).noquote() << "CastService: discovery provider"
+                              << castProtocolName(provider->protocol()) << "failed:" << message;
+    if (!m_running) {
+        return;
+    }
+    bool allFailed = true;
+    for (auto& slot : m_slots) {
+        if (slot.provider.get() == provider) {
+            slot.failed = true;
+        }
+        if (isScanned(slot.provider->protocol()) && !slot.failed) {
+            allFailed = false;
+        }
+    }
+    if (allFailed) {
+        emit failed(message);
+        stop();
     }
 }
 

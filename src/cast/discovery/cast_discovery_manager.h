@@ -2,7 +2,8 @@
 // Runs the Chromecast and DLNA providers together for one scan and merges what they find
 // into one list with one device per id (on equal ids the earlier provider in the list
 // wins). Each devicesChanged list is complete and replaces the previous one; finished
-// ends the scan, at the scan's duration or on stop.
+// ends the scan, at the scan's duration or on stop. When every provider of the scan has
+// failed there is nothing left to wait for: failed, then the scan ends at once.
 
 #include <QList>
 #include <QObject>
@@ -37,6 +38,7 @@ public:
 
 Q_SIGNALS:
     void devicesChanged(const QList<corvane::cast::CastReceiverDevice>& devices);
+    void failed(const QString& message);
     void finished();
 
 private:
@@ -44,7 +46,9 @@ private:
         std::unique_ptr<CastDiscoveryProvider> provider;
         QList<CastReceiverDevice> devices;
         bool started = false;
+        bool failed = false;
     };
+    void onProviderFailed(CastDiscoveryProvider* provider, const QString& message);
     void onProviderList(CastDiscoveryProvider* provider, const QList<CastReceiverDevice>& list);
     void merge();
 

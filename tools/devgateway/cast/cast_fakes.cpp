@@ -20,8 +20,17 @@ std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error,
     answer.location = fakes->renderer.location().toUtf8();
     answer.usn = "uuid:5a1a-0000-lg-renderer::urn:schemas-upnp-org:device:MediaRenderer:1";
     fakes->responder.addAnswer(answer);
-    fakes->chromecast.start(QHostAddress(QStringLiteral("127.0.0.2")), chromecastPort,
-                            &fakes->chromecastProblem);
+    // Discovery confirms a Chromecast on one CASTV2 port, so both listen on the same one.
+    const quint16 salaPort = fakes->chromecast.start(QHostAddress(QStringLiteral("127.0.0.2")),
+                                                     chromecastPort, &fakes->chromecastProblem);
+    if (salaPort != 0) {
+        fakes->responder.addAnswer(fakes->chromecast.ssdpAnswer());
+    }
+    const quint16 quartoPort = salaPort != 0 ? salaPort : chromecastPort;
+    if (fakes->quarto.start(QHostAddress(QStringLiteral("127.0.0.4")), quartoPort,
+                            &fakes->quartoProblem) != 0) {
+        fakes->responder.addAnswer(fakes->quarto.ssdpAnswer());
+    }
     return fakes;
 }
 

@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -127,7 +128,163 @@ quint16 FakeCastReceiver::start(const QHostAddress& address, quint16 port, QStri
                         .arg(port)
                         .arg(m_server.errorString()));
     }
+    m_dial = std::make_unique<HttpServer>(
+        [this](const HttpRequest& request, std::shared_ptr<HttpExchange> exchange) {
+            handleDial(request, exchange);
+        });
+    if (m_dial->listen(address, m_options.dialPort) == 0) {
+        m_server.close();
+        m_dial.reset();
+        return fail(QStringLiteral("cannot listen on %1:%2 for the fake Chromecast's DIAL side")
+                        .arg(address.toString())
+                        .arg(m_options.dialPort));
+    }
     return m_server.serverPort();
+}
+
+quint16 FakeCastReceiver::dialPort() const {
+    return m_dial ? m_dial->port() : 0;
+}
+
+QString FakeCastReceiver::dialLocation() const {
+    return QStringLiteral("http://%1:%2/ssdp/device-desc.xml")
+        .arg(m_address.toString())
+        .arg(dialPort());
+}
+
+SsdpAnswerScript FakeCastReceiver::ssdpAnswer() const {
+    SsdpAnswerScript script;
+    script.from = m_address;
+    script.location = dialLocation().toUtf8();
+    script.usn = m_options.udn.toUtf8() + "::urn:dial-multiscreen-org:service:dial:1";
+    script.server = "Linux/3.8.13+, UPnP/1.0, Portable SDK for UPnP devices/1.6.18";
+    if (m_options.crKeyInServer) {
+        script.server += " CrKey/" + m_options.firmware.toUtf8();
+    }
+    script.st = "urn:dial-multiscreen-org:service:dial:1";
+    return script;
+}
+
+QByteArray FakeCastReceiver::descriptionXml() const {
+    if (m_options.descriptionBody) {
+        return *m_options.descriptionBody;
+    }
+    const auto escape = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
+    return "<?xml version=\"1.0\"?>\r\n"
+           "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\r\n"
+           "  <specVersion><major>1</major><minor>0</minor></specVersion>\r\n"
+           "  <URLBase>http://" +
+           m_address.toString().toUtf8() + ":" + QByteArray::number(dialPort()) +
+           "</URLBase>\r\n"
+           "  <device>\r\n"
+           "    <deviceType>urn:dial-multiscreen-org:device:dial:1</deviceType>\r\n"
+           "    <friendlyName>" +
+           escape(m_options.friendlyName) +
+           "</friendlyName>\r\n"
+           "    <manufacturer>Google Inc.</manufacturer>\r\n"
+           "    <modelName>Eureka Dongle</modelName>\r\n"
+           "    <UDN>" +
+           escape(m_options.udn) +
+           "</UDN>\r\n"
+           "  </device>\r\n"
+           "</root>\r\n";
+}
+
+QByteArray FakeCastReceiver::eurekaJson() const {
+    if (m_options.eurekaBody) {
+        return *m_options.eurekaBody;
+    }
+    const ordered_json eureka = {
+        {"name", m_options.friendlyName.toStdString()},
+        {"cast_build_revision", m_options.firmware.toStdString()},
+        {"ssdp_udn", m_options.udn.mid(5).toStdString()},
+        {"version", 12},
+        {"connected", true},
+    };
+    return QByteArray::fromStdString(eureka.dump());
+}
+
+void FakeCastReceiver::handleDial(const HttpRequest& request,
+                                  std::shared_ptr<HttpExchange> exchange) {
+    if (request.method == "GET" && request.path == QStringLiteral("/ssdp/device-desc.xml")) {
+        ++m_descriptionRequests;
+        HttpResponse response = HttpResponse::text(200, descriptionXml(), "text/xml");
+        response.addHeader("Application-URL", "http://" + m_address.toString().toUtf8() + ":" +
+                                                  QByteArray::number(dialPort()) + "/apps/");
+        exchange->respond(response);
+        return;
+    }
+    if (request.method == "GET" && request.path == QStringLiteral("/setup/eureka_info")) {
+        ++m_eurekaRequests;
+        exchange->respond(HttpResponse::text(200, eurekaJson(), "application/json"));
+        return;
+    }
+    exchange->respond(HttpResponse::text(404, "not found"));
+}
+
+void FakeCastReceiver::fetchFromOwnAddress(const QUrl& url, const QByteArray& range,
+                                           std::function<void(int, QByteArray)> done) {
+    auto* socket = new QTcpSocket(this);
+    auto buffer = std::make_shared<QByteArray>();
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [socket, buffer, finished, done] {
+        if (*finished) {
+            return;
+        }
+        *finished = true;
+        int status = 0;
+        QByteArray body;
+        const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+        if (headEnd > 0) {
+            const QByteArray head = buffer->left(headEnd);
+            const QList<QByteArray> statusLine = head.split('\n').first().split(' ');
+            status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+            body = buffer->mid(headEnd + 4);
+            for (const QByteArray& line : head.split('\n')) {
+                if (line.toLower().startsWith("content-length:")) {
+                    body = body.left(line.mid(15).trimmed().toLongLong());
+                }
+            }
+        }
+        socket->abort();
+        socket->deleteLater();
+        done(status, body);
+    };
+    // Complete once the head and the announced body are in.
+    auto complete = [buffer] {
+        const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            return false;
+        }
+        for (const QByteArray& line : buffer->left(headEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:")) {
+                return buffer->size() - headEnd - 4 >= line.mid(15).trimmed().toLongLong();
+            }
+        }
+        return false;
+    };
+    connect(socket, &QTcpSocket::connected, socket, [socket, url, range] {
+        QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+        if (target.isEmpty()) {
+            target = "/";
+        }
+        if (url.hasQuery()) {
+            target += "?" + url.query(QUrl::FullyEncoded).toUtf8();
+        }
+        socket->write("GET " + target + " HTTP/1.1\r\nHost: " + url.authority().toUtf8() +
+                      "\r\nRange: " + range + "\r\nConnection: close\r\n\r\n");
+    });
+    connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, complete, finish] {
+        *buffer += socket->readAll();
+        if (complete()) {
+            finish();
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, finish);
+    connect(socket, &QAbstractSocket::errorOccurred, socket, finish);
+    QTimer::singleShot(10000, socket, finish);
+    socket->bind(m_address, 0);
+    socket->connectToHost(url.host(), quint16(url.port(80)));
 }
 
 quint16 FakeCastReceiver::port() const {
@@ -305,47 +462,50 @@ void FakeCastReceiver::load(QSslSocket* socket, const QString& sender,
     m_playClock.invalidate();
     const quint64 generation = ++m_loadGeneration;
     const QUrl url(m_contentId);
+    QPointer<QSslSocket> client = socket;
+    auto played = [this, generation, client, sender, requestId, url](int status, QByteArray body) {
+        const bool ok = (status == 200 || status == 206) && !body.isEmpty();
+        m_fetches.append({url.toString(), "bytes=0-1023", status, ok, body});
+        if (m_options.logToStderr) {
+            std::fprintf(stderr, "[fake-chromecast] fetched %s: HTTP %d%s\n",
+                         qPrintable(url.toString()), status, ok ? "" : " (failed)");
+        }
+        if (generation != m_loadGeneration || !client) {
+            return;  // stopped or given other media meanwhile
+        }
+        ++m_mediaSessionId;
+        if (!ok) {
+            m_playerState = QStringLiteral("IDLE");
+            m_idleReason = QStringLiteral("ERROR");
+            ordered_json answer = mediaStatus();
+            answer["requestId"] = requestId;
+            send(client, m_transportId, sender, kMedia, answer);
+            return;
+        }
+        m_playerState = QStringLiteral("BUFFERING");
+        m_idleReason.clear();
+        ordered_json answer = mediaStatus();
+        answer["requestId"] = requestId;
+        send(client, m_transportId, sender, kMedia, answer);
+        QTimer::singleShot(20, this, [this, generation] {
+            if (generation != m_loadGeneration || m_playerState != QStringLiteral("BUFFERING")) {
+                return;
+            }
+            setPlayerState(QStringLiteral("PLAYING"));
+        });
+    };
+    if (url.scheme() == QStringLiteral("http")) {
+        fetchFromOwnAddress(url, "bytes=0-1023", played);
+        return;
+    }
     QNetworkRequest fetch(url);
     fetch.setRawHeader("Range", "bytes=0-1023");
     QNetworkReply* reply = m_client->get(fetch);
-    QPointer<QSslSocket> client = socket;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, generation, client, sender, requestId, url] {
-                reply->deleteLater();
-                const int status =
-                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                const bool ok = reply->error() == QNetworkReply::NoError &&
-                                (status == 200 || status == 206) && !reply->readAll().isEmpty();
-                m_fetches.append({url.toString(), "bytes=0-1023", status, ok});
-                if (m_options.logToStderr) {
-                    std::fprintf(stderr, "[fake-chromecast] fetched %s: HTTP %d%s\n",
-                                 qPrintable(url.toString()), status, ok ? "" : " (failed)");
-                }
-                if (generation != m_loadGeneration || !client) {
-                    return;  // stopped or given other media meanwhile
-                }
-                ++m_mediaSessionId;
-                if (!ok) {
-                    m_playerState = QStringLiteral("IDLE");
-                    m_idleReason = QStringLiteral("ERROR");
-                    ordered_json answer = mediaStatus();
-                    answer["requestId"] = requestId;
-                    send(client, m_transportId, sender, kMedia, answer);
-                    return;
-                }
-                m_playerState = QStringLiteral("BUFFERING");
-                m_idleReason.clear();
-                ordered_json answer = mediaStatus();
-                answer["requestId"] = requestId;
-                send(client, m_transportId, sender, kMedia, answer);
-                QTimer::singleShot(20, this, [this, generation] {
-                    if (generation != m_loadGeneration ||
-                        m_playerState != QStringLiteral("BUFFERING")) {
-                        return;
-                    }
-                    setPlayerState(QStringLiteral("PLAYING"));
-                });
-            });
+    connect(reply, &QNetworkReply::finished, this, [reply, played] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        played(status, reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray());
+    });
 }
 
 void FakeCastReceiver::setPlaybackRate(double rate) {

@@ -9,6 +9,11 @@
 // transport or the platform, a status without our app, a dropped socket, an oversized
 // frame. Every frame in and out is logged.
 //
+// Like a real Chromecast it also has a DIAL side on the same address: a small HTTP
+// server with its device description and /setup/eureka_info, and the SSDP answer that
+// announces it (for the fake SSDP responder to send). It fetches media from its own
+// address, as a receiver on the network does.
+//
 // Its framing and JSON are its own; only the generated CastMessage code is shared.
 
 #include <QByteArray>
@@ -20,7 +25,14 @@
 #include <QSslServer>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include <nlohmann/json.hpp>
+
+#include "cast/fake_ssdp_responder.h"
+#include "server/http_server.h"
 
 class QNetworkAccessManager;
 class QSslSocket;
@@ -31,6 +43,15 @@ struct FakeCastReceiverOptions {
     QString friendlyName = QStringLiteral("Sala Chromecast");
     double mediaDuration = 2700;  // seconds, as MEDIA_STATUS reports it
     bool logToStderr = false;
+    QString udn = QStringLiteral("uuid:fa5e0000-0000-4000-8000-5a1ac4a57000");
+    // The firmware as the eureka answer's cast_build_revision gives it; with
+    // crKeyInServer the SSDP SERVER header names it too ("CrKey/1.56.500000").
+    QString firmware = QStringLiteral("3.72.414186");
+    bool crKeyInServer = false;
+    quint16 dialPort = 0;  // the DIAL server's port (0: a free one)
+    // Bodies served in place of the generated ones (broken receivers).
+    std::optional<QByteArray> descriptionBody = std::nullopt;
+    std::optional<QByteArray> eurekaBody = std::nullopt;
 };
 
 class FakeCastReceiver : public QObject {
@@ -51,6 +72,7 @@ public:
         QByteArray range;
         int status = 0;
         bool ok = false;
+        QByteArray body;
     };
     // How LOAD is answered: fetched and played, refused with an error type, or not at all.
     enum class LoadAnswer { Play, Failed, Cancelled, InvalidRequest, Silent };
@@ -64,6 +86,14 @@ public:
     QHostAddress address() const { return m_address; }
     quint16 port() const;
     const QByteArray& certificatePem() const { return m_certificatePem; }
+
+    // The DIAL side, started with start() on the same address.
+    quint16 dialPort() const;
+    QString dialLocation() const;  // the description's URL
+    // The answer to a DIAL search, for the SSDP responder.
+    SsdpAnswerScript ssdpAnswer() const;
+    int descriptionRequests() const { return m_descriptionRequests; }
+    int eurekaRequests() const { return m_eurekaRequests; }
 
     // Scripts.
     void setLoadAnswer(LoadAnswer answer) { m_loadAnswer = answer; }
@@ -108,9 +138,18 @@ private:
     nlohmann::ordered_json mediaStatus() const;
     void load(QSslSocket* socket, const QString& sender, const nlohmann::ordered_json& request);
     void log(const Frame& frame);
+    void handleDial(const HttpRequest& request, std::shared_ptr<HttpExchange> exchange);
+    QByteArray descriptionXml() const;
+    QByteArray eurekaJson() const;
+    // GET of an http URL from a socket bound to this receiver's own address.
+    void fetchFromOwnAddress(const QUrl& url, const QByteArray& range,
+                             std::function<void(int status, QByteArray body)> done);
 
     Options m_options;
     QSslServer m_server;
+    std::unique_ptr<HttpServer> m_dial;
+    int m_descriptionRequests = 0;
+    int m_eurekaRequests = 0;
     QHostAddress m_address;
     QByteArray m_certificatePem;
     QNetworkAccessManager* m_client = nullptr;

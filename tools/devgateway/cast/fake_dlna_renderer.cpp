@@ -371,17 +371,22 @@ HttpResponse FakeDlnaRenderer::perform(const SoapCall& call) {
     }
     if (action == "GetPositionInfo") {
         const bool media = !m_uri.isEmpty();
-        const QString rel = media ? formatTime(relTimeSeconds()) : QStringLiteral("0:00:00");
-        return actionResponse(
-            action, {{QStringLiteral("Track"), media ? QStringLiteral("1") : QStringLiteral("0")},
-                     {QStringLiteral("TrackDuration"),
-                      media ? m_options.trackDuration : QStringLiteral("0:00:00")},
-                     {QStringLiteral("TrackMetaData"), m_metadata},
-                     {QStringLiteral("TrackURI"), m_uri},
-                     {QStringLiteral("RelTime"), rel},
-                     {QStringLiteral("AbsTime"), rel},
-                     {QStringLiteral("RelCount"), QStringLiteral("2147483647")},
-                     {QStringLiteral("AbsCount"), QStringLiteral("2147483647")}});
+        const QString clock = media ? formatTime(relTimeSeconds()) : QStringLiteral("0:00:00");
+        const QString rel = m_positionTexts ? m_positionTexts->relTime : clock;
+        const QString abs = m_positionTexts ? m_positionTexts->absTime : clock;
+        QList<QPair<QString, QString>> values{
+            {QStringLiteral("Track"), media ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("TrackDuration"),
+             media ? m_options.trackDuration : QStringLiteral("0:00:00")},
+            {QStringLiteral("TrackMetaData"), m_metadata},
+            {QStringLiteral("TrackURI"), m_uri}};
+        if (!m_positionTexts || !m_positionTexts->withoutRelTime) {
+            values.append({QStringLiteral("RelTime"), rel});
+        }
+        values.append({QStringLiteral("AbsTime"), abs});
+        values.append({QStringLiteral("RelCount"), QStringLiteral("2147483647")});
+        values.append({QStringLiteral("AbsCount"), QStringLiteral("2147483647")});
+        return actionResponse(action, values);
     }
     return fault(500, 401, QStringLiteral("Invalid Action"));
 }

@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "server/http_server.h"
 
@@ -85,6 +86,14 @@ public:
     qint64 relTimeSeconds() const;
     // What the renderer shows without a request: the TV's own remote.
     void setTransportState(const QString& state) { m_state = state; }
+    // What GetPositionInfo reports in place of its clock, as some renderers do: the
+    // RelTime and AbsTime texts, or no RelTime element at all.
+    struct PositionTexts {
+        QString relTime;
+        QString absTime;
+        bool withoutRelTime = false;
+    };
+    void setPositionTexts(std::optional<PositionTexts> texts) { m_positionTexts = texts; }
 
 Q_SIGNALS:
     void called(const QByteArray& action);
@@ -112,6 +121,7 @@ private:
     QList<QByteArray> m_stalled;
     QList<std::shared_ptr<HttpExchange>> m_held;
     bool m_descriptionStalled = false;
+    std::optional<PositionTexts> m_positionTexts;
     int m_descriptionRequests = 0;
 
     QString m_state = QStringLiteral("NO_MEDIA_PRESENT");
