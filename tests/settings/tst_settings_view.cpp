@@ -102,6 +102,14 @@ class TestSettingsView : public QObject {
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
     }
 
+    // With CORVANE_SETTINGS_SHOTS set (a run on a real display), the window as it stands.
+    void saveShot(const QString& name) {
+        const QString dir = qEnvironmentVariable("CORVANE_SETTINGS_SHOTS");
+        if (!dir.isEmpty()) {
+            m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+
     void typeText(const QString& text) {
         for (const QChar c : text) {
             QTest::keyClick(m_window.get(), c.toLatin1());
@@ -205,6 +213,7 @@ private Q_SLOTS:
             QCOMPARE(content->x(), 260.0);
             QCOMPARE(content->y(), 0.0);
         }
+        saveShot(QStringLiteral("layout-%1").arg(body));
         // The tab buttons work in both.
         click(named(page, QStringLiteral("settingsTab2")));
         QTRY_COMPARE(stateOf(page)->tab(), int(SettingsViewState::PasswordTab));
@@ -316,6 +325,31 @@ private Q_SLOTS:
         QTRY_COMPARE(stateOf(page)->feedback(), QStringLiteral("Perfil excluido com sucesso."));
         QCOMPARE(m_gateway->count(QStringLiteral("player_perfil_excluir")), 1);
         QTRY_COMPARE(all(page, QStringLiteral("settingsProfileCard")).size(), 1);
+    }
+
+    // Once the code has expired its field and "Validar" are off, "Reenviar codigo" stays.
+    void expiredCodeTurnsTheBoxOff() {
+        std::unique_ptr<SettingsCase> c;
+        QQuickItem* page = openPage(c);
+        QVERIFY(page);
+        SettingsViewState* state = stateOf(page);
+        SettingsTimings fast;
+        fast.codeTick = std::chrono::milliseconds(3);
+        state->setTimings(fast);
+        click(named(page, QStringLiteral("settingsSendCodeButton")));
+        QTRY_VERIFY(shown(named(page, QStringLiteral("settingsEmailValidationBox"))));
+        QQuickItem* countdown = named(page, QStringLiteral("settingsCodeCountdown"));
+        QQuickItem* field = fieldOf(page, QStringLiteral("settingsEmailCodeField"));
+        QQuickItem* confirm = named(page, QStringLiteral("settingsConfirmCodeButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(countdown->property("text").toString(),
+                                  QStringLiteral("Codigo expirado"), 30000);
+        QVERIFY(!field->isEnabled());
+        QVERIFY(!confirm->isEnabled());
+        QVERIFY(shown(named(page, QStringLiteral("settingsCodeExpiredHint"))));
+        QVERIFY(named(page, QStringLiteral("settingsSendCodeButton"))->isEnabled());
+        QCOMPARE(named(page, QStringLiteral("settingsSendCodeButton"))->property("text").toString(),
+                 QStringLiteral("Reenviar codigo"));
+        saveShot(QStringLiteral("code-expired"));
     }
 
     // Another profile's card: the whole stack becomes a new home screen for it, and the

@@ -18,6 +18,13 @@ Rectangle {
     radius: width / 2
     color: Qt.rgba(1, 1, 1, 0.08)
 
+    Rectangle {
+        id: mask
+        anchors.fill: picture
+        radius: width / 2
+        visible: false
+    }
+    // Drawn through its own layer so that the mask can cut it round.
     CachedPosterImage {
         id: picture
         objectName: "settingsAvatarImage"
@@ -26,19 +33,11 @@ Rectangle {
         url: root.url
         bucket: "profiles"
         placeholderIcon: root.icon
-        visible: false
-    }
-    Rectangle {
-        id: mask
-        anchors.fill: picture
-        radius: width / 2
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: picture
-        visible: picture.phase === "ready"
-        source: picture
-        maskSource: mask
+        opacity: phase === "ready" ? 1 : 0
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: mask
+        }
     }
     AppIcon {
         objectName: "settingsAvatarIcon"

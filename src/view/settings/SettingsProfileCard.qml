@@ -36,10 +36,10 @@ Rectangle {
     SettingsAvatarCircle {
         id: avatar
         objectName: "settingsProfileAvatar"
-        x: 14
+        x: 12
         anchors.verticalCenter: parent.verticalCenter
-        width: 50
-        height: 50
+        width: 44
+        height: 44
         url: root.profile ? root.profile.avatarUrl : ""
         icon: "person"
         failureIcon: false
@@ -47,9 +47,9 @@ Rectangle {
 
     Column {
         anchors.left: avatar.right
-        anchors.leftMargin: 12
+        anchors.leftMargin: 10
         anchors.right: actions.left
-        anchors.rightMargin: 6
+        anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
         Text {
@@ -72,21 +72,21 @@ Rectangle {
             elide: Text.ElideRight
             color: root.current ? Theme.accent : Theme.textSecondary
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 11
         }
     }
 
     Row {
         id: actions
         anchors.right: parent.right
-        anchors.rightMargin: 10
+        anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         AppCircleIconButton {
             objectName: "settingsEditProfileButton"
             anchors.verticalCenter: parent.verticalCenter
-            width: 32
-            height: 32
+            width: 28
+            height: 28
             label: "Editar perfil"
             iconName: "edit"
             actionable: !root.busy
@@ -95,20 +95,24 @@ Rectangle {
         AppCircleIconButton {
             objectName: "settingsDeleteProfileButton"
             anchors.verticalCenter: parent.verticalCenter
-            width: 32
-            height: 32
+            width: 28
+            height: 28
             label: "Excluir perfil"
             iconName: "delete"
             actionable: !root.busy
             onClicked: root.remove()
         }
-        AppIcon {
-            objectName: "settingsCurrentMark"
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.current
-            name: "check_circle"
-            size: 20
-            color: Theme.accent
-        }
+    }
+
+    // The current profile's mark, in the card's top corner.
+    AppIcon {
+        objectName: "settingsCurrentMark"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 6
+        visible: root.current
+        name: "check_circle"
+        size: 16
+        color: Theme.accent
     }
 }

@@ -72,6 +72,11 @@ SettingsViewState::~SettingsViewState() {
 
 // ---- inputs ----
 
+void SettingsViewState::setTimings(SettingsTimings timings) {
+    m_timings = timings;
+    m_emailCodeTimer.setInterval(m_timings.codeTick);
+}
+
 void SettingsViewState::setSession(const QVariant& session) {
     if (session.metaType() == QMetaType::fromType<AuthSessionModel>()) {
         setSession(session.value<AuthSessionModel>());

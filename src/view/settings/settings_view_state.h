@@ -96,6 +96,9 @@ public:
     explicit SettingsViewState(SettingsTimings timings, QObject* parent = nullptr);
     ~SettingsViewState() override;
 
+    // Tests shorten the countdown's second on a page QML has built.
+    void setTimings(SettingsTimings timings);
+
     // The page's session: taken once, at the first call; later calls change nothing.
     QVariant sessionValue() const { return QVariant::fromValue(m_session); }
     void setSession(const QVariant& session);
