@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSet>
 #include <QtTest>
@@ -141,11 +142,12 @@ private Q_SLOTS:
         runTask(service.sendEmailValidationCode(m_session.accessToken));
         const QString file = codes().lastOutboxFile();
         QVERIFY(QFileInfo::exists(file));
-        QCOMPARE(QFileInfo(file).permissions() & 0x0FFF,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                     QFileDevice::WriteUser);
-        QVERIFY(!(QFileInfo(QFileInfo(file).path()).permissions() &
-                  (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFileInfo(file).permissions() & QFileDevice::ReadOwner);
+        QVERIFY(!(QFileInfo(file).permissions() & others));
+        QVERIFY(!(QFileInfo(QFileInfo(file).path()).permissions() & others));
         const QString code = m_gateway->lastEmailCode();
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{6}$")).match(code).hasMatch());
         QCOMPARE(codes().pendingCode(m_session.account.id)->code, code);
@@ -280,13 +282,13 @@ private Q_SLOTS:
     // Every style and seed its own picture, at the size asked for.
     void drawnAvatars() {
         QSet<QByteArray> seen;
-        for (const QString& style : {"shapes", "personas", "adventurer", "bottts", "pixel-art",
-                                     "thumbs", "notionists", "fun-emoji"}) {
+        for (const char* style : {"shapes", "personas", "adventurer", "bottts", "pixel-art",
+                                  "thumbs", "notionists", "fun-emoji"}) {
             for (const QString& seed :
                  {QStringLiteral("ana-novo-1-0"), QStringLiteral("ana-novo-1-1"),
                   QStringLiteral("L%C3%A9a%20(2)")}) {
                 const Fetched f =
-                    fetch(m_gateway->baseUrl() + QStringLiteral("/9.x/") + style +
+                    fetch(m_gateway->baseUrl() + QStringLiteral("/9.x/") + QLatin1String(style) +
                           QStringLiteral("/png?seed=") + seed + QStringLiteral("&size=96"));
                 QCOMPARE(f.status, 200);
                 QCOMPARE(f.type, QByteArray("image/png"));
