@@ -106,6 +106,9 @@ class TestSettingsView : public QObject {
     void saveShot(const QString& name) {
         const QString dir = qEnvironmentVariable("CORVANE_SETTINGS_SHOTS");
         if (!dir.isEmpty()) {
+            // After the page's fade-in.
+            QQuickItem* top = navigator()->currentItem();
+            QTRY_VERIFY(!top || top->opacity() >= 1.0);
             m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
