@@ -184,21 +184,24 @@ private Q_SLOTS:
         QVERIFY(c);
         SettingsViewState& s = *c->state;
         QList<QPair<int, QString>> seen;
+        QList<double> progress;
         connect(&s, &SettingsViewState::countdownChanged, &s, [&] {
             if (s.emailCodeSent()) {
                 seen.append({s.emailCodeSecondsLeft(), s.emailCodeCountdownText()});
+                progress.append(s.emailCodeProgress());
             }
         });
         runTask(s.sendEmailValidationCodeAsync());
-        QCOMPARE(s.emailCodeCountdownText(), QStringLiteral("Expira em 15:00"));
-        QCOMPARE(s.emailCodeProgress(), 1.0);
-        QVERIFY(!s.emailCodeExpired());
+        // The ticks are fast: what was shown is read from the record, not the clock.
         QTRY_VERIFY_WITH_TIMEOUT(s.emailCodeExpired(), 20000);
         QVERIFY(!s.emailCodeTimerRunning());
         QCOMPARE(s.emailCodeCountdownText(), QStringLiteral("Codigo expirado"));
         QCOMPARE(s.emailCodeProgress(), 0.0);
         QVERIFY(s.emailCodeSent());
         QCOMPARE(seen.constFirst().first, 900);
+        QCOMPARE(seen.constFirst().second, QStringLiteral("Expira em 15:00"));
+        QCOMPARE(progress.constFirst(), 1.0);
+        QCOMPARE(progress.at(450), 0.5);
         QCOMPARE(seen.constLast().first, 0);
         QCOMPARE(seen.size(), 901);
         for (int i = 0; i < seen.size(); ++i) {
