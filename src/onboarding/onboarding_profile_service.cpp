@@ -1,49 +1,30 @@
 #include "onboarding/onboarding_profile_service.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/api_service.h"
 #include "service/gateway/auth_service.h"
+#include "service/gateway/profile_payloads.h"
 
 namespace corvane {
-
-namespace {
-
-void putAvatar(Json& payload, const std::optional<QString>& avatarUrl) {
-    if (avatarUrl && !avatarUrl->isEmpty()) {
-        payload["avatar_url"] = avatarUrl->toStdString();
-    }
-}
-
-}  // namespace
 
 OnboardingProfileService::OnboardingProfileService()
     : m_api(ApiService::forService(ApiService::kAuth)) {}
 
 Json OnboardingProfileService::createPayload(const QString& name,
                                              const std::optional<QString>& avatarUrl) {
-    Json payload = Json::object();
-    payload["name"] = name.toStdString();
-    putAvatar(payload, avatarUrl);
-    return payload;
+    return profile_payloads::create(name, avatarUrl);
 }
 
 Json OnboardingProfileService::updatePayload(qint64 profileId, const QString& name,
                                              const std::optional<QString>& avatarUrl) {
-    Json payload = Json::object();
-    payload["profile_id"] = profileId;
-    payload["name"] = name.toStdString();
-    putAvatar(payload, avatarUrl);
-    return payload;
+    return profile_payloads::update(profileId, name, avatarUrl);
 }
 
 Json OnboardingProfileService::deletePayload(qint64 profileId) {
-    Json payload = Json::object();
-    payload["profile_id"] = profileId;
-    return payload;
+    return profile_payloads::remove(profileId);
 }
 
 QList<ProfileModel> OnboardingProfileService::readProfiles(const Json& dados) {
@@ -56,12 +37,7 @@ QList<ProfileModel> OnboardingProfileService::readProfiles(const Json& dados) {
 }
 
 int OnboardingProfileService::readMaxProfiles(const Json& dados) {
-    const std::optional<qint64> limit = json::optInt(dados, "max_profiles");
-    if (!limit) {
-        return kDefaultMaxProfiles;
-    }
-    return static_cast<int>(std::clamp<qint64>(*limit, std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
+    return profile_payloads::readMaxProfiles(dados);
 }
 
 QCoro::Task<OnboardingProfileMutationResult> OnboardingProfileService::createProfile(

@@ -1,7 +1,7 @@
 #pragma once
 // The profile operations of a new account (create, rename, delete) on the stored session:
 // each builds the session the gateway's answer describes, stores it and hands it back.
-// The payload builders are the wire format of these operations for the whole app; only
+// The payload builders forward to the app's one wire format (profile_payloads.h); only
 // the account settings send an avatar URL.
 
 #include <QString>

@@ -17,6 +17,12 @@ QUrl& updateUrlRef() {
     return url;
 }
 
+// Empty until set: the avatars then come from the gateway's origin.
+QUrl& avatarUrlRef() {
+    static QUrl url;
+    return url;
+}
+
 AppSettings::SsdpTarget& ssdpTargetRef() {
     static AppSettings::SsdpTarget target{QHostAddress(QStringLiteral("239.255.255.250")), 1900};
     return target;
@@ -63,6 +69,14 @@ std::optional<QString> AppSettings::loadFromEnvironment() {
             return error;
         }
         setUpdateManifestUrl(url);
+    }
+    const QString avatars = qEnvironmentVariable("CORVANE_AVATAR_BASE_URL");
+    if (!avatars.isEmpty()) {
+        const QUrl url(avatars);
+        if (auto error = checkSecureUrl(url, QStringLiteral("CORVANE_AVATAR_BASE_URL"))) {
+            return error;
+        }
+        setAvatarBaseUrl(url);
     }
     const QString ssdp = qEnvironmentVariable("CORVANE_CAST_SSDP_TARGET");
     if (!ssdp.isEmpty()) {
@@ -125,6 +139,21 @@ QUrl AppSettings::updateManifestUrl() {
 }
 void AppSettings::setUpdateManifestUrl(const QUrl& url) {
     updateUrlRef() = url;
+}
+
+QString AppSettings::avatarBaseUrl() {
+    if (avatarUrlRef().isEmpty()) {
+        return gatewayOrigin();
+    }
+    QString base =
+        avatarUrlRef().toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    while (base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    return base;
+}
+void AppSettings::setAvatarBaseUrl(const QUrl& url) {
+    avatarUrlRef() = url;
 }
 
 QString AppSettings::gatewayOrigin() {

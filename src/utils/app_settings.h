@@ -15,14 +15,20 @@ public:
     static constexpr const char* kAppVersion = CORVANE_APP_VERSION;
     static constexpr const char* kUpdateChannel = "producao";
 
-    // Reads CORVANE_GATEWAY_URL, CORVANE_UPDATE_MANIFEST_URL and CORVANE_CAST_SSDP_TARGET. Returns
-    // an error text when a value is refused; the settings then keep their previous values.
+    // Reads CORVANE_GATEWAY_URL, CORVANE_UPDATE_MANIFEST_URL, CORVANE_CAST_SSDP_TARGET and
+    // CORVANE_AVATAR_BASE_URL. Returns an error text when a value is refused; the settings
+    // then keep their previous values.
     static std::optional<QString> loadFromEnvironment();
 
     static QUrl gatewayBaseUrl();
     static void setGatewayBaseUrl(const QUrl& url);
     static QUrl updateManifestUrl();
     static void setUpdateManifestUrl(const QUrl& url);
+
+    // Where profile pictures are drawn ("<base>/9.x/<style>/png?seed=..."): unset, the
+    // gateway's origin (the development gateway draws them). Same rule as the gateway URL.
+    static QString avatarBaseUrl();
+    static void setAvatarBaseUrl(const QUrl& url);
 
     // "scheme://host:port" of the gateway, without path.
     static QString gatewayOrigin();

@@ -300,7 +300,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("screen");
         QTest::newRow("settings") << "accountActionSettings"
-                                  << "SettingsView";
+                                  << "settingsView";
         QTest::newRow("trakt") << "accountActionTrakt"
                                << "traktView";
         QTest::newRow("history") << "accountActionHistory"
@@ -323,8 +323,10 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator()->depth(), 2);
         QVERIFY(navigator()->isOverlayAt(1));
         auto* page = navigator()->currentItem();
-        if (screen == QLatin1String("traktView")) {
-            // The Trakt page itself.
+        const bool built =
+            screen == QLatin1String("traktView") || screen == QLatin1String("settingsView");
+        if (built) {
+            // The page itself.
             QCOMPARE(page->objectName(), screen);
         } else {
             QCOMPARE(page->objectName(), QStringLiteral("interimOverlayPage"));
@@ -332,13 +334,13 @@ private Q_SLOTS:
                      screen);
         }
         QVERIFY(home->isVisible());
-        const char* beneath = screen == QLatin1String("traktView") ? "backdropSource" : "beneath";
+        const char* beneath = built ? "backdropSource" : "beneath";
         QCOMPARE(page->property(beneath).value<QQuickItem*>(), home);
 
         // Escape pops it.
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_COMPARE(navigator()->depth(), 1);
-        if (screen == QLatin1String("SettingsView")) {
+        if (screen == QLatin1String("settingsView")) {
             // Settings hands back its session: the home is built again for it.
             QTRY_VERIFY(oldHome.isNull());
             QCOMPARE(homeStateAtRoot()->profileLabel(), QStringLiteral("Ana"));

@@ -1,10 +1,13 @@
 #include "fake_gateway.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QTimer>
 #include <utility>
 
+#include "store/account_store.h"
 #include "store/auth_store.h"
 #include "utils/app_settings.h"
 
@@ -146,6 +149,8 @@ FakeGateway::FakeGateway(QObject* parent)
           }) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     devgw::installModules(m_gateway);
+    m_gateway.state<devgw::AccountStore>().setOutboxDir(m_outbox.path() +
+                                                        QStringLiteral("/outbox"));
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
     Q_ASSERT(m_port != 0);
     m_gateway.setPublicOrigin(baseUrl());
@@ -167,6 +172,16 @@ qint64 FakeGateway::demoProfileId(int index) {
     auto& store = m_gateway.state<devgw::AuthStore>();
     const auto profiles = store.profiles(store.demoAccountId());
     return profiles.value(index) ? profiles.value(index)->id : 0;
+}
+
+QString FakeGateway::lastEmailCode() {
+    QFile file(m_gateway.state<devgw::AccountStore>().lastOutboxFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    static const QRegularExpression code(QStringLiteral(": (\\d{6})\\n"));
+    const QRegularExpressionMatch match = code.match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 QString FakeGateway::baseUrl() const {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QTemporaryDir>
 #include <optional>
 
 #include "server/dev_gateway.h"
@@ -86,6 +87,10 @@ public:
     QString demoToken(qint64 profileId = -1);
     qint64 demoProfileId(int index = 0);
 
+    // The e-mail validation code last mailed to the gateway's outbox (its own temporary
+    // folder), read from the file; empty when none was mailed.
+    QString lastEmailCode();
+
     void setOverride(const QString& endpoint, const Override& override);
     // The next n calls only; later calls get the gateway's own answer again.
     void setOverrideOnce(const QString& endpoint, const Override& override, int times = 1);
@@ -110,6 +115,7 @@ public:
 private:
     void onRequest(const devgw::HttpRequest& request, std::shared_ptr<devgw::HttpExchange> ex);
 
+    QTemporaryDir m_outbox;
     devgw::DevGateway m_gateway;
     devgw::HttpServer m_server;
     quint16 m_port = 0;

@@ -2,7 +2,7 @@
 //   corvane-devgateway [--port N] [--media DIR] [--import-step-ms MS]
 //                      [--slow ENDPOINT:MS]... [--fail ENDPOINT]...
 //                      [--cast-fakes [--cast-ssdp-port N] [--cast-chromecast-port N]]
-//                      [--trakt-unconfigured] [--trakt-auto-authorize-ms MS]
+//                      [--trakt-unconfigured] [--trakt-auto-authorize-ms MS] [--outbox DIR]
 // CORVANE_DEVGATEWAY_UPDATE (none, optional, required, bad-hash) chooses what the update
 // manifest at "/corvane_updates/update.json" offers.
 // --slow answers an operation late and --fail answers it with a gateway error, so a
@@ -18,6 +18,7 @@
 
 #include "cast/cast_fakes.h"
 #include "server/dev_gateway.h"
+#include "store/account_store.h"
 #include "store/auth_store.h"
 #include "store/demo_catalog.h"
 #include "store/demo_starting_state.h"
@@ -85,6 +86,13 @@ int main(int argc, char** argv) {
                        "20 s: finishes or fails (default: CORVANE_DEVGATEWAY_RECOVERY)."),
         QStringLiteral("finishes|fails"));
     parser.addOption(recoveryOption);
+    QCommandLineOption outboxOption(
+        QStringLiteral("outbox"),
+        QStringLiteral("Folder where e-mail validation codes are written, one file each "
+                       "(default: CORVANE_DEVGATEWAY_OUTBOX, else %1).")
+            .arg(devgw::AccountStore::defaultOutboxDir()),
+        QStringLiteral("dir"));
+    parser.addOption(outboxOption);
     parser.process(app);
     const QString recovery = parser.isSet(recoveryOption)
                                  ? parser.value(recoveryOption)
@@ -116,6 +124,14 @@ int main(int argc, char** argv) {
         gateway.setMediaRoot(parser.value(mediaOption));
     }
     devgw::installModules(gateway);
+    {
+        QString outbox = parser.isSet(outboxOption)
+                             ? parser.value(outboxOption)
+                             : qEnvironmentVariable("CORVANE_DEVGATEWAY_OUTBOX");
+        if (!outbox.isEmpty()) {
+            gateway.state<devgw::AccountStore>().setOutboxDir(outbox);
+        }
+    }
     gateway.state<devgw::ImportStore>().setStepInterval(parser.value(importStepOption).toInt());
     if (!recovery.isEmpty()) {
         gateway.state<devgw::ImportStore>().startScriptedRecovery(recovery ==
@@ -214,6 +230,9 @@ int main(int argc, char** argv) {
         stdout,
         "Trakt: a shown code is authorised at http://127.0.0.1:%u/dev/trakt/authorize?code=CODE\n",
         port);
+    // Only the folder: the codes themselves stay in their files.
+    std::fprintf(stdout, "E-mail validation codes are written to files in %s\n",
+                 qPrintable(gateway.state<devgw::AccountStore>().outboxDir()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "view/home/home_routes.h"
 
 #include "utils/log.h"
+#include "view/settings/settings_page_opener.h"
 
 namespace corvane {
 
@@ -31,12 +32,7 @@ Navigator::Route interimOverlayRoute(const QString& screenName, const AuthSessio
 
 QCoro::Task<QVariant> openSettingsPage(Navigator& navigator, AuthSessionModel session,
                                        QJSValue sessionCallback) {
-    Navigator::Route route = interimOverlayRoute(QStringLiteral("SettingsView"), session, true);
-    if (sessionCallback.isCallable()) {
-        route.properties.insert(QStringLiteral("sessionCallback"),
-                                QVariant::fromValue(sessionCallback));
-    }
-    return pushOverlay(navigator, std::move(route));
+    return pushOverlay(navigator, settingsPageRoute(session, sessionCallback));
 }
 
 QCoro::Task<QVariant> openHistoryPage(Navigator& navigator, AuthSessionModel session) {

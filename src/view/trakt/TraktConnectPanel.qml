@@ -28,7 +28,7 @@ Column {
         }
     }
 
-    TraktActionButton {
+    AppActionButton {
         objectName: "traktStartButton"
         visible: !root.viewState.hasDeviceCode
         text: "Gerar codigo Trakt"

@@ -34,7 +34,7 @@ Column {
                 font.weight: Font.Bold
             }
         }
-        TraktActionButton {
+        AppActionButton {
             id: disconnect
             objectName: "traktDisconnectButton"
             anchors.right: parent.right

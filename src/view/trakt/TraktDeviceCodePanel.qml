@@ -92,7 +92,7 @@ Item {
         }
     }
 
-    TraktActionButton {
+    AppActionButton {
         id: confirm
         objectName: "traktConfirmButton"
         anchors.right: parent.right

@@ -12,7 +12,7 @@ TraktTilePanel {
     text: root.viewState.exportText
     textObjectName: "traktExportText"
 
-    TraktActionButton {
+    AppActionButton {
         objectName: "traktReviewButton"
         outlined: true
         text: root.viewState.reconciliationOpen ? "Revisao aberta" : "Revisar diferenca"

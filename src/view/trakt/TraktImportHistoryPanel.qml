@@ -13,7 +13,7 @@ TraktTilePanel {
     text: root.viewState.importStatusLine
     textObjectName: "traktImportStatusLine"
 
-    TraktActionButton {
+    AppActionButton {
         objectName: "traktImportButton"
         text: root.viewState.hasImportJob ? "Importar novamente" : "Importar do Trakt"
         iconName: "download_done"

@@ -61,14 +61,14 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                 }
-                TraktCircleButton {
+                AppCircleIconButton {
                     objectName: "traktPreviousPage"
                     label: "Pagina anterior"
                     iconName: "chevron_left"
                     actionable: root.viewState.previousEnabled
                     onClicked: root.viewState.previousPage()
                 }
-                TraktCircleButton {
+                AppCircleIconButton {
                     objectName: "traktNextPage"
                     label: "Proxima pagina"
                     iconName: "chevron_right"
@@ -98,7 +98,7 @@ Rectangle {
         Item {
             width: parent.width
             height: sendPage.implicitHeight
-            TraktActionButton {
+            AppActionButton {
                 id: sendPage
                 objectName: "traktSendPageButton"
                 anchors.right: parent.right

@@ -41,7 +41,7 @@ Item {
         TraktConfidenceBadge {
             high: root.row.confidenceHigh
         }
-        TraktActionButton {
+        AppActionButton {
             objectName: "traktRowSend"
             width: parent.width
             text: root.row.busy ? "" : "Enviar"
@@ -49,7 +49,7 @@ Item {
             enabled: root.row.sendEnabled
             onClicked: root.send(root.row.id)
         }
-        TraktActionButton {
+        AppActionButton {
             objectName: "traktRowIgnore"
             width: parent.width
             outlined: true

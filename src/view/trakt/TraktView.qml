@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Corvane
 
 // The Trakt page, an overlay over the page beneath: a blurred, darkened copy of it, and
@@ -50,30 +49,10 @@ FocusScope {
             close()
     }
 
-    ShaderEffectSource {
-        id: backdrop
-        anchors.fill: parent
-        sourceItem: root.backdropSource
-        visible: false
-        live: true
-    }
-    GaussianBlur {
-        anchors.fill: parent
-        visible: root.backdropSource !== null
-        source: backdrop
-        deviation: 14
-        radius: 28
-        samples: 57
-    }
-    Rectangle {
+    AppOverlayBackdrop {
         objectName: "traktBackdropDim"
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.42)
-    }
-    // Clicks on the backdrop go nowhere beneath; the window still moves by it.
-    MouseArea {
-        anchors.fill: parent
-        onPressed: WindowShell.startMove()
+        source: root.backdropSource
+        dimOpacity: 0.42
     }
 
     Rectangle {

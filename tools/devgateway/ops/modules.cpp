@@ -7,6 +7,7 @@ namespace devgw {
 void installModules(DevGateway& gateway) {
     installCoreModule(gateway);
     installAuthModule(gateway);
+    installAccountModule(gateway);
     installUiStateModule(gateway);
     installCatalogModule(gateway);
     installPlaybackModule(gateway);

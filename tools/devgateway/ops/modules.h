@@ -7,6 +7,7 @@ class DevGateway;
 
 void installCoreModule(DevGateway& gateway);     // ops_core.cpp
 void installAuthModule(DevGateway& gateway);     // ops_auth.cpp: accounts, tokens, profiles
+void installAccountModule(DevGateway& gateway);  // ops_account.cpp: account settings, avatars
 void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile player state
 void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue

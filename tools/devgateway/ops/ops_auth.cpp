@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QUrl>
 
 #include "ops/modules.h"
 #include "server/dev_gateway.h"
@@ -62,6 +63,24 @@ DevProfile* ownProfile(AuthStore& store, const Json& body, qint64 accountId) {
     }
     DevProfile* profile = store.profile(it->get<qint64>());
     return profile && profile->accountId == accountId ? profile : nullptr;
+}
+
+// The picture a create or update names: absent or empty keeps what there is (nothing for
+// a new profile); otherwise an http or https address, kept as given.
+std::optional<QString> avatarMember(const Json& body, bool* valid) {
+    *valid = true;
+    const QString value = textMember(body, "avatar_url").trimmed();
+    if (value.isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        *valid = false;
+        return std::nullopt;
+    }
+    return value;
 }
 
 // A round avatar with the profile's initial, drawn on demand.
@@ -202,8 +221,13 @@ void installAuthModule(DevGateway& gateway) {
                 return failure(
                     QStringLiteral("Limite de %1 perfis atingido.").arg(AuthStore::kMaxProfiles));
             }
+            bool avatarValid = true;
+            const std::optional<QString> avatar = avatarMember(r.body, &avatarValid);
+            if (!avatarValid) {
+                return failure(QStringLiteral("Avatar invalido."));
+            }
             store.addProfile(principal->accountId, name,
-                             QStringLiteral("/avatars/%1.png").arg(count % 6 + 1));
+                             avatar.value_or(QStringLiteral("/avatars/%1.png").arg(count % 6 + 1)));
             return success(profilesAnswer(store, principal->accountId, gateway.publicOrigin()));
         });
 
@@ -222,7 +246,15 @@ void installAuthModule(DevGateway& gateway) {
             if (name.size() < 2) {
                 return failure(QStringLiteral("Informe um nome de perfil."));
             }
+            bool avatarValid = true;
+            const std::optional<QString> avatar = avatarMember(r.body, &avatarValid);
+            if (!avatarValid) {
+                return failure(QStringLiteral("Avatar invalido."));
+            }
             profile->name = name;
+            if (avatar) {
+                profile->avatarPath = *avatar;
+            }
             return success(profilesAnswer(store, principal->accountId, gateway.publicOrigin()));
         });
 

@@ -185,8 +185,10 @@ nlohmann::ordered_json AuthStore::profileJson(const DevProfile& profile,
     j["name"] = profile.name.toStdString();
     if (profile.avatarPath.isEmpty()) {
         j["avatar_url"] = nullptr;
-    } else {
+    } else if (profile.avatarPath.startsWith(QLatin1Char('/'))) {
         j["avatar_url"] = (origin + profile.avatarPath).toStdString();
+    } else {
+        j["avatar_url"] = profile.avatarPath.toStdString();
     }
     return j;
 }

@@ -16,7 +16,7 @@ struct DevProfile {
     qint64 id = 0;
     qint64 accountId = 0;
     QString name;
-    QString avatarPath;  // relative to the gateway origin, "" for none
+    QString avatarPath;  // a path on the gateway origin, a full address, or "" for none
 };
 
 struct DevAccount {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// The Trakt page's buttons: filled (accent) or outlined, with a leading icon that turns
+// The account pages' buttons: filled (accent) or outlined, with a leading icon that turns
 // into a small spinner while the button's work runs.
 Button {
     id: control
@@ -40,7 +40,7 @@ Button {
                 color: label.color
             }
             BusyIndicator {
-                objectName: "traktButtonSpinner"
+                objectName: "actionButtonSpinner"
                 anchors.centerIn: parent
                 width: 22
                 height: 22
