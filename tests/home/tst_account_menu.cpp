@@ -1,7 +1,7 @@
 // The home screen's account menu with real pointer input: hover opening and the close
 // grace, the profile switch (one at a time, a new home for the new session, a failure
 // that changes nothing, a switch ending after a title page opened), the logout, the
-// account pages and their interim overlays, and the avatars' addresses.
+// account pages as overlays, and the avatars' addresses.
 
 #include <QFile>
 #include <QtTest>
@@ -304,9 +304,9 @@ private Q_SLOTS:
         QTest::newRow("trakt") << "accountActionTrakt"
                                << "traktView";
         QTest::newRow("history") << "accountActionHistory"
-                                 << "HistoryView";
+                                 << "historyView";
         QTest::newRow("favourites") << "accountActionFavorites"
-                                    << "FavoritesView";
+                                    << "favoritesView";
     }
     void accountPagesOpenAsOverlays() {
         QFETCH(QString, action);
@@ -323,16 +323,16 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator()->depth(), 2);
         QVERIFY(navigator()->isOverlayAt(1));
         auto* page = navigator()->currentItem();
-        if (screen == QLatin1String("traktView")) {
-            // The Trakt page itself.
+        const bool interim = page->objectName() == QLatin1String("interimOverlayPage");
+        if (!interim) {
+            // The page itself.
             QCOMPARE(page->objectName(), screen);
         } else {
-            QCOMPARE(page->objectName(), QStringLiteral("interimOverlayPage"));
             QCOMPARE(item(page, QStringLiteral("interimPageTitle"))->property("text").toString(),
                      screen);
         }
         QVERIFY(home->isVisible());
-        const char* beneath = screen == QLatin1String("traktView") ? "backdropSource" : "beneath";
+        const char* beneath = interim ? "beneath" : "backdropSource";
         QCOMPARE(page->property(beneath).value<QQuickItem*>(), home);
 
         // Escape pops it.
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QVERIFY(openMenu(home));
         click(item(panelOf(home), QStringLiteral("accountActionHistory")));
         QTRY_COMPARE(navigator()->depth(), 2);
-        auto* close = item(navigator()->currentItem(), QStringLiteral("interimOverlayClose"));
+        auto* close = item(navigator()->currentItem(), QStringLiteral("historyBackButton"));
         QTRY_VERIFY(close->isVisible());
         click(close);
         QTRY_COMPARE(navigator()->depth(), 1);

@@ -1,6 +1,8 @@
 #include "view/home/home_routes.h"
 
 #include "utils/log.h"
+#include "view/favorites/favorites_page_opener.h"
+#include "view/history/history_page_opener.h"
 
 namespace corvane {
 
@@ -40,11 +42,11 @@ QCoro::Task<QVariant> openSettingsPage(Navigator& navigator, AuthSessionModel se
 }
 
 QCoro::Task<QVariant> openHistoryPage(Navigator& navigator, AuthSessionModel session) {
-    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("HistoryView"), session));
+    return pushOverlay(navigator, historyPageRoute(session));
 }
 
 QCoro::Task<QVariant> openFavoritesPage(Navigator& navigator, AuthSessionModel session) {
-    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("FavoritesView"), session));
+    return pushOverlay(navigator, favoritesPageRoute(session));
 }
 
 std::optional<AuthSessionModel> sessionFromResult(const QVariant& result) {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Corvane
 
 // The Trakt page, an overlay over the page beneath: a blurred, darkened copy of it, and
@@ -50,46 +49,15 @@ FocusScope {
             close()
     }
 
-    ShaderEffectSource {
-        id: backdrop
-        anchors.fill: parent
-        sourceItem: root.backdropSource
-        visible: false
-        live: true
-    }
-    GaussianBlur {
-        anchors.fill: parent
-        visible: root.backdropSource !== null
-        source: backdrop
-        deviation: 14
-        radius: 28
-        samples: 57
-    }
-    Rectangle {
+    OverlayPageBackdrop {
         objectName: "traktBackdropDim"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.42)
-    }
-    // Clicks on the backdrop go nowhere beneath; the window still moves by it.
-    MouseArea {
-        anchors.fill: parent
-        onPressed: WindowShell.startMove()
+        sourceItem: root.backdropSource
     }
 
-    Rectangle {
+    OverlayPagePanel {
         id: card
         objectName: "traktCard"
-        anchors.centerIn: parent
-        width: Math.max(0, Math.min(parent.width - 56, 1120))
-        height: Math.max(0, Math.min(parent.height - 56, 760))
-        radius: 26
-        color: "#161922"
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
-
-        MouseArea {
-            anchors.fill: parent
-        }
 
         TraktHeader {
             id: header
