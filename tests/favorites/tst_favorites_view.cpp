@@ -179,9 +179,9 @@ private Q_SLOTS:
         QQuickItem* loading = item(page, QStringLiteral("favoritesLoading"));
         QTRY_VERIFY(shown(loading));
         QCOMPARE(loading->property("text").toString(), QStringLiteral("Carregando favoritos..."));
-        m_gateway->setOverride(kList, Override::error(QStringLiteral("Falha nos favoritos.")));
         m_gateway->releaseHeld();
         QTRY_VERIFY(stateOf(page)->phase() == "loaded");
+        m_gateway->setOverride(kList, Override::error(QStringLiteral("Falha nos favoritos.")));
 
         click(item(page, QStringLiteral("favoritesReloadButton")));
         QQuickItem* error = item(page, QStringLiteral("favoritesError"));
@@ -213,9 +213,11 @@ private Q_SLOTS:
     }
 
     void theErrorPanelStaysWholeInASmallWindow() {
-        m_gateway->setOverride(kList, Override::error(QStringLiteral(
-                                          "Uma mensagem longa o bastante para ocupar algumas "
-                                          "linhas no painel de erro desta pagina pequena.")));
+        QString message;
+        for (int i = 0; i < 6; ++i) {
+            message += QStringLiteral("Uma mensagem longa o bastante para ocupar varias linhas. ");
+        }
+        m_gateway->setOverride(kList, Override::error(message));
         QQuickItem* page = openPage(QSize(800, 450));
         QVERIFY(page);
         QQuickItem* error = item(page, QStringLiteral("favoritesError"));

@@ -74,7 +74,9 @@ class TestHistoryView : public HomeScreenTest {
     }
     void typeInSearch(QQuickItem* page, const QString& text) {
         click(item(page, QStringLiteral("historySearchField")));
-        QTest::keyClicks(m_window.get(), text);
+        for (const QChar c : text) {
+            QTest::keyClick(m_window.get(), c.toLatin1());
+        }
     }
     QList<LoggedRequest> historyRequests() const { return m_gateway->requests(kHistoryOp); }
 
@@ -130,9 +132,9 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(item(page, QStringLiteral("historyLoading"))));
         QCOMPARE(item(page, QStringLiteral("historyLoading"))->property("text").toString(),
                  QStringLiteral("Carregando historico..."));
-        m_gateway->setOverride(kHistoryOp, Override::error(QStringLiteral("Falha no historico.")));
         m_gateway->releaseHeld();
         QTRY_VERIFY(shown(item(page, QStringLiteral("historyList"))));
+        m_gateway->setOverride(kHistoryOp, Override::error(QStringLiteral("Falha no historico.")));
 
         QQuickItem* reload = item(page, QStringLiteral("historyReloadButton"));
         click(reload);
