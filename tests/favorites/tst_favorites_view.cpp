@@ -179,6 +179,7 @@ private Q_SLOTS:
         QQuickItem* loading = item(page, QStringLiteral("favoritesLoading"));
         QTRY_VERIFY(shown(loading));
         QCOMPARE(loading->property("text").toString(), QStringLiteral("Carregando favoritos..."));
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
         m_gateway->releaseHeld();
         QTRY_VERIFY(stateOf(page)->phase() == "loaded");
         m_gateway->setOverride(kList, Override::error(QStringLiteral("Falha nos favoritos.")));

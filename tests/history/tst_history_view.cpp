@@ -132,6 +132,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(item(page, QStringLiteral("historyLoading"))));
         QCOMPARE(item(page, QStringLiteral("historyLoading"))->property("text").toString(),
                  QStringLiteral("Carregando historico..."));
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
         m_gateway->releaseHeld();
         QTRY_VERIFY(shown(item(page, QStringLiteral("historyList"))));
         m_gateway->setOverride(kHistoryOp, Override::error(QStringLiteral("Falha no historico.")));
