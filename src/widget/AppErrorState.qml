@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Corvane
 
-// A failure with a retry: like the empty state but with the icon in red, a "Tentar
-// novamente" button under the message, and no shrinking.
+// A failure with a retry: like the empty state but with the icon in red and a "Tentar
+// novamente" button under the message. It does not shrink unless shrinkToFit is on: then,
+// like the empty state, it is scaled down as a whole so it stays whole in a small panel.
 Item {
     id: root
 
@@ -12,6 +13,7 @@ Item {
     property string message
     property string icon: "error_outline"
     property bool fillsScrollView: false
+    property bool shrinkToFit: false
 
     signal retry()
 
@@ -38,7 +40,15 @@ Item {
         id: column
         objectName: "errorStateColumn"
         anchors.centerIn: parent
-        width: Math.min(root.naturalWidth, Math.max(0, root.width - 2 * root.edgePadding))
+        width: root.shrinkToFit ? root.naturalWidth
+                                : Math.min(root.naturalWidth, Math.max(0, root.width - 2 * root.edgePadding))
+        scale: {
+            if (!root.shrinkToFit || width <= 0 || height <= 0)
+                return 1
+            const w = Math.max(0, root.width - 2 * root.edgePadding)
+            const h = Math.max(0, root.height - 2 * root.edgePadding)
+            return Math.min(1, w / width, h / height)
+        }
 
         Rectangle {
             id: tile

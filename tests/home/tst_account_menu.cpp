@@ -1,7 +1,7 @@
 // The home screen's account menu with real pointer input: hover opening and the close
 // grace, the profile switch (one at a time, a new home for the new session, a failure
 // that changes nothing, a switch ending after a title page opened), the logout, the
-// account pages and their interim overlays, and the avatars' addresses.
+// account pages as overlays, and the avatars' addresses.
 
 #include <QFile>
 #include <QtTest>
@@ -304,9 +304,9 @@ private Q_SLOTS:
         QTest::newRow("trakt") << "accountActionTrakt"
                                << "traktView";
         QTest::newRow("history") << "accountActionHistory"
-                                 << "HistoryView";
+                                 << "historyView";
         QTest::newRow("favourites") << "accountActionFavorites"
-                                    << "FavoritesView";
+                                    << "favoritesView";
     }
     void accountPagesOpenAsOverlays() {
         QFETCH(QString, action);
@@ -323,19 +323,9 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator()->depth(), 2);
         QVERIFY(navigator()->isOverlayAt(1));
         auto* page = navigator()->currentItem();
-        const bool built =
-            screen == QLatin1String("traktView") || screen == QLatin1String("settingsView");
-        if (built) {
-            // The page itself.
-            QCOMPARE(page->objectName(), screen);
-        } else {
-            QCOMPARE(page->objectName(), QStringLiteral("interimOverlayPage"));
-            QCOMPARE(item(page, QStringLiteral("interimPageTitle"))->property("text").toString(),
-                     screen);
-        }
+        QCOMPARE(page->objectName(), screen);
         QVERIFY(home->isVisible());
-        const char* beneath = built ? "backdropSource" : "beneath";
-        QCOMPARE(page->property(beneath).value<QQuickItem*>(), home);
+        QCOMPARE(page->property("backdropSource").value<QQuickItem*>(), home);
 
         // Escape pops it.
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
@@ -355,7 +345,7 @@ private Q_SLOTS:
         QVERIFY(openMenu(home));
         click(item(panelOf(home), QStringLiteral("accountActionHistory")));
         QTRY_COMPARE(navigator()->depth(), 2);
-        auto* close = item(navigator()->currentItem(), QStringLiteral("interimOverlayClose"));
+        auto* close = item(navigator()->currentItem(), QStringLiteral("historyBackButton"));
         QTRY_VERIFY(close->isVisible());
         click(close);
         QTRY_COMPARE(navigator()->depth(), 1);

@@ -95,6 +95,37 @@ private Q_SLOTS:
         QCOMPARE(button->height(), button->implicitHeight());
     }
 
+    // The option the account pages turn on: the whole panel scales down, like the empty
+    // state, and stays inside its area; where there is room nothing changes.
+    void errorStateShrinksWhenAskedTo_data() {
+        QTest::addColumn<QSizeF>("area");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("roomy") << QSizeF(800, 600) << false;
+        QTest::newRow("low") << QSizeF(744, 200) << true;
+        QTest::newRow("narrow") << QSizeF(240, 600) << true;
+    }
+    void errorStateShrinksWhenAskedTo() {
+        QFETCH(QSizeF, area);
+        QFETCH(bool, shrinks);
+        QQuickWindow window;
+        std::unique_ptr<QQuickItem> item(make("AppErrorState",
+                                              {{"title", "Nao foi possivel carregar o historico"},
+                                               {"message", "Servidor indisponivel no momento."},
+                                               {"shrinkToFit", true},
+                                               {"width", area.width()},
+                                               {"height", area.height()}},
+                                              window));
+        QVERIFY(item);
+        auto* column = qobject_cast<QQuickItem*>(findByName(item.get(), "errorStateColumn"));
+        QVERIFY(column);
+        QCOMPARE(column->scale() < 1.0, shrinks);
+        QVERIFY(column->width() <= 460);
+        QVERIFY(column->width() * column->scale() <= area.width() - 48 + 0.5);
+        QVERIFY(column->height() * column->scale() <= area.height() - 48 + 0.5);
+        auto* button = qobject_cast<QQuickItem*>(findByName(item.get(), "retryButton"));
+        QCOMPARE(button->height(), button->implicitHeight());
+    }
+
     void connectionErrorPreset() {
         QQuickWindow window;
         std::unique_ptr<QQuickItem> item(make(

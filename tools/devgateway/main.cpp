@@ -21,6 +21,7 @@
 #include "store/account_store.h"
 #include "store/auth_store.h"
 #include "store/demo_catalog.h"
+#include "store/demo_personal_lists.h"
 #include "store/demo_starting_state.h"
 #include "store/import_store.h"
 #include "store/trakt_store.h"
@@ -155,12 +156,16 @@ int main(int argc, char** argv) {
         updates.useDemoPace();
     }
     {
-        // A first run shows titles in progress for the demo account's first profile.
+        // A first run shows titles in progress, favourites and a history for the demo
+        // account's first profile, and channel favourites for its last.
         auto& store = gateway.state<devgw::AuthStore>();
         const auto profiles = store.profiles(store.demoAccountId());
         if (!profiles.isEmpty()) {
             devgw::seedDemoStartingState(gateway.state<devgw::DemoCatalog>(), store.demoAccountId(),
                                          profiles.first()->id);
+            devgw::seedDemoPersonalLists(gateway.state<devgw::DemoCatalog>(), store.demoAccountId(),
+                                         profiles.first()->id,
+                                         profiles.size() > 1 ? profiles.last()->id : 0);
         }
     }
 

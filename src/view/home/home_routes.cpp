@@ -1,13 +1,14 @@
 #include "view/home/home_routes.h"
 
 #include "utils/log.h"
+#include "view/favorites/favorites_page_opener.h"
+#include "view/history/history_page_opener.h"
 #include "view/settings/settings_page_opener.h"
 
 namespace corvane {
 
 namespace {
 
-const QString kInterimOverlayPage = QStringLiteral("InterimOverlayPage");
 const QString kHomeView = QStringLiteral("HomeView");
 const QString kSessionGateView = QStringLiteral("SessionGateView");
 
@@ -19,28 +20,17 @@ QCoro::Task<QVariant> pushOverlay(Navigator& navigator, Navigator::Route route) 
 
 }  // namespace
 
-Navigator::Route interimOverlayRoute(const QString& screenName, const AuthSessionModel& session,
-                                     bool returnsSession) {
-    Navigator::Route route;
-    route.component = kInterimOverlayPage;
-    route.kind = Navigator::RouteKind::Overlay;
-    route.properties.insert(QStringLiteral("screenName"), screenName);
-    route.properties.insert(QStringLiteral("session"), QVariant::fromValue(session));
-    route.properties.insert(QStringLiteral("returnsSession"), returnsSession);
-    return route;
-}
-
 QCoro::Task<QVariant> openSettingsPage(Navigator& navigator, AuthSessionModel session,
                                        QJSValue sessionCallback) {
     return pushOverlay(navigator, settingsPageRoute(session, sessionCallback));
 }
 
 QCoro::Task<QVariant> openHistoryPage(Navigator& navigator, AuthSessionModel session) {
-    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("HistoryView"), session));
+    return pushOverlay(navigator, historyPageRoute(session));
 }
 
 QCoro::Task<QVariant> openFavoritesPage(Navigator& navigator, AuthSessionModel session) {
-    return pushOverlay(navigator, interimOverlayRoute(QStringLiteral("FavoritesView"), session));
+    return pushOverlay(navigator, favoritesPageRoute(session));
 }
 
 std::optional<AuthSessionModel> sessionFromResult(const QVariant& result) {

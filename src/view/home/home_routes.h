@@ -17,11 +17,6 @@
 
 namespace corvane {
 
-// An overlay page that names a screen not built yet, drawn over a dimmed, blurred copy of
-// the screen beneath. returnsSession: it pops with the session it was given.
-Navigator::Route interimOverlayRoute(const QString& screenName, const AuthSessionModel& session,
-                                     bool returnsSession = false);
-
 // The account pages, pushed as overlay routes (the Trakt page has its own opener,
 // view/trakt/trakt_page_opener.h). Each task ends with what the page closed
 // with: the settings page's session, nothing for the others.

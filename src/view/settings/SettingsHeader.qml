@@ -16,7 +16,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 16
 
-        AppCircleIconButton {
+        AppCircleButton {
             objectName: "settingsBackButton"
             anchors.verticalCenter: parent.verticalCenter
             label: "Voltar"
@@ -60,7 +60,7 @@ Item {
         }
     }
 
-    AppCircleIconButton {
+    AppCircleButton {
         objectName: "settingsReloadButton"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter

@@ -82,7 +82,7 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
-        AppCircleIconButton {
+        AppCircleButton {
             objectName: "settingsEditProfileButton"
             anchors.verticalCenter: parent.verticalCenter
             width: 28
@@ -92,7 +92,7 @@ Rectangle {
             actionable: !root.busy
             onClicked: root.edit()
         }
-        AppCircleIconButton {
+        AppCircleButton {
             objectName: "settingsDeleteProfileButton"
             anchors.verticalCenter: parent.verticalCenter
             width: 28

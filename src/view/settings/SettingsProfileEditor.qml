@@ -55,7 +55,7 @@ Rectangle {
                 onAccepted: if (root.idle) root.viewState.saveProfile()
             }
 
-            AppCircleIconButton {
+            AppCircleButton {
                 id: shuffleButton
                 objectName: "settingsShuffleAvatarsButton"
                 anchors.bottom: parent.bottom
@@ -65,7 +65,7 @@ Rectangle {
                 actionable: root.idle
                 onClicked: root.viewState.shuffleProfileAvatars()
             }
-            AppCircleIconButton {
+            AppCircleButton {
                 id: cancelButton
                 objectName: "settingsCancelProfileButton"
                 anchors.bottom: parent.bottom

@@ -57,22 +57,18 @@ FocusScope {
             close()
     }
 
-    AppOverlayBackdrop {
+    OverlayPageBackdrop {
         objectName: "settingsBackdrop"
-        source: root.backdropSource
-        dimOpacity: 0.40
+        anchors.fill: parent
+        sourceItem: root.backdropSource
+        dim: 0.40
     }
 
-    Rectangle {
+    OverlayPagePanel {
         id: card
         objectName: "settingsCard"
-        anchors.centerIn: parent
-        width: Math.max(0, Math.min(parent.width - 48, 1040))
-        height: Math.max(0, Math.min(parent.height - 48, 760))
-        radius: 26
-        color: "#161922"
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        maximumWidth: 1040
+        edgeMargin: 24
 
         MouseArea {
             anchors.fill: parent

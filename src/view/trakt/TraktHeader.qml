@@ -16,7 +16,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 16
 
-        AppCircleIconButton {
+        AppCircleButton {
             objectName: "traktBackButton"
             anchors.verticalCenter: parent.verticalCenter
             label: "Voltar"
@@ -61,7 +61,7 @@ Item {
         }
     }
 
-    AppCircleIconButton {
+    AppCircleButton {
         objectName: "traktReloadButton"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter

@@ -61,14 +61,14 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                 }
-                AppCircleIconButton {
+                AppCircleButton {
                     objectName: "traktPreviousPage"
                     label: "Pagina anterior"
                     iconName: "chevron_left"
                     actionable: root.viewState.previousEnabled
                     onClicked: root.viewState.previousPage()
                 }
-                AppCircleIconButton {
+                AppCircleButton {
                     objectName: "traktNextPage"
                     label: "Proxima pagina"
                     iconName: "chevron_right"

@@ -49,26 +49,15 @@ FocusScope {
             close()
     }
 
-    AppOverlayBackdrop {
+    OverlayPageBackdrop {
         objectName: "traktBackdropDim"
-        source: root.backdropSource
-        dimOpacity: 0.42
+        anchors.fill: parent
+        sourceItem: root.backdropSource
     }
 
-    Rectangle {
+    OverlayPagePanel {
         id: card
         objectName: "traktCard"
-        anchors.centerIn: parent
-        width: Math.max(0, Math.min(parent.width - 56, 1120))
-        height: Math.max(0, Math.min(parent.height - 56, 760))
-        radius: 26
-        color: "#161922"
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
-
-        MouseArea {
-            anchors.fill: parent
-        }
 
         TraktHeader {
             id: header

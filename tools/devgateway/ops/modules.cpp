@@ -11,6 +11,7 @@ void installModules(DevGateway& gateway) {
     installUiStateModule(gateway);
     installCatalogModule(gateway);
     installPlaybackModule(gateway);
+    installHistoryModule(gateway);
     installImportModule(gateway);
     installPopularModule(gateway);
     installTraktModule(gateway);

@@ -11,6 +11,7 @@ void installAccountModule(DevGateway& gateway);  // ops_account.cpp: account set
 void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile player state
 void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
+void installHistoryModule(DevGateway& gateway);   // ops_history.cpp: the watch history
 void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs
 void installPopularModule(DevGateway& gateway);   // ops_popular.cpp: the popular shelves
 void installTraktModule(DevGateway& gateway);     // ops_trakt.cpp: Trakt link, import, review
