@@ -9,6 +9,7 @@ void installModules(DevGateway& gateway) {
     installAuthModule(gateway);
     installUiStateModule(gateway);
     installCatalogModule(gateway);
+    installPersonModule(gateway);
     installPlaybackModule(gateway);
     installImportModule(gateway);
     installPopularModule(gateway);

@@ -9,6 +9,7 @@ void installCoreModule(DevGateway& gateway);     // ops_core.cpp
 void installAuthModule(DevGateway& gateway);     // ops_auth.cpp: accounts, tokens, profiles
 void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile player state
 void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
+void installPersonModule(DevGateway& gateway);   // ops_person.cpp: person pages
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
 void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs
 void installPopularModule(DevGateway& gateway);   // ops_popular.cpp: the popular shelves
