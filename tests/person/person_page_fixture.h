@@ -97,6 +97,25 @@ struct PersonPageFixture {
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre);
     }
 
+    // Clicks target once its place in the window has stopped moving (a loaded machine
+    // may still be laying the page out) and lies inside the window.
+    bool clickWhenSettled(QQuickItem* target) {
+        QPointF last(-1, -1);
+        int still = 0;
+        const bool settled = waitUntil([&] {
+            const QPointF at =
+                target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            still = at == last ? still + 1 : 0;
+            last = at;
+            return still >= 5 && at.x() > 0 && at.y() > 0 && at.x() < window->width() &&
+                   at.y() < window->height();
+        });
+        if (settled) {
+            click(target);
+        }
+        return settled;
+    }
+
     void key(Qt::Key k) { QTest::keyClick(window.get(), k); }
 };
 

@@ -328,7 +328,7 @@ private Q_SLOTS:
         namedItem(page, "personScroll")->setProperty("contentY", 360);
         QTRY_VERIFY(card->height() > 0 &&
                     card->mapToScene(QPointF(0, card->height())).y() < f.window->height());
-        f.click(card);
+        QVERIFY(f.clickWhenSettled(card));
         QTRY_COMPARE(f.navigator()->depth(), 4);
         QQuickItem* opened = f.navigator()->currentItem();
         auto* openedState = opened->property("viewState").value<CatalogDetailViewState*>();

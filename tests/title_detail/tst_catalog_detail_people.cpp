@@ -234,10 +234,10 @@ private Q_SLOTS:
 
         // Id 0: no reaction.
         QVERIFY(!cards.at(1)->property("tappable").toBool());
-        f.click(cards.at(1));
+        QVERIFY(f.clickWhenSettled(cards.at(1)));
         QCOMPARE(f.navigator()->depth(), 2);
 
-        f.click(cards.at(0));
+        QVERIFY(f.clickWhenSettled(cards.at(0)));
         QTRY_COMPARE(f.navigator()->depth(), 3);
         QQuickItem* personPage = f.navigator()->currentItem();
         QCOMPARE(personPage->objectName(), QStringLiteral("personDetailView"));
@@ -299,9 +299,10 @@ private Q_SLOTS:
         QCOMPARE(namedItem(card, "similarTitle")->property("text").toString(), target.title);
         QCOMPARE(namedItem(card, "similarMeta")->property("text").toString(),
                  similarMetaLine(target));
-        f.click(card);
+        QVERIFY(f.clickWhenSettled(card));
         QTRY_VERIFY(f.navigator()->currentItem() != page);
-        QCOMPARE(f.navigator()->depth(), 2);
+        QVERIFY2(f.navigator()->depth() == 2,
+                 qPrintable(f.navigator()->currentItem()->objectName()));
         QTRY_VERIFY(outcome->closed);
         QVERIFY(!outcome->result.isValid());
         QTRY_VERIFY(replaced.isNull());
