@@ -509,6 +509,10 @@ private Q_SLOTS:
         QTRY_VERIFY(seasons->property("hovered").toBool());
         QVERIFY(!named(seasons, "sectionArrowRight")->property("shown").toBool());
         QQuickItem* episodeRow = named(episodes, "sectionRow");
+        // The pointer leaves the rows first: with the people and similar rows below, the
+        // scroll can bring the episode row under where the pointer was.
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 4, 4));
+        QTRY_VERIFY(!seasons->property("hovered").toBool());
         scrollInto(page, episodeRow);
         QQuickItem* right = named(episodes, "sectionArrowRight");
         QVERIFY(!right->property("shown").toBool());

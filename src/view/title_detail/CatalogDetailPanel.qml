@@ -4,7 +4,8 @@ import Corvane
 
 // The loaded title's content by type: space of 48 px plus 8 % of the window's height, the
 // hero, the spinner while the page re-fetches, then the type's sections. A series lists its
-// season and episode rows; a channel lists none; any other type is shown as a movie.
+// season and episode rows, then its people and similar titles; a movie (and any other type
+// but a channel) lists its people and similar titles; a channel lists none.
 Column {
     id: root
     objectName: "detailPanel"
@@ -50,6 +51,26 @@ Column {
                 state: root.state
             }
             EpisodeCarousel {
+                width: parent.width
+                state: root.state
+            }
+        }
+    }
+
+    Loader {
+        objectName: "peopleSections"
+        width: root.width
+        active: root.kind !== "live"
+        visible: active
+        sourceComponent: Column {
+            width: root.width
+            topPadding: 40
+            spacing: 36
+            PeopleCarousel {
+                width: parent.width
+                state: root.state
+            }
+            SimilarCarousel {
                 width: parent.width
                 state: root.state
             }

@@ -13,10 +13,12 @@
 #include "utils/guarded.h"
 #include "utils/iso_date.h"
 #include "utils/log.h"
+#include "view/person/person_page_launcher.h"
 #include "view/player/player_launcher.h"
 #include "view/title_detail/catalog_detail_helpers.h"
 #include "view/title_detail/catalog_detail_hero.h"
 #include "view/title_detail/catalog_detail_launcher.h"
+#include "view/title_detail/catalog_detail_people.h"
 #include "view/title_detail/catalog_detail_playback.h"
 #include "view/title_detail/catalog_detail_series_widgets.h"
 
@@ -285,6 +287,7 @@ void CatalogDetailViewState::updateContent() {
         m_seasonCards.clear();
     }
     m_pictures = picturesFor(*m_boundDetail, m_preferred, sources);
+    updatePeopleAndSimilar();
     m_hero = title_detail::heroValues(m_boundDetail->item, m_boundDetail->detail, m_title,
                                       m_pictures.poster, m_preferred, sources, label,
                                       m_selection->selectedMovieSourceId());
@@ -303,7 +306,42 @@ std::optional<CatalogSourceModel> CatalogDetailViewState::computePreferred() con
                                          m_selection->selectedMovieSourceId(), m_series.selected());
 }
 
+void CatalogDetailViewState::updatePeopleAndSimilar() {
+    m_people = title_detail::listedPeople(m_boundDetail->contributors);
+    m_peopleCards.clear();
+    for (const ContentContributorModel& person : m_people) {
+        m_peopleCards.append(title_detail::personCardValues(person));
+    }
+    const auto& payload = m_controller->payload();
+    m_similar = payload ? payload->similar : QList<CatalogItemModel>();
+    m_similarCards.clear();
+    for (const CatalogItemModel& item : m_similar) {
+        m_similarCards.append(title_detail::similarCardValues(item));
+    }
+}
+
 // ---- ways out
+
+void CatalogDetailViewState::openPerson(int index) {
+    if (index < 0 || index >= m_people.size() || !m_navigator ||
+        m_navigator->currentItem() != m_view) {
+        return;
+    }
+    const ContentContributorModel& person = m_people.at(index);
+    if (!title_detail::opensPersonPage(person)) {
+        return;
+    }
+    openPersonPage(*m_navigator, m_session, *person.entityTmdbId, person.name, person.profileUrl);
+}
+
+void CatalogDetailViewState::openSimilar(int index) {
+    if (index < 0 || index >= m_similar.size() || !m_navigator ||
+        m_navigator->currentItem() != m_view || m_closeRequested) {
+        return;
+    }
+    m_navigator->replace(QString::fromLatin1(kCatalogDetailViewComponent),
+                         catalogDetailRouteProperties(m_session, m_similar.at(index)));
+}
 
 bool CatalogDetailViewState::handleEscape() {
     if (!m_loaded) {

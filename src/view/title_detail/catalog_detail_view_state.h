@@ -23,6 +23,7 @@
 #include "model/catalog_detail_model.h"
 #include "model/catalog_item_model.h"
 #include "model/catalog_source_model.h"
+#include "model/content_contributor_model.h"
 #include "model/playback_progress_model.h"
 #include "view/shell/navigator.h"
 #include "view/title_detail/catalog_detail_playback.h"
@@ -77,6 +78,9 @@ class CatalogDetailViewState : public QObject {
     Q_PROPERTY(QVariantMap hero READ hero NOTIFY changed)
     Q_PROPERTY(QVariantList seasonCards READ seasonCards NOTIFY changed)
     Q_PROPERTY(QVariantList episodeCards READ episodeCards NOTIFY changed)
+    // The people row (at most 24 cards) and the similar row; each empty while it has none.
+    Q_PROPERTY(QVariantList peopleCards READ peopleCards NOTIFY changed)
+    Q_PROPERTY(QVariantList similarCards READ similarCards NOTIFY changed)
     // The poster's own flags and the cards' busy ones: one change at a time each.
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(bool posterWatchedBusy READ posterWatchedBusy NOTIFY changed)
@@ -127,6 +131,10 @@ public:
     const QVariantMap& hero() const { return m_hero; }
     const QVariantList& seasonCards() const { return m_seasonCards; }
     const QVariantList& episodeCards() const { return m_episodeCards; }
+    const QVariantList& peopleCards() const { return m_peopleCards; }
+    const QVariantList& similarCards() const { return m_similarCards; }
+    const QList<ContentContributorModel>& people() const { return m_people; }
+    const QList<CatalogItemModel>& similar() const { return m_similar; }
     bool playing() const { return m_playing; }
     bool posterWatchedBusy() const { return m_posterWatchedBusy; }
     QVariantList busySeasons() const;
@@ -172,6 +180,11 @@ public:
     Q_INVOKABLE void selectMovieSource(const QVariant& source);
     Q_INVOKABLE void selectSeriesSource(const QVariant& source, bool scroll = true);
     Q_INVOKABLE void scrollEpisodesToSeason(int season);
+    // A person card: the person page above this page (only for a TMDB id of 1 or more);
+    // nobody waits for it.
+    Q_INVOKABLE void openPerson(int index);
+    // A similar card: its title page takes this page's place, which closes with no result.
+    Q_INVOKABLE void openSimilar(int index);
 
     // The hero's poster and play button, the season and episode cards: each does nothing
     // while its own change runs, and shows no message when it fails.
@@ -213,6 +226,7 @@ private:
     void rebuild();
     void bindIfNew(const CatalogDetailModel& detail);
     void updateContent();
+    void updatePeopleAndSimilar();
     std::optional<CatalogSourceModel> computePreferred() const;
     QList<CatalogSourceModel> selectedEpisodes() const;
     void scheduleInitialSeriesPosition();
@@ -255,6 +269,10 @@ private:
     QVariantMap m_hero;
     QVariantList m_seasonCards;
     QVariantList m_episodeCards;
+    QList<ContentContributorModel> m_people;
+    QList<CatalogItemModel> m_similar;
+    QVariantList m_peopleCards;
+    QVariantList m_similarCards;
     bool m_playing = false;
     bool m_posterWatchedBusy = false;
     QSet<qint64> m_busySeasons;

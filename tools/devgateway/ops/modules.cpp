@@ -10,6 +10,7 @@ void installModules(DevGateway& gateway) {
     installAccountModule(gateway);
     installUiStateModule(gateway);
     installCatalogModule(gateway);
+    installPersonModule(gateway);
     installPlaybackModule(gateway);
     installHistoryModule(gateway);
     installImportModule(gateway);

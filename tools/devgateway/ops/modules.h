@@ -10,6 +10,7 @@ void installAuthModule(DevGateway& gateway);     // ops_auth.cpp: accounts, toke
 void installAccountModule(DevGateway& gateway);  // ops_account.cpp: account settings, avatars
 void installUiStateModule(DevGateway& gateway);  // ops_uistate.cpp: per-profile player state
 void installCatalogModule(DevGateway& gateway);  // ops_catalog.cpp: catalogue, trending, favourites
+void installPersonModule(DevGateway& gateway);   // ops_person.cpp: person pages
 void installPlaybackModule(DevGateway& gateway);  // ops_playback.cpp: progress, watched, continue
 void installHistoryModule(DevGateway& gateway);   // ops_history.cpp: the watch history
 void installImportModule(DevGateway& gateway);    // ops_import.cpp: M3U import jobs

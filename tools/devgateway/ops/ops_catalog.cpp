@@ -152,7 +152,8 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
     QString director;
     QStringList cast;
     for (const DemoCredit& credit : enriching ? QList<DemoCredit>() : item.credits) {
-        if (credit.role == QLatin1String("crew") && director.isEmpty()) {
+        if ((credit.role == QLatin1String("director") || credit.role == QLatin1String("creator")) &&
+            director.isEmpty()) {
             director = catalog.people().value(credit.person);
         } else if (credit.role == QLatin1String("cast")) {
             cast.append(catalog.people().value(credit.person));
@@ -190,7 +191,9 @@ Json detailJson(DemoCatalog& catalog, const DemoItem& item, const DemoProfileSta
     for (const DemoCredit& credit : enriching ? QList<DemoCredit>() : item.credits) {
         Json c = Json::object();
         c["entity_type"] = "person";
-        c["entity_tmdb_id"] = 100000 + credit.person;
+        c["entity_tmdb_id"] = credit.withoutTmdbId
+                                  ? Json(nullptr)
+                                  : Json(DemoCatalog::kPersonTmdbIdBase + credit.person);
         c["name"] = s(catalog.people().value(credit.person));
         c["role"] = s(credit.role);
         c["job"] = credit.job.isEmpty() ? Json(nullptr) : Json(s(credit.job));
@@ -249,6 +252,10 @@ Json similarJson(const DemoCatalog& catalog, const DemoItem& item, const DemoPro
                  qint64 limit) {
     QList<const DemoItem*> pool;
     for (const DemoItem& other : catalog.items()) {
+        // One title has nothing similar, so its page shows the row's placeholders.
+        if (item.id == DemoCatalog::kNoPeopleMovieId) {
+            break;
+        }
         if (other.id != item.id && other.type == item.type) {
             pool.append(&other);
         }

@@ -136,12 +136,21 @@ void DemoCatalog::addMovie(int index) {
                         "sombra de %2.")
                         .arg(item.year)
                         .arg(title);
-    item.credits.append({static_cast<int>(seed % m_people.size()), QStringLiteral("crew"),
-                         QStringLiteral("Director"), QString()});
-    for (int c = 0; c < 5; ++c) {
-        item.credits.append({static_cast<int>(mix(seed + c) % m_people.size()),
-                             QStringLiteral("cast"), QString(),
-                             QLatin1String(kCharacters[(seed + c) % count(kCharacters)])});
+    if (item.id != kNoPeopleMovieId) {
+        item.credits.append({static_cast<int>(seed % m_people.size()), QStringLiteral("director"),
+                             QString(), QString()});
+        for (int c = 0; c < 5; ++c) {
+            item.credits.append({static_cast<int>(mix(seed + c) % m_people.size()),
+                                 QStringLiteral("cast"), QString(),
+                                 QLatin1String(kCharacters[(seed + c) % count(kCharacters)])});
+        }
+        // Every third movie names its writer (a role the title page does not list), and
+        // now and then a cast member has no TMDB id.
+        if (index % 3 == 1) {
+            item.credits.append({static_cast<int>(mix(seed + 11) % m_people.size()),
+                                 QStringLiteral("writer"), QStringLiteral("Roteiro"), QString()});
+        }
+        item.credits[3].withoutTmdbId = index % 9 == 4;
     }
     m_itemIndex.insert(item.id, m_items.size());
     m_items.append(item);
@@ -188,8 +197,7 @@ void DemoCatalog::addSeries(int index) {
     for (int c = 0; c < 6; ++c) {
         item.credits.append(
             {static_cast<int>(mix(seed + 31 * c) % m_people.size()),
-             c == 0 ? QStringLiteral("crew") : QStringLiteral("cast"),
-             c == 0 ? QStringLiteral("Creator") : QString(),
+             c == 0 ? QStringLiteral("creator") : QStringLiteral("cast"), QString(),
              c == 0 ? QString() : QLatin1String(kCharacters[(seed + c) % count(kCharacters)])});
     }
     m_itemIndex.insert(item.id, m_items.size());

@@ -18,9 +18,11 @@ using Json = nlohmann::ordered_json;
 
 struct DemoCredit {
     int person = 0;  // index into DemoCatalog::people()
-    QString role;    // "cast" or "crew"
-    QString job;     // "Director" for crew
+    QString role;    // "cast", "director", "creator" or "writer"
+    QString job;     // "Roteiro" for a writer
     QString character;
+    // Sent without a TMDB person id, as a gateway does for a name it could not match.
+    bool withoutTmdbId = false;
 };
 
 struct DemoSource {
@@ -114,6 +116,9 @@ public:
     static constexpr qint64 kSeasonsPendingSeriesId = kMovies + 8;
     static constexpr qint64 kThreeQualitiesChannelId = kMovies + kSeries + 1;
     static constexpr int kEnrichmentFetches = 2;
+    // A movie with neither people nor similar titles, and the TMDB id of person index 0.
+    static constexpr qint64 kNoPeopleMovieId = kMovies - 1;
+    static constexpr qint64 kPersonTmdbIdBase = 100000;
     static constexpr int kEnrichmentRetrySeconds = 5;
 
     // Builds the base catalogue, grown by CORVANE_DEVGATEWAY_EXTRA_MOVIES when set.
