@@ -37,23 +37,6 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
     return text;
 }
 
-// Ends with the first of: connected, a socket error, the time limit.
-class ProbeWaiter : public QObject {
-    Q_OBJECT
-public:
-    bool settled = false;
-    bool connected = false;
-    void settle(bool ok) {
-        if (!settled) {
-            settled = true;
-            connected = ok;
-            emit done();
-        }
-    }
-Q_SIGNALS:
-    void done();
-};
-
 }  // namespace
 
 std::optional<QString> readXmlTag(const QString& xml, const QString& tag) {
@@ -395,5 +378,3 @@ QCoro::Task<CastMetadata> WindowsChromecastDiscoveryProvider::fetchEurekaInfo(QU
 }
 
 }  // namespace corvane::cast
-
-#include "windows_chromecast_discovery_provider.moc"

@@ -26,6 +26,23 @@
 
 namespace corvane::cast {
 
+// Ends with the first of: connected, a socket error, the time limit (the CASTV2 probe).
+class ProbeWaiter : public QObject {
+    Q_OBJECT
+public:
+    bool settled = false;
+    bool connected = false;
+    void settle(bool ok) {
+        if (!settled) {
+            settled = true;
+            connected = ok;
+            emit done();
+        }
+    }
+Q_SIGNALS:
+    void done();
+};
+
 struct ChromecastDescription {
     std::optional<QString> friendlyName;
     std::optional<QString> manufacturer;

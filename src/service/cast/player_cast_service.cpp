@@ -27,22 +27,6 @@ public:
     using CastError::CastError;
 };
 
-// Collects one scan: the current list until the stream ends or the limit runs out.
-class ScanCollector : public QObject {
-    Q_OBJECT
-public:
-    QList<CastDeviceModel> devices;
-    bool settled = false;
-    void settle() {
-        if (!settled) {
-            settled = true;
-            emit done();
-        }
-    }
-Q_SIGNALS:
-    void done();
-};
-
 QList<CastDeviceModel> mapAndSort(const QList<CastReceiverDevice>& list) {
     QList<CastDeviceModel> devices;
     for (const auto& device : list) {
@@ -388,5 +372,3 @@ void PlayerCastService::dispose() {
 }
 
 }  // namespace corvane
-
-#include "player_cast_service.moc"

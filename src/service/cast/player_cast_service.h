@@ -63,6 +63,22 @@ struct PlayerCastConfig {
     static PlayerCastConfig fromSettings();
 };
 
+// Collects one scan: the current list until the stream ends or the limit runs out.
+class ScanCollector : public QObject {
+    Q_OBJECT
+public:
+    QList<CastDeviceModel> devices;
+    bool settled = false;
+    void settle() {
+        if (!settled) {
+            settled = true;
+            emit done();
+        }
+    }
+Q_SIGNALS:
+    void done();
+};
+
 // The active session's states as CastSessionStatus, until the session is gone.
 class CastSessionStatusStream : public QObject {
     Q_OBJECT
