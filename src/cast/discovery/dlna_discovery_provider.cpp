@@ -72,11 +72,7 @@ void DlnaDiscoveryProvider::stopDiscovery() {
     if (!m_socket) {
         return;
     }
-    QUdpSocket* socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->close();
-    socket->deleteLater();
+    closeSearchSocket(m_socket, this);
     emit finished();
 }
 

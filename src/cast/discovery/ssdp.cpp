@@ -1,5 +1,7 @@
 #include "cast/discovery/ssdp.h"
 
+#include <QUdpSocket>
+
 #include <QRegularExpression>
 
 #include "utils/app_settings.h"
@@ -62,6 +64,14 @@ void assertSearchTargetAllowed(const QHostAddress& target) {
         qFatal("SSDP search to %s refused: CORVANE_TEST_LOOPBACK_ONLY allows loopback only",
                qPrintable(target.toString()));
     }
+}
+
+void closeSearchSocket(QUdpSocket*& socket, QObject* owner) {
+    QUdpSocket* closing = socket;
+    socket = nullptr;
+    closing->disconnect(owner);
+    closing->close();
+    closing->deleteLater();
 }
 
 }  // namespace corvane::cast

@@ -16,6 +16,9 @@
 #include "cast/cast_network.h"
 #include "cast/cast_receiver.h"
 
+class QUdpSocket;
+class QObject;
+
 namespace corvane::cast {
 
 // "M-SEARCH * HTTP/1.1" with HOST, MAN "ssdp:discover", MX 3 and ST, CR LF after every
@@ -55,5 +58,9 @@ struct SsdpConfig {
 // With CORVANE_TEST_LOOPBACK_ONLY=1 (every test run), a search to any other address
 // stops the process.
 void assertSearchTargetAllowed(const QHostAddress& target);
+
+// Ends a search: the socket stops reporting to its owner, closes, and goes through the
+// event loop (a datagram handler may be running on it); the pointer is cleared.
+void closeSearchSocket(QUdpSocket*& socket, QObject* owner);
 
 }  // namespace corvane::cast

@@ -188,11 +188,7 @@ void WindowsChromecastDiscoveryProvider::stopDiscovery() {
     if (!m_socket) {
         return;
     }
-    QUdpSocket* socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->close();
-    socket->deleteLater();
+    closeSearchSocket(m_socket, this);
     emit finished();
 }
 

@@ -343,30 +343,20 @@ QCoro::Task<void> SettingsViewState::storeAccount(AccountModel account, quint64 
     co_await SessaoService::instance().save(next);
 }
 
-void SettingsViewState::saveIdentity() {
-    (void)saveIdentityAsync();
-}
-
-QCoro::Task<void> SettingsViewState::saveIdentityAsync() {
-    if (m_savingIdentity || m_disposed) {
-        co_return;
-    }
+// An identity or e-mail change answers with the account. It is stored even when the page
+// has gone meanwhile (it is the account's all the same); the page shows it only while open.
+QCoro::Task<void> SettingsViewState::finishAccountChange(QCoro::Task<AccountModel> change,
+                                                         bool SettingsViewState::*busy,
+                                                         QString doneText, quint64 logouts) {
     auto alive = guard(this);
-    m_savingIdentity = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const AccountSettingsService service = m_service;
-    const QString token = m_session.accessToken;
-    const quint64 logouts = AuthService::logoutCount();
     std::optional<AccountModel> account;
     std::exception_ptr failure;
     try {
-        account = co_await service.updateIdentity(token, m_login, m_ownerName, m_email);
+        account = co_await std::move(change);
     } catch (...) {
         failure = std::current_exception();
     }
     if (account && (!alive || m_disposed)) {
-        // The page has gone; the change is the account's all the same.
         co_await storeIntoCurrentSession(*account, logouts);
         co_return;
     }
@@ -384,10 +374,29 @@ QCoro::Task<void> SettingsViewState::saveIdentityAsync() {
         setFeedback(errorText(failure));
     } else {
         applyAccount(m_session);
-        setFeedback(kIdentitySaved);
+        setFeedback(doneText);
     }
-    m_savingIdentity = false;
+    this->*busy = false;
     Q_EMIT changed();
+}
+
+void SettingsViewState::saveIdentity() {
+    (void)saveIdentityAsync();
+}
+
+QCoro::Task<void> SettingsViewState::saveIdentityAsync() {
+    if (m_savingIdentity || m_disposed) {
+        co_return;
+    }
+    m_savingIdentity = true;
+    setFeedback(std::nullopt);
+    Q_EMIT changed();
+    const AccountSettingsService service = m_service;
+    const quint64 logouts = AuthService::logoutCount();
+    QCoro::Task<AccountModel> change =
+        service.updateIdentity(m_session.accessToken, m_login, m_ownerName, m_email);
+    co_await finishAccountChange(std::move(change), &SettingsViewState::m_savingIdentity,
+                                 kIdentitySaved, logouts);
 }
 
 void SettingsViewState::sendEmailValidationCode() {
@@ -454,43 +463,15 @@ QCoro::Task<void> SettingsViewState::confirmEmailValidationCodeAsync() {
     if (m_confirmingEmailCode || m_disposed) {
         co_return;
     }
-    auto alive = guard(this);
     m_confirmingEmailCode = true;
     setFeedback(std::nullopt);
     Q_EMIT changed();
     const AccountSettingsService service = m_service;
-    const QString token = m_session.accessToken;
     const quint64 logouts = AuthService::logoutCount();
-    std::optional<AccountModel> account;
-    std::exception_ptr failure;
-    try {
-        account = co_await service.confirmEmailValidationCode(token, m_emailCode);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (account && (!alive || m_disposed)) {
-        // The page has gone; the change is the account's all the same.
-        co_await storeIntoCurrentSession(*account, logouts);
-        co_return;
-    }
-    if (account) {
-        try {
-            co_await storeAccount(*account, logouts);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    if (failure) {
-        setFeedback(errorText(failure));
-    } else {
-        applyAccount(m_session);
-        setFeedback(kEmailValidated);
-    }
-    m_confirmingEmailCode = false;
-    Q_EMIT changed();
+    QCoro::Task<AccountModel> change =
+        service.confirmEmailValidationCode(m_session.accessToken, m_emailCode);
+    co_await finishAccountChange(std::move(change), &SettingsViewState::m_confirmingEmailCode,
+                                 kEmailValidated, logouts);
 }
 
 // ---- password ----

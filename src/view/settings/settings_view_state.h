@@ -224,6 +224,9 @@ private:
                                                    std::optional<qint64> id);
     QCoro::Task<void> applyProfileMutation(ProfileMutationResult answer, QString successText);
     QCoro::Task<void> storeAccount(AccountModel account, quint64 logouts);
+    QCoro::Task<void> finishAccountChange(QCoro::Task<AccountModel> change,
+                                          bool SettingsViewState::*busy, QString doneText,
+                                          quint64 logouts);
     void notifySessionChanged();
     QString firstAvatarOption() const;
 
