@@ -4,12 +4,15 @@
 // player screen's state writes it; the screen's QML reads it.
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <optional>
+
+#include "service/cast/cast_device_model.h"
 
 namespace corvane {
 
@@ -38,6 +41,15 @@ class PlayerSessionController : public QObject {
     Q_PROPERTY(bool hasOsdText READ hasOsdText NOTIFY changed)
     Q_PROPERTY(QString osdText READ osdTextOrEmpty NOTIFY changed)
     Q_PROPERTY(QString osdIcon READ osdIcon NOTIFY changed)
+    // Casting: a scan under way, the receiver cast to and the ones being connected or
+    // disconnected (empty texts for none).
+    Q_PROPERTY(bool castScanning READ castScanning NOTIFY changed)
+    Q_PROPERTY(bool casting READ casting NOTIFY changed)
+    Q_PROPERTY(QString activeCastDeviceId READ activeCastDeviceId NOTIFY changed)
+    Q_PROPERTY(QString activeCastDeviceName READ activeCastDeviceName NOTIFY changed)
+    Q_PROPERTY(QString connectingCastDeviceId READ connectingCastDeviceIdOrEmpty NOTIFY changed)
+    Q_PROPERTY(
+        QString disconnectingCastDeviceId READ disconnectingCastDeviceIdOrEmpty NOTIFY changed)
 
 public:
     using Ms = std::chrono::milliseconds;
@@ -75,6 +87,21 @@ public:
     Panel panel() const { return m_panel; }
     std::optional<QString> osdText() const { return m_osdText; }
     QString osdIcon() const { return m_osdIcon; }  // a Material icon name
+    bool castScanning() const { return m_castScanning; }
+    const QList<CastDeviceModel>& castDevices() const { return m_castDevices; }
+    const std::optional<CastDeviceModel>& activeCastDevice() const { return m_activeCastDevice; }
+    const std::optional<CastPlaybackDiagnostic>& castDiagnostic() const { return m_castDiagnostic; }
+    const std::optional<QString>& connectingCastDeviceId() const {
+        return m_connectingCastDeviceId;
+    }
+    const std::optional<QString>& disconnectingCastDeviceId() const {
+        return m_disconnectingCastDeviceId;
+    }
+    int castWatchdogFailures() const { return m_castWatchdogFailures; }
+    // The receiver is the one cast to (receivers are compared by id).
+    bool isActiveCastDevice(const QString& id) const {
+        return m_activeCastDevice && m_activeCastDevice->id == id;
+    }
 
     // Field writes; they notify nobody until update() ends.
     void setReady(bool v) { m_ready = v; }
@@ -98,6 +125,22 @@ public:
     void setPanel(Panel v) { m_panel = v; }
     void setOsdText(std::optional<QString> v) { m_osdText = std::move(v); }
     void setOsdIcon(QString v) { m_osdIcon = std::move(v); }
+    void setCastScanning(bool v) { m_castScanning = v; }
+    void setCastDevices(QList<CastDeviceModel> v) { m_castDevices = std::move(v); }
+    void setActiveCastDevice(std::optional<CastDeviceModel> v) {
+        m_activeCastDevice = std::move(v);
+    }
+    void setCastDiagnostic(std::optional<CastPlaybackDiagnostic> v) {
+        m_castDiagnostic = std::move(v);
+    }
+    void setConnectingCastDeviceId(std::optional<QString> v) {
+        m_connectingCastDeviceId = std::move(v);
+    }
+    void setDisconnectingCastDeviceId(std::optional<QString> v) {
+        m_disconnectingCastDeviceId = std::move(v);
+    }
+    // Written without a rebuild: nothing on screen shows the count.
+    void setCastWatchdogFailures(int v) { m_castWatchdogFailures = v; }
 
     qint64 positionMs() const { return m_position.count(); }
     qint64 durationMs() const { return m_duration.count(); }
@@ -105,6 +148,19 @@ public:
     qint64 seekPreviewMs() const { return m_seekPreview.count(); }
     bool hasOsdText() const { return m_osdText.has_value(); }
     QString osdTextOrEmpty() const { return m_osdText.value_or(QString()); }
+    bool casting() const { return m_activeCastDevice.has_value(); }
+    QString activeCastDeviceId() const {
+        return m_activeCastDevice ? m_activeCastDevice->id : QString();
+    }
+    QString activeCastDeviceName() const {
+        return m_activeCastDevice ? m_activeCastDevice->name : QString();
+    }
+    QString connectingCastDeviceIdOrEmpty() const {
+        return m_connectingCastDeviceId.value_or(QString());
+    }
+    QString disconnectingCastDeviceIdOrEmpty() const {
+        return m_disconnectingCastDeviceId.value_or(QString());
+    }
 
 Q_SIGNALS:
     void changed();
@@ -131,6 +187,13 @@ private:
     Panel m_panel = Panel::None;
     std::optional<QString> m_osdText;
     QString m_osdIcon = QStringLiteral("info");
+    bool m_castScanning = false;
+    QList<CastDeviceModel> m_castDevices;
+    std::optional<CastDeviceModel> m_activeCastDevice;
+    std::optional<CastPlaybackDiagnostic> m_castDiagnostic;
+    std::optional<QString> m_connectingCastDeviceId;
+    std::optional<QString> m_disconnectingCastDeviceId;
+    int m_castWatchdogFailures = 0;
 };
 
 using PlayerPanel = PlayerSessionController::Panel;

@@ -42,6 +42,10 @@ struct PlayerViewTiming {
     std::chrono::milliseconds cursorHide{3000};
     std::chrono::milliseconds progressInterval{15000};
     std::chrono::milliseconds osd{1200};
+    // Casting: the pause before a scan, the liveness check and the remote reading.
+    std::chrono::milliseconds castScanDelay{180};
+    std::chrono::milliseconds castWatchdog{6000};
+    std::chrono::milliseconds castDiagnostic{15000};
 };
 
 // The process-wide objects a screen uses; each left empty is the app's own.
