@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <optional>
 
+#include <QCoroSignal>
 #include <QCoroTask>
 
 #include "controller/player_session_controller.h"
@@ -37,6 +40,12 @@ public:
     QList<double> speeds;
     int plays = 0;
     int pauses = 0;
+    // Every value the cast keep-awake flag was given, in order.
+    QList<bool> castKeepAwake;
+    // When set, a pause waits until releasePause(); onPause runs as each pause begins.
+    bool holdPause = false;
+    QTimer pauseGate;
+    std::function<void()> onPause;
     int fullscreenToggles = 0;
     int maximizeToggles = 0;
     int escapes = 0;
@@ -48,7 +57,12 @@ public:
 
     FakePlayerHost() {
         controller.update([](PlayerSessionController& c) { c.setReady(true); });
+        pauseGate.setSingleShot(true);
+        pauseGate.setInterval(0);
     }
+
+    void releasePause() { pauseGate.start(); }
+    bool castKeptAwake() const { return !castKeepAwake.isEmpty() && castKeepAwake.last(); }
 
     QString lastOsd() const { return osd.isEmpty() ? QString() : osd.last().first; }
     QString lastIcon() const { return osd.isEmpty() ? QString() : osd.last().second; }
@@ -104,6 +118,12 @@ public:
     }
     QCoro::Task<bool> enginePause() override {
         ++pauses;
+        if (onPause) {
+            onPause();
+        }
+        if (holdPause) {
+            co_await qCoro(&pauseGate, &QTimer::timeout);
+        }
         if (engineAccepts) {
             controller.update([](PlayerSessionController& c) { c.setPlaying(false); });
         }
@@ -130,6 +150,7 @@ public:
         }
         co_return engineAccepts;
     }
+    void setCastKeepAwake(bool active) override { castKeepAwake.append(active); }
     void toggleFullscreen() override {
         ++fullscreenToggles;
         controller.update([](PlayerSessionController& c) { c.setFullscreen(!c.fullscreen()); });

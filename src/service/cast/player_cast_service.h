@@ -25,6 +25,7 @@
 #include "cast/dlna/dlna_session.h"
 #include "service/cast/cast_device_model.h"
 #include "service/cast/player_cast_rules.h"
+#include "service/cast/player_cast_service_interface.h"
 
 namespace corvane {
 
@@ -79,18 +80,7 @@ Q_SIGNALS:
     void done();
 };
 
-// The active session's states as CastSessionStatus, until the session is gone.
-class CastSessionStatusStream : public QObject {
-    Q_OBJECT
-public:
-    explicit CastSessionStatusStream(cast::CastSession* session, QObject* parent = nullptr);
-
-Q_SIGNALS:
-    void status(corvane::CastSessionStatus status);
-    void ended();
-};
-
-class PlayerCastService : public QObject {
+class PlayerCastService : public QObject, public PlayerCastServiceInterface {
     Q_OBJECT
 public:
     explicit PlayerCastService(PlayerCastConfig config = PlayerCastConfig::fromSettings(),
@@ -98,17 +88,17 @@ public:
     ~PlayerCastService() override;
 
     // Every receiver found, sorted by name in code-unit order; never fails.
-    QCoro::Task<QList<CastDeviceModel>> discoverDevices();
+    QCoro::Task<QList<CastDeviceModel>> discoverDevices() override;
     // Fails with the layer's failure, or when a Chromecast turns the media down.
     QCoro::Task<void> startCast(CastDeviceModel device, QString streamUrl, QString title,
                                 std::optional<QString> posterUrl,
-                                std::chrono::milliseconds startPosition);
+                                std::chrono::milliseconds startPosition) override;
     // None without an active session.
-    std::unique_ptr<CastSessionStatusStream> activeSessionStatusStream() const;
-    QCoro::Task<bool> isActiveSessionAlive(CastDeviceModel device);
-    QCoro::Task<CastPlaybackDiagnostic> activePlaybackDiagnostic(CastDeviceModel device);
-    QCoro::Task<void> disconnect();
-    void dispose();
+    std::unique_ptr<CastSessionStatusStream> activeSessionStatusStream() const override;
+    QCoro::Task<bool> isActiveSessionAlive(CastDeviceModel device) override;
+    QCoro::Task<CastPlaybackDiagnostic> activePlaybackDiagnostic(CastDeviceModel device) override;
+    QCoro::Task<void> disconnect() override;
+    void dispose() override;
 
     bool isDisposed() const { return m_disposed; }
     cast::CastService* libraryService() const { return m_service.get(); }

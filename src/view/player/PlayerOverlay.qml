@@ -314,7 +314,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: "cast"
                         tooltip: "Cast"
-                        onClicked: overlay.input.togglePanelNow(PlayerSessionController.Cast)
+                        onClicked: overlay.playerState.cast.openCastPanelNow()
                     }
                     PlayerIconButton {
                         anchors.verticalCenter: parent.verticalCenter

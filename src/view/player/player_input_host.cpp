@@ -55,6 +55,10 @@ QCoro::Task<bool> PlayerViewStateHost::engineSetVolume(double volume) {
     return m_state.engineHost().callEngine([volume](MpvEngine& e) { return e.setVolume(volume); });
 }
 
+void PlayerViewStateHost::setCastKeepAwake(bool active) {
+    m_state.desktop().keepAwake().setCastActive(active);
+}
+
 void PlayerViewStateHost::toggleFullscreen() {
     m_state.toggleFullscreen();
 }

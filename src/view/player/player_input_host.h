@@ -1,5 +1,5 @@
 #pragma once
-// What the player's action sets (input, progress, next episode, ending) need of the player
+// What the player's action sets (input, progress, next episode, ending, cast) need of the player
 // screen's state. PlayerViewState provides it; tests give a scripted stand-in with its own
 // clock and engine.
 
@@ -46,6 +46,9 @@ public:
     virtual QCoro::Task<bool> engineSetSpeed(double speed) = 0;
     virtual QCoro::Task<bool> engineSetVolume(double volume) = 0;
 
+    // The screen's keep-awake hold for a receiver playing (beside local playback's).
+    virtual void setCastKeepAwake(bool active) = 0;
+
     virtual void toggleFullscreen() = 0;
     virtual void toggleMaximize() = 0;
     virtual void handleEscape() = 0;
@@ -84,6 +87,7 @@ public:
     QCoro::Task<bool> engineSeek(Ms target) override;
     QCoro::Task<bool> engineSetSpeed(double speed) override;
     QCoro::Task<bool> engineSetVolume(double volume) override;
+    void setCastKeepAwake(bool active) override;
     void toggleFullscreen() override;
     void toggleMaximize() override;
     void handleEscape() override;

@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "platform/mpv/mpv_video_item.h"
+#include "service/cast/player_cast_service.h"
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/player_ui_state_service.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
+#include "view/player/player_cast_actions.h"
 #include "view/player/player_input_actions.h"
 #include "view/player/player_input_format.h"
 #include "view/player/player_input_host.h"
@@ -70,6 +72,16 @@ PlayerViewState::PlayerViewState(PlayerViewServices services, PlayerViewTiming t
     m_actionHost = std::make_unique<PlayerViewStateHost>(*this);
     m_input = new PlayerInputActions(*m_actionHost, {}, this);
     m_progress = new PlayerProgressActions(*m_actionHost, {}, this);
+    if (services.cast) {
+        m_castService = services.cast;
+    } else {
+        m_ownCastService = std::make_unique<PlayerCastService>();
+        m_castService = m_ownCastService.get();
+    }
+    m_cast = new PlayerCastActions(
+        *m_actionHost, *m_castService,
+        PlayerCastTiming{m_timing.castScanDelay, m_timing.castWatchdog, m_timing.castDiagnostic},
+        this);
 
     m_controlsHideTimer.setSingleShot(true);
     m_controlsHideTimer.setInterval(m_timing.controlsHide);
@@ -605,6 +617,18 @@ QCoro::Task<void> PlayerViewState::close() {
             co_return;
         }
     }
+    if (const std::optional<CastDeviceModel> device = m_controller->activeCastDevice()) {
+        // The receiver's position is the one to keep; the save and the disconnect run on
+        // while the screen goes.
+        co_await m_cast->captureLatestCastPosition(*device);
+        if (!alive || !isActive()) {
+            co_return;
+        }
+        startSave();
+        (void)m_cast->disconnectCast();
+        finishClose(PlayerResult());
+        co_return;
+    }
     const std::optional<PlaybackProgressModel> progress = co_await saveProgress();
     if (!alive || !isActive()) {
         co_return;
@@ -636,6 +660,8 @@ void PlayerViewState::dispose() {
     m_disposed = true;
     Q_EMIT lifecycleChanged();
     if (!m_started) {
+        m_cast->cancelTimers();
+        m_castService->dispose();
         m_engineHost.release();
         return;
     }
@@ -647,10 +673,13 @@ void PlayerViewState::dispose() {
     m_progressTimer.stop();
     m_osdTimer.stop();
     m_input->dispose();
+    m_cast->cancelTimers();
+    m_cast->cancelStatusSubscription();
     m_engineHost.unsubscribe();
     (void)m_uiStateService->flushPending();
     startSave();  // one last save, with what the state holds now
     m_desktop.release();
+    m_castService->dispose();
     m_engineHost.release();
 }
 

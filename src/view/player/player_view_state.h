@@ -34,6 +34,9 @@ namespace corvane {
 class PlayerUiStateService;
 class PlayerInputActions;
 class PlayerProgressActions;
+class PlayerCastActions;
+class PlayerCastService;
+class PlayerCastServiceInterface;
 class PlayerViewStateHost;
 
 // Durations of the screen's timers; tests shorten them.
@@ -55,6 +58,8 @@ struct PlayerViewServices {
     PlayerTray* tray = nullptr;
     NotificationSetupState* notifications = nullptr;
     PlayerUiStateService* uiState = nullptr;
+    // Empty: the screen makes its own PlayerCastService (and disposes it).
+    PlayerCastServiceInterface* cast = nullptr;
 };
 
 class PlayerViewState : public QObject {
@@ -91,6 +96,8 @@ class PlayerViewState : public QObject {
     // The action sets: keys, wheel, drag and the controls' actions; progress and the prompts.
     Q_PROPERTY(corvane::PlayerInputActions* input READ input CONSTANT)
     Q_PROPERTY(corvane::PlayerProgressActions* progress READ progress CONSTANT)
+    // Casting: the cast panel's scan, the start on a receiver and the disconnect.
+    Q_PROPERTY(corvane::PlayerCastActions* cast READ cast CONSTANT)
 
 public:
     using Ms = std::chrono::milliseconds;
@@ -177,6 +184,8 @@ public:
     // The action sets, owned by the state.
     PlayerInputActions* input() const { return m_input; }
     PlayerProgressActions* progress() const { return m_progress; }
+    PlayerCastActions* cast() const { return m_cast; }
+    PlayerCastServiceInterface& castService() { return *m_castService; }
     PlayerUiStateService& uiStateService() { return *m_uiStateService; }
 
 Q_SIGNALS:
@@ -256,6 +265,9 @@ private:
     std::unique_ptr<PlayerViewStateHost> m_actionHost;
     PlayerInputActions* m_input = nullptr;
     PlayerProgressActions* m_progress = nullptr;
+    std::unique_ptr<PlayerCastService> m_ownCastService;
+    PlayerCastServiceInterface* m_castService = nullptr;
+    PlayerCastActions* m_cast = nullptr;
 };
 
 }  // namespace corvane
