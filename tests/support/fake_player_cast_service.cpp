@@ -1,8 +1,8 @@
 #include "fake_player_cast_service.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QtTest>
+#include <utility>
 
 #include "cast/cast_receiver.h"
 
@@ -53,7 +53,9 @@ CastPlaybackDiagnostic castReading(std::optional<qint64> positionSeconds,
 void HeldCastCall::finish() {
     QVERIFY2(!m_answered, "a call answered twice");
     m_answered = true;
-    Q_EMIT answeredNow();
+    if (m_caller) {
+        std::exchange(m_caller, {}).resume();
+    }
 }
 
 void HeldCastCall::succeed() {
@@ -88,9 +90,7 @@ HeldCastCall* FakePlayerCastService::record(Kind kind) {
 }
 
 QCoro::Task<void> FakePlayerCastService::settle(HeldCastCall* call) {
-    if (!call->answered()) {
-        co_await qCoro(call, &HeldCastCall::answeredNow);
-    }
+    co_await *call;
     if (call->failure) {
         throw cast::CastError(*call->failure);
     }

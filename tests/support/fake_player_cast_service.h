@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,12 +31,15 @@ CastPlaybackDiagnostic castReading(std::optional<qint64> positionSeconds,
                                    std::optional<qint64> durationSeconds,
                                    const QString& state = QStringLiteral("PLAYING"));
 
-class HeldCastCall : public QObject {
-    Q_OBJECT
+// One call; its caller goes on inside the answer, so a test sees the outcome as soon as the
+// answer returns.
+class HeldCastCall {
 public:
     enum class Kind { discover, start, alive, reading, disconnect };
 
     explicit HeldCastCall(Kind kind) : kind(kind) {}
+    HeldCastCall(const HeldCastCall&) = delete;
+    HeldCastCall& operator=(const HeldCastCall&) = delete;
 
     const Kind kind;
     // start, alive, reading: the receiver asked about.
@@ -59,12 +63,21 @@ public:
     CastPlaybackDiagnostic reading;
     std::optional<QString> failure;
 
-Q_SIGNALS:
-    void answeredNow();
+    // co_await call: until it is answered.
+    auto operator co_await() {
+        struct Awaiter {
+            HeldCastCall* call;
+            bool await_ready() const noexcept { return call->m_answered; }
+            void await_suspend(std::coroutine_handle<> caller) noexcept { call->m_caller = caller; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
 
 private:
     void finish();
     bool m_answered = false;
+    std::coroutine_handle<> m_caller;
 };
 
 class FakePlayerCastService : public QObject, public PlayerCastServiceInterface {
