@@ -2,8 +2,9 @@
 // The player's casting: the cast panel and its scan for receivers, a cast of the current
 // stream on a chosen receiver (local playback pauses), the following of the remote session
 // (its status, a liveness watchdog, a periodic reading that moves the timeline), one last
-// reading when the player closes, and the user's disconnect. The actions keep no state of
-// their own beyond timers and the status subscription: the cast fields are the controller's.
+// reading when the player closes, and the user's disconnect. The cast fields are the
+// controller's; the actions hold only their timers, the status subscription and counters
+// that tell a stale answer from a current one.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
