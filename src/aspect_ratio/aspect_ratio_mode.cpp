@@ -2,6 +2,15 @@
 
 namespace corvane {
 
+std::optional<PlayerAspectRatioMode> aspectRatioModeFromInt(int value) {
+    for (PlayerAspectRatioMode mode : kAspectRatioModes) {
+        if (static_cast<int>(mode) == value) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
 QString aspectRatioModeLabel(PlayerAspectRatioMode mode) {
     switch (mode) {
         case PlayerAspectRatioMode::Original:
