@@ -127,6 +127,13 @@ FocusScope {
             playerState: viewState
         }
 
+        // The side panel; nothing of it while no panel is open.
+        PlayerSidePanel {
+            objectName: "playerSidePanel"
+            anchors.fill: parent
+            playerState: viewState
+        }
+
         PlayerOsd {
             objectName: "playerOsd"
             anchors.centerIn: parent
