@@ -130,6 +130,9 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
     shell->focus();
     PlayerApp::maximizeAfterFirstFrame(window, options.firstFrameTiming);
     qCDebug(lcApp) << "window configured; running the app";
+    if (options.started) {
+        options.started(window);
+    }
     return app.exec();
 }
 

@@ -28,6 +28,9 @@ struct FirstFrameActions {
 struct StartOptions {
     MediaEngineProbe probeMediaEngine = corvane::probeMediaEngine;
     FirstFrameTiming firstFrameTiming;
+    // Runs once the window is shown, just before the event loop starts; the whole-app
+    // tests drive the app from here.
+    std::function<void(QQuickWindow*)> started;
 };
 
 class PlayerApp {

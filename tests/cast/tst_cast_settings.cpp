@@ -71,8 +71,10 @@ private Q_SLOTS:
     void providerFromTheSettingsFindsTheDevGatewaysRenderer() {
         QProcess gateway;
         gateway.setProcessChannelMode(QProcess::SeparateChannels);
+        // Free ports: the whole-app tests hold the fake Chromecasts' 8009.
         gateway.start(QStringLiteral(CORVANE_DEVGATEWAY_BINARY),
-                      {"--port", "0", "--cast-fakes", "--cast-ssdp-port", "0"});
+                      {"--port", "0", "--cast-fakes", "--cast-ssdp-port", "0",
+                       "--cast-chromecast-port", "0"});
         QVERIFY(gateway.waitForStarted());
         QByteArray out;
         static const QRegularExpression ssdpLine(QStringLiteral("SSDP on (127\\.0\\.0\\.1:\\d+)"));

@@ -263,6 +263,32 @@ private Q_SLOTS:
         QCOMPARE(caught, QStringLiteral("Receptor recusou o LOAD"));
     }
 
+    // A switch whose load fails leaves the library holding the new receiver's session:
+    // the receiver cast to before is no longer alive, and the new one is.
+    void aFailedSwitchLeavesTheOldCastDead() {
+        Bench bench;
+        bench.scripts.insert(QStringLiteral("c2"),
+                             FakeCastSession::Script{.loadError = QStringLiteral("recusado")});
+        PlayerCastService service(bench.config());
+        const CastDeviceModel first = model("c1", "Sala", CastProtocol::Chromecast);
+        const CastDeviceModel second = model("c2", "Quarto", CastProtocol::Chromecast);
+        runTask(service.startCast(first, QStringLiteral("http://h/a.mp4"), QStringLiteral("T"),
+                                  std::nullopt, 0ms));
+        QVERIFY(runTask(service.isActiveSessionAlive(first)));
+        bool failed = false;
+        try {
+            runTask(service.startCast(second, QStringLiteral("http://h/a.mp4"), QStringLiteral("T"),
+                                      std::nullopt, 0ms));
+        } catch (const CastError&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(!runTask(service.isActiveSessionAlive(first)));
+        QVERIFY(runTask(service.isActiveSessionAlive(second)));
+        runTask(service.disconnect());
+        QVERIFY(!runTask(service.isActiveSessionAlive(second)));
+    }
+
     void withoutASessionNothingIsAlive() {
         Bench bench;
         PlayerCastService service(bench.config());

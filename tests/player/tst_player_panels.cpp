@@ -860,13 +860,16 @@ private Q_SLOTS:
         QQuickItem* host = find(QStringLiteral("playerAspectRatioHost"));
         QVERIFY(host);
         QVERIFY(host->property("active").toBool());
-        // The host's panel reaches the choice through the content it is given.
-        auto* content =
-            qobject_cast<PlayerPanelContent*>(host->property("content").value<QObject*>());
-        QVERIFY(content);
+        // The hosted panel's card of that mode (cards in the modes' order).
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = find(QStringLiteral("aspectRatioCard%1").arg(mode))) != nullptr);
+        QTRY_VERIFY(card->isVisible() && card->width() > 0);
         QSignalSpy rebuilds(state.get(), &PlayerViewState::uiChanged);
-        QVERIFY(QMetaObject::invokeMethod(content, "selectAspectRatioMode", Q_ARG(int, mode)));
-        QCOMPARE(int(state->controller()->aspectRatioMode()), mode);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(card));
+        QTRY_COMPARE(int(state->controller()->aspectRatioMode()), mode);
+        auto* content = qobject_cast<PlayerPanelContent*>(
+            findByName(m_item, QStringLiteral("playerPanelContent")));
+        QVERIFY(content);
         QCOMPARE(state->videoFit(), fit);
         QVERIFY(rebuilds.size() >= 1);
         QCOMPARE(state->controller()->osdTextOrEmpty(), osd);

@@ -181,6 +181,8 @@ QCoro::Task<void> PlayerCastService::castTo(CastDeviceModel device, QString stre
     if (!alive) {
         throw CastError(QStringLiteral("Servico de cast encerrado"));
     }
+    // From here the library's one session is this receiver's, whatever the load gives.
+    m_sessionDeviceId = device.id;
     const castrules::InferredMediaType inferred = castrules::inferMediaType(streamUrl);
     qCDebug(lcCast).noquote() << QStringLiteral("CastService: source media type=") +
                                      castMediaTypeName(inferred.type) + QStringLiteral(" (") +
@@ -232,6 +234,10 @@ std::unique_ptr<CastSessionStatusStream> PlayerCastService::activeSessionStatusS
 QCoro::Task<bool> PlayerCastService::isActiveSessionAlive(CastDeviceModel device) {
     CastSession* session = m_service ? m_service->activeSession() : nullptr;
     if (!session || session->state() == CastSessionState::disconnected) {
+        co_return false;
+    }
+    // After a failed switch the session belongs to the new receiver: the old cast is gone.
+    if (m_sessionDeviceId != device.id) {
         co_return false;
     }
     if (device.capability == CastCapability::dlna) {
@@ -358,6 +364,7 @@ QCoro::Task<void> PlayerCastService::disconnect() {
     }
     windowsMp4RangeProxy().stop();
     m_service = createCastService();
+    m_sessionDeviceId.clear();
 }
 
 void PlayerCastService::dispose() {

@@ -119,6 +119,8 @@ private:
 
     PlayerCastConfig m_config;
     std::unique_ptr<cast::CastService> m_service;
+    // The receiver the library's session was last connected to.
+    QString m_sessionDeviceId;
     bool m_disposed = false;
 };
 

@@ -311,6 +311,7 @@ Item {
                         onClicked: overlay.input.togglePanelNow(PlayerSessionController.AspectRatio)
                     }
                     PlayerIconButton {
+                        objectName: "playerCastButton"
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: "cast"
                         tooltip: "Cast"

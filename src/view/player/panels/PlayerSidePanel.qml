@@ -115,7 +115,12 @@ Item {
                     objectName: "playerAspectRatioHost"
                     width: parent.width
                     active: side.panel === PlayerSessionController.AspectRatio
-                    property PlayerPanelContent content: panelContent
+                    sourceComponent: PlayerAspectRatioPanel {
+                        objectName: "playerAspectRatioPanel"
+                        mode: side.ui ? side.ui.aspectRatioMode : PlayerSessionController.Contain
+                        onSelected: (mode) => panelContent.selectAspectRatioMode(mode)
+                        onCloseRequested: panelContent.closePanel()
+                    }
                 }
             }
         }

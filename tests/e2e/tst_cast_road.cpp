@@ -1,0 +1,306 @@
+// The cast road through the whole app: sign in, play a demo movie, find the three fake
+// receivers, cast to the Chromecast (fetched through the local proxy), switch to the DLNA
+// renderer, disconnect, cast again and close: the progress is saved at the receiver's
+// position, as the gateway tells afterwards.
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QVariant>
+#include <algorithm>
+#include <optional>
+
+#include "e2e_road.h"
+#include "model/catalog_item_model.h"
+#include "model/catalog_source_model.h"
+#include "test_env.h"
+
+using namespace corvane;
+using namespace corvane::e2e;
+
+namespace {
+
+void signIn(Road& road) {
+    road.step(QStringLiteral("sign in"));
+    road.typeInto(road.waitForItem(QStringLiteral("loginField"), std::chrono::seconds(60)),
+                  QStringLiteral("demo"));
+    road.typeInto(road.waitForItem(QStringLiteral("passwordField")), QStringLiteral("demo1234"));
+    road.shot(QStringLiteral("login"));
+    road.click(road.find(QStringLiteral("loginSubmit")));
+    road.step(QStringLiteral("pick Ana"));
+    QQuickItem* ana = nullptr;
+    road.waitFor(
+        [&] {
+            ana = road.allMatching([](QQuickItem* item) {
+                          return item->objectName().startsWith(QLatin1String("profileCard")) &&
+                                 item->property("name").toString() == QLatin1String("Ana");
+                      })
+                      .value(0);
+            return ana != nullptr;
+        },
+        QStringLiteral("the profile Ana"));
+    road.click(ana);
+}
+
+CatalogItemModel itemOf(QQuickItem* card) {
+    return card->property("item").value<CatalogItemModel>();
+}
+
+// Opens the first demo movie of the home grid and plays it from its title page.
+QQuickItem* playFirstMovie(Road& road, CatalogItemModel& played) {
+    road.step(QStringLiteral("open a movie"));
+    QQuickItem* card = nullptr;
+    auto movieInView = [&] {
+        for (QQuickItem* c : road.all(QStringLiteral("catalogCard"))) {
+            if (itemOf(c).contentType == QLatin1String("movie") && road.inView(c)) {
+                card = c;
+                return true;
+            }
+        }
+        return false;
+    };
+    road.waitForItem(QStringLiteral("catalogCard"), std::chrono::seconds(60));
+    // The grid lies below the banner and the row: the page is wheeled down to it.
+    for (int notch = 0; notch < 40 && !movieInView(); ++notch) {
+        road.wheel(-120);
+        corvane::test::waitUntil(movieInView, std::chrono::milliseconds(250));
+    }
+    road.require(card != nullptr, QStringLiteral("a movie card in view"));
+    played = itemOf(card);
+    road.shot(QStringLiteral("home"));
+    road.click(card);
+    road.step(QStringLiteral("play ") + played.title);
+    QQuickItem* play = road.waitForItem(QStringLiteral("detailPlayButton"));
+    road.waitFor([&] { return play->isEnabled(); }, QStringLiteral("the play button enabled"));
+    road.click(play);
+    QQuickItem* player = road.waitForItem(QStringLiteral("playerView"));
+    QObject* state = player->property("playerState").value<QObject*>();
+    QObject* ui = player->property("ui").value<QObject*>();
+    road.require(state && ui, QStringLiteral("the player's state"));
+    road.waitFor([&] { return ui->property("playing").toBool(); },
+                 QStringLiteral("the movie playing"));
+    road.waitFor([&] { return ui->property("positionMs").toLongLong() >= 1500; },
+                 QStringLiteral("the movie past 1.5 s"));
+    road.shot(QStringLiteral("playing"));
+    return player;
+}
+
+// The player's cast receivers as the cast panel lists them, top to bottom.
+QList<QQuickItem*> deviceTiles(Road& road) {
+    QList<QQuickItem*> tiles = road.allMatching([](QQuickItem* item) {
+        return item->objectName().startsWith(QLatin1String("castDeviceTile_")) &&
+               item->height() > 0;
+    });
+    std::sort(tiles.begin(), tiles.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return tiles;
+}
+
+QQuickItem* tileNamed(Road& road, const QString& name) {
+    for (QQuickItem* tile : deviceTiles(road)) {
+        if (tile->property("name").toString() == name) {
+            return tile;
+        }
+    }
+    return nullptr;
+}
+
+// The value of the diagnostics panel's line with that label, or none while it is not shown.
+std::optional<QString> diagnostic(Road& road, const QString& label) {
+    for (QQuickItem* line : road.all(QStringLiteral("playerDiagnosticLine"))) {
+        if (line->property("label").toString() == label) {
+            return line->property("value").toString();
+        }
+    }
+    return std::nullopt;
+}
+
+void showControls(Road& road, QQuickItem* player) {
+    road.hover(player);
+    QObject* ui = player->property("ui").value<QObject*>();
+    road.waitFor([&] { return ui->property("controlsVisible").toBool(); },
+                 QStringLiteral("the player's controls"));
+}
+
+void openCastPanel(Road& road, QQuickItem* player) {
+    showControls(road, player);
+    road.click(road.waitForItem(QStringLiteral("playerCastButton")));
+    road.waitForItem(QStringLiteral("playerCastPanel"));
+}
+
+void castTo(Road& road, QObject* ui, const QString& name) {
+    road.step(QStringLiteral("cast to ") + name);
+    QQuickItem* tile = nullptr;
+    road.waitFor([&] { return (tile = tileNamed(road, name)) != nullptr; }, name);
+    road.click(tile);
+    road.waitFor(
+        [&] {
+            return ui->property("casting").toBool() &&
+                   ui->property("activeCastDeviceName").toString() == name &&
+                   ui->property("connectingCastDeviceId").toString().isEmpty();
+        },
+        name + QStringLiteral(" cast to"), std::chrono::seconds(40));
+    road.require(!ui->property("playing").toBool(),
+                 QStringLiteral("local playback paused while casting"));
+}
+
+// Waits for the diagnostics panel's first reading of the receiver: its protocol, "playing"
+// and the remote position; returns that position's text.
+QString waitForReading(Road& road, const QString& protocol) {
+    road.waitFor(
+        [&] {
+            return diagnostic(road, QStringLiteral("Protocolo")) == protocol &&
+                   diagnostic(road, QStringLiteral("Estado remoto")) == QStringLiteral("playing") &&
+                   diagnostic(road, QStringLiteral("Posicao remota")) != QStringLiteral("-");
+        },
+        QStringLiteral("a reading of the receiver by ") + protocol, std::chrono::seconds(40));
+    return *diagnostic(road, QStringLiteral("Posicao remota"));
+}
+
+void toggleDiagnostics(Road& road, QQuickItem* player) {
+    showControls(road, player);
+    road.click(road.allMatching([](QQuickItem* item) {
+                       return item->property("tooltip").toString() == QLatin1String("Diagnostico");
+                   })
+                   .value(0));
+}
+
+qint64 savedPosition(Road& road, const CatalogItemModel& item, qint64 sourceId) {
+    const Json session = road.post(QStringLiteral("player_auth_login"),
+                                   {{"login", "demo"}, {"password", "demo1234"}});
+    qint64 ana = 0;
+    for (const Json& profile : session["profiles"]) {
+        if (profile.value("name", std::string()) == "Ana") {
+            ana = profile.value("id", qint64(0));
+        }
+    }
+    road.require(ana > 0, QStringLiteral("the profile Ana at the gateway"));
+    const Json chosen =
+        road.post(QStringLiteral("player_perfil_selecionar"), {{"profile_id", ana}},
+                  QString::fromStdString(session["access_token"].get<std::string>()));
+    const QString token = QString::fromStdString(chosen["access_token"].get<std::string>());
+    const Json detail =
+        road.post(QStringLiteral("player_catalog_detalhe"), {{"item_id", item.id}}, token);
+    for (const Json& source : detail["sources"]) {
+        if (source.value("id", qint64(0)) == sourceId && source["position_seconds"].is_number()) {
+            return source["position_seconds"].get<qint64>();
+        }
+    }
+    road.require(false, QStringLiteral("a saved position for the played source"));
+    return -1;
+}
+
+// Whole seconds of an "m:ss" or "h:mm:ss" text.
+qint64 seconds(const QString& text) {
+    qint64 total = 0;
+    for (const QString& part : text.split(QLatin1Char(':'))) {
+        total = total * 60 + part.toLongLong();
+    }
+    return total;
+}
+
+void road(Road& road) {
+    signIn(road);
+    CatalogItemModel played;
+    QQuickItem* player = playFirstMovie(road, played);
+    QObject* state = player->property("playerState").value<QObject*>();
+    QObject* ui = player->property("ui").value<QObject*>();
+    const qint64 sourceId = state->property("source").value<CatalogSourceModel>().id;
+
+    road.step(QStringLiteral("scan"));
+    openCastPanel(road, player);
+    road.waitFor([&] { return ui->property("castScanning").toBool(); },
+                 QStringLiteral("the scan running"));
+    road.shot(QStringLiteral("cast-scanning"));
+    road.waitFor([&] { return !ui->property("castScanning").toBool(); },
+                 QStringLiteral("the scan's end"), std::chrono::seconds(40));
+    QStringList names;
+    for (QQuickItem* tile : deviceTiles(road)) {
+        names << tile->property("name").toString();
+    }
+    road.require(
+        names == QStringList({QStringLiteral("Chromecast Quarto"),
+                              QStringLiteral("Sala Chromecast"), QStringLiteral("Sala LG")}),
+        QStringLiteral("the receivers in name order, got: ") + names.join(", "));
+    road.shot(QStringLiteral("cast-list"));
+
+    castTo(road, ui, QStringLiteral("Sala Chromecast"));
+    road.shot(QStringLiteral("cast-active"));
+    const QByteArray proxied = "[fake-chromecast] fetched http://127.0.0.1:";
+    road.waitFor(
+        [&] {
+            const QByteArray log = road.gateway().log();
+            const qsizetype at = log.indexOf(proxied);
+            const QByteArray gatewayUrl = proxied + QByteArray::number(road.gateway().port()) + "/";
+            return at >= 0 && !log.contains(gatewayUrl) && log.indexOf("HTTP 20", at) > at;
+        },
+        QStringLiteral("the Chromecast fetching through the local proxy"));
+
+    road.step(QStringLiteral("diagnostics while casting"));
+    toggleDiagnostics(road, player);
+    road.waitForItem(QStringLiteral("playerDiagnosticsPanel"));
+    road.require(diagnostic(road, QStringLiteral("Cast")) == QStringLiteral("Sala Chromecast"),
+                 QStringLiteral("the Cast line names the receiver"));
+    const QString first = waitForReading(road, QStringLiteral("Chromecast"));
+    road.waitFor([&] { return diagnostic(road, QStringLiteral("Posicao remota")) != first; },
+                 QStringLiteral("the remote position moving"), std::chrono::seconds(40));
+    road.require(state->property("controller").value<QObject*>() == ui, QStringLiteral("ui"));
+    road.shot(QStringLiteral("cast-diagnostics"));
+
+    road.step(QStringLiteral("switch"));
+    openCastPanel(road, player);
+    castTo(road, ui, QStringLiteral("Sala LG"));
+    toggleDiagnostics(road, player);
+    road.waitForItem(QStringLiteral("playerDiagnosticsPanel"));
+    waitForReading(road, QStringLiteral("DLNA/UPnP"));
+    road.shot(QStringLiteral("cast-dlna"));
+
+    road.step(QStringLiteral("disconnect"));
+    openCastPanel(road, player);
+    QQuickItem* active = tileNamed(road, QStringLiteral("Sala LG"));
+    road.require(active != nullptr, QStringLiteral("the active tile"));
+    QQuickItem* badge =
+        road.allMatching([&](QQuickItem* item) {
+                return item->objectName() == QLatin1String("castDisconnectButton") &&
+                       active->isAncestorOf(item);
+            })
+            .value(0);
+    road.click(badge);
+    road.waitFor([&] { return !ui->property("casting").toBool(); },
+                 QStringLiteral("the cast ended"), std::chrono::seconds(30));
+    road.require(ui->property("osdText").toString() == QStringLiteral("Cast desconectado"),
+                 QStringLiteral("\"Cast desconectado\" shown"));
+
+    castTo(road, ui, QStringLiteral("Sala Chromecast"));
+    const qint64 castFrom = ui->property("positionMs").toLongLong();
+    QElapsedTimer castFor;
+    castFor.start();
+    toggleDiagnostics(road, player);
+    road.waitForItem(QStringLiteral("playerDiagnosticsPanel"));
+    const qint64 read = seconds(waitForReading(road, QStringLiteral("Chromecast")));
+    road.step(QStringLiteral("close while casting"));
+    road.key(Qt::Key_Escape);
+    road.waitFor([&] { return road.find(QStringLiteral("playerView")) == nullptr; },
+                 QStringLiteral("the player closed"));
+    const qint64 elapsed = castFor.elapsed();
+    road.step(QStringLiteral("read the saved progress back"));
+    qint64 saved = -1;
+    road.waitFor(
+        [&] {
+            saved = savedPosition(road, played, sourceId);
+            return saved >= read;
+        },
+        QStringLiteral("the progress saved at the receiver's position"));
+    road.require(saved * 1000 <= castFrom + elapsed + 3000,
+                 QStringLiteral("saved %1 s, cast from %2 ms for %3 ms")
+                     .arg(saved)
+                     .arg(castFrom)
+                     .arg(elapsed));
+    road.shot(QStringLiteral("closed"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runRoad(argc, argv, road);
+}
