@@ -88,14 +88,19 @@ public:
 
     bool connected() const { return m_connected; }
     // A paused receiver takes nothing more from the network than its socket's small
-    // buffer, as a receiver whose own buffer is full.
+    // buffer, as a receiver whose own buffer is full. The system's buffer for the socket is
+    // made small too: left to grow (to megabytes on loopback), it would have the proxy pass
+    // that much before anything backs up, which a loaded machine takes long to do.
     void pause() {
         m_paused = true;
         m_socket.setReadBufferSize(16 * 1024);
+        m_systemBuffer = m_socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
     }
     void resume() {
         m_paused = false;
         m_socket.setReadBufferSize(0);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, m_systemBuffer);
         m_buffer += m_socket.readAll();
     }
     bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
@@ -158,6 +163,7 @@ private:
     QByteArray m_buffer;
     bool m_connected = false;
     bool m_paused = false;
+    QVariant m_systemBuffer;
 };
 
 WindowsChromecastMp4RangeProxy::LocalAddressPicker loopbackPicker() {
