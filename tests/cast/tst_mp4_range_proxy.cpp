@@ -77,20 +77,30 @@ public:
                 m_buffer += m_socket.readAll();
             }
         });
-        m_connected =
-            waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; });
+        // Until connected or refused: a refused connection ends at once, not at the limit.
+        waitUntil([this] {
+            const auto state = m_socket.state();
+            return state != QAbstractSocket::HostLookupState &&
+                   state != QAbstractSocket::ConnectingState;
+        });
+        m_connected = m_socket.state() == QAbstractSocket::ConnectedState;
     }
 
     bool connected() const { return m_connected; }
     // A paused receiver takes nothing more from the network than its socket's small
-    // buffer, as a receiver whose own buffer is full.
+    // buffer, as a receiver whose own buffer is full. The system's buffer for the socket is
+    // made small too: left to grow (to megabytes on loopback), it would have the proxy pass
+    // that much before anything backs up, which a loaded machine takes long to do.
     void pause() {
         m_paused = true;
         m_socket.setReadBufferSize(16 * 1024);
+        m_systemBuffer = m_socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
     }
     void resume() {
         m_paused = false;
         m_socket.setReadBufferSize(0);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, m_systemBuffer);
         m_buffer += m_socket.readAll();
     }
     bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
@@ -153,6 +163,7 @@ private:
     QByteArray m_buffer;
     bool m_connected = false;
     bool m_paused = false;
+    QVariant m_systemBuffer;
 };
 
 WindowsChromecastMp4RangeProxy::LocalAddressPicker loopbackPicker() {
@@ -160,14 +171,16 @@ WindowsChromecastMp4RangeProxy::LocalAddressPicker loopbackPicker() {
         [](const QHostAddress&) { return std::optional<QHostAddress>(QHostAddress("127.0.0.1")); };
 }
 
-Mp4RangeProxyTimings quickTimings() {
+// Only the wait a case makes expire is short; every other one keeps its own length, so a
+// source on a loaded machine that answers late is still waited for.
+Mp4RangeProxyTimings rangeHeadExpiring() {
     Mp4RangeProxyTimings timings;
     timings.rangeOpen = std::chrono::milliseconds(800);
     timings.rangeHead = std::chrono::milliseconds(800);
-    timings.headOpen = std::chrono::milliseconds(800);
-    timings.headHead = std::chrono::milliseconds(800);
-    timings.probeOpen = std::chrono::milliseconds(800);
-    timings.probeHead = std::chrono::milliseconds(800);
+    return timings;
+}
+Mp4RangeProxyTimings requestHeadExpiring() {
+    Mp4RangeProxyTimings timings;
     timings.requestHead = std::chrono::milliseconds(800);
     return timings;
 }
@@ -193,12 +206,14 @@ class TestMp4RangeProxy : public QObject {
         return QUrl(runTask(m_proxy->registerRoute(source, receiver)));
     }
     QUrl registerUpstream() { return registerSource(m_upstream->url()); }
+    void useTimings(const Mp4RangeProxyTimings& timings) {
+        m_proxy = std::make_unique<WindowsChromecastMp4RangeProxy>(loopbackPicker(), timings);
+    }
 
 private Q_SLOTS:
     void init() {
         m_upstream = std::make_unique<FakeRangeUpstream>(kTenMillion);
-        m_proxy =
-            std::make_unique<WindowsChromecastMp4RangeProxy>(loopbackPicker(), quickTimings());
+        useTimings({});
     }
     void cleanup() {
         m_proxy.reset();
@@ -545,6 +560,7 @@ private Q_SLOTS:
     }
 
     void answersBare500WhenTheSourceStalls() {
+        useTimings(rangeHeadExpiring());
         m_upstream->mode = FakeRangeUpstream::Mode::StallHead;
         const QUrl url = registerUpstream();
         RawClient client(url);
@@ -704,6 +720,7 @@ private Q_SLOTS:
     }
 
     void closesAReceiverThatNeverEndsItsHead() {
+        useTimings(requestHeadExpiring());
         const QUrl url = registerUpstream();
         RawClient slow(url);
         slow.socket().write("GET /mp4/");

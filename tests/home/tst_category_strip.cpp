@@ -288,6 +288,66 @@ private Q_SLOTS:
         QTRY_VERIFY(qAbs(header->mapToScene(QPointF(0, 0)).y() - 70) < 0.01);
     }
 
+    // The user's own wheel over the grid ends that hold: the page follows it from where the
+    // strip is shown, and a later change of the page's height brings nothing back under the
+    // bar. A loaded machine may handle the wheel in the same turn as the listing's answer,
+    // before the next frame; the case drives that order.
+    void wheelOverTheGridEndsTheHold_data() {
+        QTest::addColumn<bool>("withTheAnswer");
+        QTest::newRow("wheel once the answer is shown") << false;
+        QTest::newRow("wheel in the turn of the answer") << true;
+    }
+    void wheelOverTheGridEndsTheHold() {
+        QFETCH(bool, withTheAnswer);
+        m_gateway->clearOverride(kTrending);
+        auto* home = openReadyHome();
+        QVERIFY(home);
+        auto* grid = item(home, QStringLiteral("catalogGrid"));
+        auto* header = item(home, QStringLiteral("categoryHeader"));
+        auto* banner = item(home, QStringLiteral("trendingBannerSlot"));
+        auto stripTop = [&] { return header->mapToScene(QPointF(0, 0)).y(); };
+        QTRY_VERIFY(stripTop() > 400);
+        grid->setProperty("contentY", grid->property("contentY").toReal() + 1500);
+        QTRY_VERIFY(stripTop() < -300);
+
+        m_gateway->setOverrideOnce(kListing, Override::heldBack());
+        stateOf(home)->searchChanged(QStringLiteral("a"));
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        QTRY_COMPARE(qRound(stripTop()), 70);
+        const QPoint overTheGrid(400, 700);
+        const QPoint down(0, -240);
+        auto* catalog = stateOf(home)->catalog();
+        bool wheeled = false;
+        if (withTheAnswer) {
+            connect(catalog, &CatalogController::changed, this, [&] {
+                if (!wheeled && !catalog->loading() && !catalog->items().isEmpty()) {
+                    wheeled = true;
+                    wheel(overTheGrid, down);
+                }
+            });
+        }
+        m_gateway->releaseHeld();
+        QTRY_VERIFY(!catalog->loading());
+        if (!withTheAnswer) {
+            QTRY_VERIFY(qAbs(stripTop() - 70) < 0.01);
+            wheel(overTheGrid, down);
+            wheeled = true;
+        }
+        QVERIFY(wheeled);
+        disconnect(catalog, &CatalogController::changed, this, nullptr);
+        QVERIFY(!home->property("filtersHeld").toBool());
+        QTRY_VERIFY(!grid->property("moving").toBool());
+        QVERIFY2(stripTop() < 70 - 200, qPrintable(QString::number(stripTop())));
+        const qreal userY = grid->property("contentY").toReal();
+
+        // A shorter window makes the banner above the strip shorter.
+        const qreal bannerBefore = banner->height();
+        m_host->setHeight(m_host->height() - 60);
+        QTRY_VERIFY(banner->height() < bannerBefore - 20);
+        QCOMPARE(grid->property("contentY").toReal(), userY);
+        QVERIFY2(stripTop() < 70 - 150, qPrintable(QString::number(stripTop())));
+    }
+
     void escapeRestoresAtOnceAndTheDropSendsNothing() {
         auto* home = openReadyHome();
         QVERIFY(home);

@@ -262,24 +262,53 @@ private Q_SLOTS:
         QTRY_VERIFY(!right->isVisible());
     }
 
+    // A vertical wheel over the row scrolls the page, a horizontal one the row; also when a
+    // loaded machine handles the wheel in the same turn as the row's answer, before the next
+    // frame has laid the new cards out.
+    void wheelOverTheRow_data() {
+        QTest::addColumn<bool>("withTheAnswer");
+        QTest::newRow("once the row is shown") << false;
+        QTest::newRow("in the turn of the row's answer") << true;
+    }
     void wheelOverTheRow() {
-        m_gateway->setOverride(kContinue, Override::success(itemsAnswer(20)));
+        QFETCH(bool, withTheAnswer);
+        Override answer = Override::success(itemsAnswer(20));
+        answer.held = withTheAnswer;
+        m_gateway->setOverride(kContinue, answer);
         auto* home = openHome();
-        QTRY_VERIFY(rowOf(home)->shown());
-        QTRY_VERIFY(settled(home));
+        QVERIFY(home);
         auto* grid = item(home, QStringLiteral("catalogGrid"));
         auto* list = listOf(home);
-        const QPoint at = centreOf(list);
-        const qreal pageY = grid->property("contentY").toReal();
-        const qreal listX = list->property("contentX").toReal();
-        // A vertical wheel scrolls the page, not the list.
-        wheel(at, QPoint(0, -120));
-        QTRY_COMPARE(grid->property("contentY").toReal(), pageY + 120);
-        QCOMPARE(list->property("contentX").toReal(), listX);
-        // A horizontal one scrolls the list.
-        const QPoint moved = centreOf(list);
-        wheel(moved, QPoint(-120, 0));
+        qreal pageY = 0;
+        qreal listX = 0;
+        bool wheeled = false;
+        auto wheelBothWays = [&] {
+            pageY = grid->property("contentY").toReal();
+            listX = list->property("contentX").toReal();
+            wheel(centreOf(list), QPoint(0, -120));
+            wheel(centreOf(list), QPoint(-120, 0));
+            wheeled = true;
+        };
+        if (withTheAnswer) {
+            QTRY_COMPARE(m_gateway->heldCount(), 1);
+            QTRY_VERIFY(!stateOf(home)->catalog()->loading());
+            // The row shows its cards as soon as they are in its list; the wheel comes then.
+            connect(rowOf(home), &ContinueWatchingSectionState::shownChanged, this, [&] {
+                if (!wheeled && rowOf(home)->shown()) {
+                    wheelBothWays();
+                }
+            });
+            m_gateway->releaseHeld();
+            QTRY_VERIFY(wheeled);
+            disconnect(rowOf(home), &ContinueWatchingSectionState::shownChanged, this, nullptr);
+        } else {
+            QTRY_VERIFY(rowOf(home)->shown());
+            QTRY_VERIFY(settled(home));
+            wheelBothWays();
+        }
         QTRY_COMPARE(list->property("contentX").toReal(), listX + 120);
+        QCOMPARE(grid->property("contentY").toReal(), pageY + 120);
+        QTRY_VERIFY(settled(home));
         QCOMPARE(grid->property("contentY").toReal(), pageY + 120);
     }
 

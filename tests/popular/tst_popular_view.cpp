@@ -109,6 +109,9 @@ private Q_SLOTS:
     void closeButtonsReturnHome() {
         QFETCH(QString, button);
         auto* grid = item(m_home, QStringLiteral("catalogGrid"));
+        // Scrolled once the cards are listed: the first cards show the page from its top.
+        auto* catalog = stateOf(m_home)->catalog();
+        QTRY_VERIFY(!catalog->loading() && !catalog->items().isEmpty());
         grid->setProperty("contentY", grid->property("contentY").toReal() + 300);
         const qreal scrolled = grid->property("contentY").toReal();
         click(item(m_home, QStringLiteral("popularButton")));

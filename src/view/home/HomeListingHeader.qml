@@ -5,7 +5,10 @@ import Corvane
 // Everything the home scroll view shows above the grid's cards: the places of the banner,
 // the continue-watching row and the category strip, the listing's title line, and, while no
 // card is listed, the skeleton, the error view or the empty view.
-Column {
+// The parts are stacked by anchors, not by a Column: a Column places its children only at
+// the next frame, and a scroll the user makes before then (the wheel on a loaded machine)
+// would start from the old places and end far from what was shown.
+Item {
     id: header
 
     property CatalogController catalog
@@ -45,8 +48,11 @@ Column {
         : catalog.hasError && itemCount === 0 ? "error"
         : itemCount === 0 ? "empty" : "grid"
 
+    implicitHeight: bodySlot.y + bodySlot.height
+
     // The trending banner; without it the first line still stays clear of the app bar.
     Item {
+        id: bannerSlot
         objectName: "trendingBannerSlot"
         width: header.width
         height: Math.max(header.barHeight, trendingBanner.height)
@@ -63,6 +69,7 @@ Column {
     }
     ContinueWatchingSection {
         id: continueWatching
+        anchors.top: bannerSlot.bottom
         width: header.width
         scrolledPast: header.viewTop > y + height
         home: header.home
@@ -75,6 +82,7 @@ Column {
     CategoryHeaderSurface {
         id: categoryHeaderSlot
         objectName: "categoryHeader"
+        anchors.top: continueWatching.bottom
         width: header.width
         opacity: header.stripPinned ? 0 : 1
         enabled: !header.stripPinned
@@ -95,7 +103,9 @@ Column {
     }
 
     Item {
+        id: titleLine
         objectName: "listingTitleLine"
+        anchors.top: categoryHeaderSlot.bottom
         width: header.width
         height: 14 + titleRow.height
         Row {
@@ -141,6 +151,7 @@ Column {
 
     Item {
         id: bodySlot
+        anchors.top: titleLine.bottom
         width: header.width
         height: header.bodyMode === "grid" ? 10
               : header.bodyMode === "skeleton" ? skeleton.implicitHeight

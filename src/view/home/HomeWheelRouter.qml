@@ -25,10 +25,20 @@ Item {
         return pixel !== 0 ? pixel : angle
     }
 
+    // A view applies new rows at its next frame; a wheel handled before then (a loaded
+    // machine handles input first) would be held to the old extent, so both views apply them
+    // now.
+    function layOut(view) {
+        if (view && typeof view.forceLayout === "function")
+            view.forceLayout()
+    }
+
     WheelHandler {
         id: wheel
         target: null
         onWheel: (event) => {
+            router.layOut(router.list)
+            router.layOut(router.page)
             const dx = router.step(event.pixelDelta.x, event.angleDelta.x)
             const dy = router.step(event.pixelDelta.y, event.angleDelta.y)
             if (Math.abs(dy) >= Math.abs(dx)) {
