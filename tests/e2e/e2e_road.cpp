@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,8 @@ void GatewayProcess::start(const QString& binary, const QString& media, const QS
 
     m_pid = ::fork();
     if (m_pid == 0) {
+        // The gateway goes with this process, also when a road crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int fd = ::open(logText.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, STDOUT_FILENO);
         ::dup2(fd, STDERR_FILENO);
@@ -244,9 +247,12 @@ void Road::shot(const QString& name) {
     m_window->grabWindow().save(path);
 }
 
-Json Road::post(const QString& endpoint, Json payload, const QString& token) {
+Json Road::post(const QString& service, const QString& endpoint, Json payload,
+                const QString& token) {
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_gateway.port())));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/corvane/api/%2.php")
+                                     .arg(m_gateway.port())
+                                     .arg(service)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token.isEmpty()) {
         request.setRawHeader("authorization", "Bearer " + token.toUtf8());

@@ -81,8 +81,9 @@ public:
     // A picture of the window as it is now, kept as <shotDir>/<name>.png.
     void shot(const QString& name);
 
-    // A POST to the gateway as the app makes it; the answer's "dados".
-    Json post(const QString& endpoint, Json payload, const QString& token = {});
+    // A POST to one of the gateway's services as the app makes it; the answer's "dados".
+    Json post(const QString& service, const QString& endpoint, Json payload,
+              const QString& token = {});
 
 private:
     QPointF centreOf(QQuickItem* item) const;

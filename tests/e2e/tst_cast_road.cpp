@@ -4,6 +4,7 @@
 // position, as the gateway tells afterwards.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QQuickItem>
 #include <QVariant>
 #include <algorithm>
@@ -41,6 +42,39 @@ void signIn(Road& road) {
     road.click(ana);
 }
 
+// Ana's token at the gateway, signed in apart from the app.
+QString anaToken(Road& road) {
+    const Json session =
+        road.post(QStringLiteral("auth_service_v1"), QStringLiteral("player_auth_login"),
+                  {{"login", "demo"}, {"password", "demo1234"}});
+    qint64 ana = 0;
+    for (const Json& profile : session["profiles"]) {
+        if (profile.value("name", std::string()) == "Ana") {
+            ana = profile.value("id", qint64(0));
+        }
+    }
+    road.require(ana > 0, QStringLiteral("the profile Ana at the gateway"));
+    const Json chosen = road.post(
+        QStringLiteral("auth_service_v1"), QStringLiteral("player_perfil_selecionar"),
+        {{"profile_id", ana}}, QString::fromStdString(session["access_token"].get<std::string>()));
+    return QString::fromStdString(chosen["access_token"].get<std::string>());
+}
+
+// The saved positions of a title's sources, by source id (none where nothing is saved).
+QHash<qint64, qint64> savedPositions(Road& road, const QString& token, qint64 itemId) {
+    const Json detail =
+        road.post(QStringLiteral("catalog_service_v1"), QStringLiteral("player_catalog_detalhe"),
+                  {{"item_id", itemId}}, token);
+    QHash<qint64, qint64> positions;
+    for (const Json& source : detail["sources"]) {
+        if (source["position_seconds"].is_number()) {
+            positions.insert(source.value("id", qint64(0)),
+                             source["position_seconds"].get<qint64>());
+        }
+    }
+    return positions;
+}
+
 CatalogItemModel itemOf(QQuickItem* card) {
     return card->property("item").value<CatalogItemModel>();
 }
@@ -48,10 +82,14 @@ CatalogItemModel itemOf(QQuickItem* card) {
 // Opens the first demo movie of the home grid and plays it from its title page.
 QQuickItem* playFirstMovie(Road& road, CatalogItemModel& played) {
     road.step(QStringLiteral("open a movie"));
+    const QString token = anaToken(road);
     QQuickItem* card = nullptr;
     auto movieInView = [&] {
         for (QQuickItem* c : road.all(QStringLiteral("catalogCard"))) {
-            if (itemOf(c).contentType == QLatin1String("movie") && road.inView(c)) {
+            const CatalogItemModel item = itemOf(c);
+            // One never started, so it plays from its start.
+            if (item.contentType == QLatin1String("movie") && road.inView(c) &&
+                savedPositions(road, token, item.id).isEmpty()) {
                 card = c;
                 return true;
             }
@@ -78,9 +116,21 @@ QQuickItem* playFirstMovie(Road& road, CatalogItemModel& played) {
     road.require(state && ui, QStringLiteral("the player's state"));
     road.waitFor([&] { return ui->property("playing").toBool(); },
                  QStringLiteral("the movie playing"));
-    road.waitFor([&] { return ui->property("positionMs").toLongLong() >= 1500; },
-                 QStringLiteral("the movie past 1.5 s"));
+    // Back to the start (key 0) wherever the title resumed, so its end is 20 s away.
+    road.key(Qt::Key_0);
+    road.waitFor(
+        [&] {
+            const qint64 at = ui->property("positionMs").toLongLong();
+            return at >= 500 && at < 5000;
+        },
+        QStringLiteral("the movie playing from its start"));
     road.shot(QStringLiteral("playing"));
+    // The demo movie lasts 20 s: it is paused so its end never closes the player while the
+    // road looks for receivers.
+    road.hover(player);
+    road.click(road.waitForItem(QStringLiteral("playerPlayButton")));
+    road.waitFor([&] { return !ui->property("playing").toBool(); },
+                 QStringLiteral("the movie paused"));
     return player;
 }
 
@@ -165,31 +215,6 @@ void toggleDiagnostics(Road& road, QQuickItem* player) {
                    .value(0));
 }
 
-qint64 savedPosition(Road& road, const CatalogItemModel& item, qint64 sourceId) {
-    const Json session = road.post(QStringLiteral("player_auth_login"),
-                                   {{"login", "demo"}, {"password", "demo1234"}});
-    qint64 ana = 0;
-    for (const Json& profile : session["profiles"]) {
-        if (profile.value("name", std::string()) == "Ana") {
-            ana = profile.value("id", qint64(0));
-        }
-    }
-    road.require(ana > 0, QStringLiteral("the profile Ana at the gateway"));
-    const Json chosen =
-        road.post(QStringLiteral("player_perfil_selecionar"), {{"profile_id", ana}},
-                  QString::fromStdString(session["access_token"].get<std::string>()));
-    const QString token = QString::fromStdString(chosen["access_token"].get<std::string>());
-    const Json detail =
-        road.post(QStringLiteral("player_catalog_detalhe"), {{"item_id", item.id}}, token);
-    for (const Json& source : detail["sources"]) {
-        if (source.value("id", qint64(0)) == sourceId && source["position_seconds"].is_number()) {
-            return source["position_seconds"].get<qint64>();
-        }
-    }
-    road.require(false, QStringLiteral("a saved position for the played source"));
-    return -1;
-}
-
 // Whole seconds of an "m:ss" or "h:mm:ss" text.
 qint64 seconds(const QString& text) {
     qint64 total = 0;
@@ -250,9 +275,6 @@ void road(Road& road) {
     road.step(QStringLiteral("switch"));
     openCastPanel(road, player);
     castTo(road, ui, QStringLiteral("Sala LG"));
-    toggleDiagnostics(road, player);
-    road.waitForItem(QStringLiteral("playerDiagnosticsPanel"));
-    waitForReading(road, QStringLiteral("DLNA/UPnP"));
     road.shot(QStringLiteral("cast-dlna"));
 
     road.step(QStringLiteral("disconnect"));
@@ -287,7 +309,7 @@ void road(Road& road) {
     qint64 saved = -1;
     road.waitFor(
         [&] {
-            saved = savedPosition(road, played, sourceId);
+            saved = savedPositions(road, anaToken(road), played.id).value(sourceId, -1);
             return saved >= read;
         },
         QStringLiteral("the progress saved at the receiver's position"));

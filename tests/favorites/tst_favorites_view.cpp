@@ -224,9 +224,11 @@ private Q_SLOTS:
         QQuickItem* error = item(page, QStringLiteral("favoritesError"));
         QTRY_VERIFY(shown(error));
         QQuickItem* column = item(error, QStringLiteral("errorStateColumn"));
+        // The fit is worked out once the panel is laid out, which a loaded machine may do
+        // a frame after the panel shows.
+        QTRY_VERIFY(column->scale() < 1.0);
         const QRectF box =
             column->mapRectToItem(error, QRectF(0, 0, column->width(), column->height()));
-        QVERIFY(column->scale() < 1.0);
         QVERIFY(box.top() >= -0.5 && box.bottom() <= error->height() + 0.5);
         QVERIFY(box.left() >= -0.5 && box.right() <= error->width() + 0.5);
     }

@@ -915,6 +915,33 @@ private Q_SLOTS:
 
     // ---- a panel taller than its box ----
 
+    // Each panel opens at the top of the box, whichever panel was open before it.
+    void aPanelOpensAtTheTopAfterAnother() {
+        auto state = startedState();
+        QVERIFY(makeSidePanel(state.get()));
+        QList<CastDeviceModel> list;
+        for (int i = 0; i < 3; ++i) {
+            list << receiver(QStringLiteral("d%1").arg(i), QStringLiteral("TV %1").arg(i),
+                             CastCapability::dlna);
+        }
+        state->updatePlayerUi([&](auto& c) {
+            c.setPanel(PlayerPanel::Cast);
+            c.setCastDevices(list);
+        });
+        QQuickItem* scroller = find(QStringLiteral("playerPanelScroller"));
+        QVERIFY(scroller);
+        QTRY_VERIFY(find(QStringLiteral("playerCastPanel")) &&
+                    find(QStringLiteral("playerCastPanel"))->height() > 200);
+        for (PlayerPanel next : {PlayerPanel::Diagnostic, PlayerPanel::Quality}) {
+            state->updatePlayerUi([next](auto& c) { c.setPanel(next); });
+            const QString name = next == PlayerPanel::Diagnostic
+                                     ? QStringLiteral("playerDiagnosticsPanel")
+                                     : QStringLiteral("playerQualityPanel");
+            QTRY_VERIFY(find(name) != nullptr);
+            QTRY_COMPARE(find(name)->mapToItem(scroller, QPointF()).y(), 0.0);
+        }
+    }
+
     void diagnosticsScrollAt800x450() {
         resizeWindow(800, 450);
         PlayerViewState* state = makeScreen(800, 450);

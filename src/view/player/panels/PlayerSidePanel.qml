@@ -83,6 +83,8 @@ Item {
             interactive: false
             ScrollBar.vertical: scrollBar
 
+            // A Loader keeps its last height once it unloads: only the open panel's
+            // Loader is visible, so the Column never leaves room for the one before.
             Column {
                 id: body
                 width: scroller.width
@@ -90,6 +92,7 @@ Item {
                 Loader {
                     width: parent.width
                     active: side.panel === PlayerSessionController.Quality
+                    visible: active
                     sourceComponent: PlayerQualityPanel {
                         content: panelContent
                     }
@@ -97,6 +100,7 @@ Item {
                 Loader {
                     width: parent.width
                     active: side.panel === PlayerSessionController.Cast
+                    visible: active
                     sourceComponent: PlayerCastPanel {
                         playerState: side.playerState
                         content: panelContent
@@ -105,6 +109,7 @@ Item {
                 Loader {
                     width: parent.width
                     active: side.panel === PlayerSessionController.Diagnostic
+                    visible: active
                     sourceComponent: PlayerDiagnosticsPanel {
                         content: panelContent
                     }
@@ -115,6 +120,7 @@ Item {
                     objectName: "playerAspectRatioHost"
                     width: parent.width
                     active: side.panel === PlayerSessionController.AspectRatio
+                    visible: active
                     sourceComponent: PlayerAspectRatioPanel {
                         objectName: "playerAspectRatioPanel"
                         mode: side.ui ? side.ui.aspectRatioMode : PlayerSessionController.Contain
