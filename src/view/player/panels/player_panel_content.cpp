@@ -290,9 +290,8 @@ void PlayerPanelContent::selectAspectRatioMode(int mode) {
     if (!m_state) {
         return;
     }
-    const auto* known = std::find_if(std::begin(kAspectRatioModes), std::end(kAspectRatioModes),
-                                     [mode](PlayerAspectRatioMode m) { return int(m) == mode; });
-    if (known == std::end(kAspectRatioModes)) {
+    const std::optional<PlayerAspectRatioMode> known = aspectRatioModeFromInt(mode);
+    if (!known) {
         qCWarning(lcPlayer) << "[CORVANE Player] aspect.unknown" << mode;
         return;
     }
