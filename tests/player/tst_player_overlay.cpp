@@ -213,6 +213,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(state->controller()->volume(), 100.0, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(state->controller()->osdTextOrEmpty(),
                                   QStringLiteral("Volume 100%"), 3000);
+
+        // A click on the video shows the hidden controls; a double click toggles full screen.
+        state->controller()->update([](auto& c) { c.setControlsVisible(false); });
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+        QTRY_VERIFY(state->controller()->controlsVisible());
+        QCOMPARE(state->controller()->fullscreen(), false);
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+        QTRY_VERIFY(state->controller()->fullscreen());
+        QTRY_COMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Fullscreen"));
     }
 
     void volumePill_data() {

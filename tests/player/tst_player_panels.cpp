@@ -1025,6 +1025,11 @@ private Q_SLOTS:
         QVERIFY(!drag(centreOf(close), -1));
         QCOMPARE(ui->panel(), PlayerPanel::Diagnostic);
         QVERIFY(drag(beside.toPoint(), 1));
+
+        // Under the gesture layer the video's own pointer area still takes a double click.
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, beside.toPoint());
+        QTRY_COMPARE(ui->fullscreen(), true);
+        QCOMPARE(ui->osdTextOrEmpty(), QStringLiteral("Fullscreen"));
     }
 };
 

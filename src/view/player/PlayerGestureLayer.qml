@@ -1,15 +1,22 @@
 import QtQuick
 import Corvane
 
-// Wheel and horizontal drag over the video. It lies under the controls and beside the
-// screen's own pointer area: a press still reaches that area (tap, double tap), and a drag
-// takes over once it has moved far enough.
+// Taps, wheel and horizontal drag over the video, under the controls: a tap shows the
+// controls, a double tap toggles full screen, and a drag takes over from the tap once it has
+// moved far enough.
 Item {
     id: layer
     objectName: "playerGestureLayer"
 
     property PlayerViewState playerState
     readonly property PlayerInputActions input: playerState ? playerState.input : null
+
+    TapHandler {
+        objectName: "playerTapHandler"
+        acceptedButtons: Qt.LeftButton
+        onTapped: if (layer.playerState) layer.playerState.showControls()
+        onDoubleTapped: if (layer.playerState) layer.playerState.toggleFullscreen()
+    }
 
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad

@@ -90,17 +90,17 @@ FocusScope {
         anchors.fill: parent
         visible: view.ui.ready
 
+        // Hover and the cursor; taps and double taps are the gesture layer's, beside its drag.
         MouseArea {
             objectName: "playerPointerArea"
             anchors.fill: parent
             hoverEnabled: true
+            acceptedButtons: Qt.NoButton
             cursorShape: view.ui.cursorVisible ? Qt.ArrowCursor : Qt.BlankCursor
             onPositionChanged: viewState.showControls()
-            onClicked: viewState.showControls()
-            onDoubleClicked: viewState.toggleFullscreen()
         }
 
-        // Wheel and horizontal drag seeking over the video, under every control.
+        // Taps, wheel and horizontal drag seeking over the video, under every control.
         PlayerGestureLayer {
             anchors.fill: parent
             playerState: viewState

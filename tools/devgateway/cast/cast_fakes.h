@@ -16,7 +16,7 @@ namespace devgw {
 
 struct CastFakes {
     FakeSsdpResponder responder;
-    FakeDlnaRenderer renderer;
+    FakeDlnaRenderer renderer{FakeDlnaRendererOptions{.logToStderr = true}};
     FakeCastReceiver chromecast{FakeCastReceiverOptions{.logToStderr = true}};
     FakeCastReceiver quarto{
         FakeCastReceiverOptions{.friendlyName = QStringLiteral("Chromecast Quarto"),

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cstdio>
 
 namespace devgw {
 
@@ -405,6 +406,10 @@ void FakeDlnaRenderer::fetchMedia() {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = reply->error() == QNetworkReply::NoError &&
                         (status == 200 || status == 206) && !reply->readAll().isEmpty();
+        if (m_options.logToStderr) {
+            std::fprintf(stderr, "[fake-dlna] fetched %s: HTTP %d%s\n",
+                         qPrintable(reply->url().toString()), status, ok ? "" : " (failed)");
+        }
         if (ok) {
             m_status = QStringLiteral("OK");
             setState(QStringLiteral("PLAYING"));

@@ -40,6 +40,7 @@ struct FakeDlnaRendererOptions {
     QString controlHost;       // another host for the control URL (Absolute form only)
     int descriptionPadTo = 0;  // pad the description to this many bytes
     QString trackDuration = QStringLiteral("0:45:00");
+    bool logToStderr = false;  // a line for each media fetch, as the development gateway shows
 };
 
 class FakeDlnaRenderer : public QObject {
