@@ -13,6 +13,7 @@
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
 #include "service/desktop/player_system_tray_service.h"
+#include "start_timing.h"
 #include "utils/app_settings.h"
 #include "utils/log.h"
 
@@ -95,6 +96,7 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // libmpv refuses to start under any other numeric locale.
     std::setlocale(LC_NUMERIC, "C");
+    timing::mark("application");
 
     if (auto error = AppSettings::loadFromEnvironment()) {
         std::fprintf(stderr, "Corvane: %s\n", qPrintable(*error));
@@ -105,6 +107,8 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
                      qPrintable(*error));
         return 3;
     }
+
+    timing::mark("media-engine-checked");
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
@@ -118,6 +122,9 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
         std::fprintf(stderr, "Corvane: a janela principal nao pode ser criada\n");
         return 1;
     }
+
+    timing::mark("qml-loaded");
+    timing::watchFrames(window);
 
     auto* shell = WindowShell::instance();
     shell->setWindow(window);

@@ -1,8 +1,8 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvane
 
-// A demo title card: the poster with its rating over the title and genre.
+// A demo title card: the poster with its rating over the title and genre. The strip that
+// holds the cards (DemoRows) rounds the poster's corners with the card's.
 Rectangle {
     id: root
 
@@ -10,15 +10,6 @@ Rectangle {
 
     radius: 8
     color: "#171A22"
-    // Rounded corners for the poster too, not only the card's own fill.
-    layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: root.width
-            height: root.height
-            radius: root.radius
-        }
-    }
 
     DemoImage {
         id: poster

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/mpv/mpv_library.h"
 #include "platform/mpv/mpv_probe.h"
 #include "player_app.h"
 
@@ -23,6 +24,15 @@ int startWithFailingMediaEngine(int argc, char** argv) {
         return std::optional<QString>(QStringLiteral("libmpv initialisation failed (test)"));
     };
     return corvane::runPlayerApp(argc, argv, options);
+}
+
+// The same with the start's own check, on a machine where the engine's library is missing.
+constexpr const char* kMissingEngineArgument = "--start-without-media-engine-library";
+constexpr const char* kMissingEngineLibrary = "libcorvane-no-such-engine.so.2";
+
+int startWithoutMediaEngineLibrary(int argc, char** argv) {
+    corvane::mpv::setLibraryFileName(kMissingEngineLibrary);
+    return corvane::runPlayerApp(argc, argv);
 }
 
 struct Finished {
@@ -50,6 +60,7 @@ private Q_SLOTS:
     void refusedStart_data();
     void refusedStart();
     void appTakesNoSimulationSwitch();
+    void startLeavesMediaEngineUnmapped();
 };
 
 void TestStart::mediaEngineStartsHere() {
@@ -69,6 +80,11 @@ void TestStart::refusedStart_data() {
         << QCoreApplication::applicationFilePath()
         << QStringList{QString::fromLatin1(kFailingEngineArgument)} << QString() << QString() << 3
         << "nao foi possivel iniciar o motor de video: libmpv initialisation failed (test)";
+    QTest::newRow("media engine library missing")
+        << QCoreApplication::applicationFilePath()
+        << QStringList{QString::fromLatin1(kMissingEngineArgument)} << QString() << QString() << 3
+        << QStringLiteral("nao foi possivel iniciar o motor de video: %1 was not found")
+               .arg(QLatin1String(kMissingEngineLibrary));
     QTest::newRow("gateway over plain http to another host")
         << QStringLiteral(CORVANE_APP_BINARY) << QStringList() << "CORVANE_GATEWAY_URL"
         << "http://example.com:8765" << 2 << "CORVANE_GATEWAY_URL";
@@ -141,9 +157,52 @@ void TestStart::appTakesNoSimulationSwitch() {
     QVERIFY2(!errors.contains(QLatin1String("motor de video")), qPrintable(errors));
 }
 
+void TestStart::startLeavesMediaEngineUnmapped() {
+    // The sign-in form needs no player: the engine's library is opened when one first opens.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    QProcessEnvironment env = appEnvironment(home);
+    env.insert(QStringLiteral("CORVANE_GATEWAY_URL"),
+               QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvane.app.debug=true"));
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(QStringLiteral(CORVANE_APP_BINARY), {});
+    QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
+    QString errors;
+    const bool started = QTest::qWaitFor(
+        [&] {
+            errors += QString::fromUtf8(app.readAllStandardError());
+            return errors.contains(QLatin1String("running the app")) ||
+                   app.state() == QProcess::NotRunning;
+        },
+        60000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    const bool opened = maps.open(QIODevice::ReadOnly);
+    const QByteArray mapped = opened ? maps.readAll() : QByteArray();
+    const bool running = app.state() == QProcess::Running;
+    app.kill();
+    app.waitForFinished();
+    QVERIFY2(started && running, qPrintable(errors));
+    QVERIFY(opened);
+    QVERIFY(mapped.contains("libQt6Quick"));
+    QVERIFY2(!mapped.contains("libmpv"), "libmpv is mapped before any player opened");
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kFailingEngineArgument) == 0) {
         return startWithFailingMediaEngine(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], kMissingEngineArgument) == 0) {
+        return startWithoutMediaEngineLibrary(argc, argv);
     }
     QCoreApplication app(argc, argv);
     TestStart test;

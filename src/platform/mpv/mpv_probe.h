@@ -1,6 +1,8 @@
 #pragma once
-// Proves at start that the media engine can be created and initialised, so a broken
-// libmpv ends the start with a message instead of failing later in the player.
+// Proves at start that the media engine is there, so a machine without a usable libmpv
+// ends the start with a message instead of failing later in the player. The check finds
+// the engine's library file without opening it: the sign-in form needs no engine, and
+// opening it maps libmpv and the hundred-odd libraries beneath it (mpv_library.h).
 
 #include <QString>
 #include <functional>
@@ -8,8 +10,8 @@
 
 namespace corvane {
 
-// Returns the error text, or nothing when the engine started and was freed again. The
-// start takes the check as an option (StartOptions), so tests hand in a failing one.
+// Returns the error text, or nothing when the engine's library was found. The start takes
+// the check as an option (StartOptions), so tests hand in a failing one.
 using MediaEngineProbe = std::function<std::optional<QString>()>;
 
 std::optional<QString> probeMediaEngine();
