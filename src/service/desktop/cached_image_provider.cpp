@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "local_image_cache_service.h"
+#include "poster_timing.h"
 #include "utils/log.h"
 
 namespace corvane {
@@ -109,7 +110,8 @@ bool tooLarge(const QSize& size) {
 // used to decode the same file again. Asks that come while a decode runs wait for it.
 class DecodedImageStore : public std::enable_shared_from_this<DecodedImageStore> {
 public:
-    void request(std::shared_ptr<Job> job, const QString& path, const QSize& requested) {
+    void request(std::shared_ptr<Job> job, const QString& path, const QSize& requested,
+                 bool poster) {
         const QFileInfo info(path);
         // A file written again under the same name is another picture.
         const QString key = QStringLiteral("%1\n%2x%3\n%4\n%5")
@@ -132,9 +134,13 @@ public:
                 return;
             }
         }
-        QThreadPool::globalInstance()->start([self = shared_from_this(), key, path, requested] {
-            self->decode(key, path, requested);
-        });
+        QThreadPool::globalInstance()->start(
+            [self = shared_from_this(), key, path, requested, poster] {
+                self->decode(key, path, requested);
+                if (poster) {
+                    posterTiming::mark("poster decoded");
+                }
+            });
     }
 
     int decodeCount() const { return m_decodes.loadRelaxed(); }
@@ -198,7 +204,7 @@ QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QStr
         finish(job, {}, QStringLiteral("no image"));
         co_return;
     }
-    decoded->request(std::move(job), *path, requested);
+    decoded->request(std::move(job), *path, requested, bucket == QLatin1String("posters"));
 }
 
 }  // namespace
@@ -245,6 +251,10 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
         QMetaObject::invokeMethod(
             response, [job] { finish(job, {}, QStringLiteral("no image")); }, Qt::QueuedConnection);
         return response;
+    }
+    posterTiming::noteImageAsked(parsed->bucket, parsed->url);
+    if (parsed->bucket == QLatin1String("posters")) {
+        posterTiming::mark("poster asked");
     }
     // The cache and its network client live on the application's thread.
     LocalImageCacheService* cache = &m_cache;

@@ -1,12 +1,14 @@
 #include "view/home/home_view_state.h"
 
 #include <QJSValue>
+#include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "import_m3u/import_presentation.h"
 #include "platform/window_shell.h"
+#include "service/desktop/poster_timing.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/playback_service.h"
 #include "utils/guarded.h"
@@ -57,6 +59,16 @@ HomeViewState::HomeViewState(HomeTimings timings, QObject* parent)
     });
     connect(m_recovery, &HomeImportRecovery::replaceHomeRequested, this,
             &HomeViewState::replaceHome);
+    if (posterTiming::enabled()) {
+        auto* items = catalog()->itemModel();
+        auto listed = [items] {
+            if (items->rowCount() > 0) {
+                posterTiming::mark("listing answered");
+            }
+        };
+        connect(items, &QAbstractItemModel::modelReset, this, listed);
+        connect(items, &QAbstractItemModel::rowsInserted, this, listed);
+    }
     connect(m_recovery, &HomeImportRecovery::refreshFailed, this, [this](const QString& text) {
         Q_EMIT messageRequested(text);
         retry();
@@ -82,6 +94,17 @@ void HomeViewState::setSession(const QVariant& session) {
 void HomeViewState::setView(QQuickItem* view) {
     if (m_view != view) {
         m_view = view;
+        if (view && posterTiming::enabled()) {
+            auto markFrames = [](QQuickWindow* window) {
+                if (window) {
+                    connect(
+                        window, &QQuickWindow::frameSwapped, window,
+                        [] { posterTiming::mark("home first frame"); }, Qt::DirectConnection);
+                }
+            };
+            markFrames(view->window());
+            connect(view, &QQuickItem::windowChanged, this, markFrames);
+        }
         Q_EMIT viewChanged();
     }
 }
@@ -198,6 +221,7 @@ void HomeViewState::start() {
         return;
     }
     m_started = true;
+    posterTiming::mark("home started");
     runDetached(m_home->loadInitial(m_session.accessToken));
     m_recovery->start();
 }
