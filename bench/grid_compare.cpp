@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
                              QStringLiteral("--speed"), parser.value(QStringLiteral("speed"))};
 
     Samples appFirst, baseFirst, appScroll, baseScroll;
+    int failures = 0;
     for (int round = 0; round < runs; ++round) {
         const bool appFirstInRound = round % 2 == 0;
         for (const QString& mode : {QStringLiteral("first-poster"), QStringLiteral("scroll")}) {
@@ -104,7 +105,9 @@ int main(int argc, char** argv) {
                 const bool isApp = (turn == 0) == appFirstInRound;
                 const auto result = runChild(isApp ? appBench : baseBench, args);
                 if (!result) {
-                    return 1;
+                    // A failed run is left out of the medians, not the whole comparison.
+                    ++failures;
+                    continue;
                 }
                 Samples& into = mode == QLatin1String("scroll") ? (isApp ? appScroll : baseScroll)
                                                                 : (isApp ? appFirst : baseFirst);
@@ -116,8 +119,8 @@ int main(int argc, char** argv) {
                      baseScroll.values.value("fps").value(round, -1));
     }
 
-    std::printf("medians of %d alternating runs, %s titles, %s px/s\n", runs,
-                qPrintable(parser.value(QStringLiteral("titles"))),
+    std::printf("medians of %d alternating runs (%d failed runs left out), %s titles, %s px/s\n",
+                runs, failures, qPrintable(parser.value(QStringLiteral("titles"))),
                 qPrintable(parser.value(QStringLiteral("speed"))));
     std::printf("| %-44s | %15s | %15s | %7s | %-28s |\n", "figure", "app", "baseline", "ratio",
                 "goal");

@@ -300,6 +300,7 @@ int scrollGrid(int titles, double speed) {
     }
     QQuickWindow* window = shell.window;
     QQuickItem* grid = shell.grid;
+    QObject* catalog = shell.home->property("catalog").value<QObject*>();
     FirstPosterWatch watch(window, grid);
     if (!waitUntil([&] { return watch.drawnAt() >= 0; }, std::chrono::seconds(20))) {
         std::fprintf(stderr, "no poster was drawn\n");
@@ -323,7 +324,11 @@ int scrollGrid(int titles, double speed) {
                           grid->property("contentHeight").toReal() - grid->height();
         const qreal target = startY + speed * scroll.elapsed() / 1000.0;
         grid->setProperty("contentY", std::min(target, end));
-        atEnd = grid->property("count").toInt() >= titles && target >= end;
+        // The end of the last page: everything listed, nothing more coming.
+        const bool listed =
+            grid->property("count").toInt() >= titles ||
+            (!catalog->property("hasMore").toBool() && !catalog->property("loadingMore").toBool());
+        atEnd = listed && target >= end;
     });
     ticker.start();
     while (!atEnd && scroll.elapsed() < 180000) {
