@@ -87,8 +87,10 @@ QSize decodeSize(const QSize& full, const QSize& requested) {
     if (scale >= 1.0) {
         return {};
     }
-    return QSize(std::max(1, int(std::lround(full.width() * scale))),
-                 std::max(1, int(std::lround(full.height() * scale))));
+    // Rounded up, so the picture covers the whole box it was asked for and can be shown at
+    // its own size, cut to the box, without being scaled again.
+    auto side = [scale](int length) { return std::max(1, int(std::ceil(length * scale - 0.01))); };
+    return QSize(side(full.width()), side(full.height()));
 }
 
 // No poster, logo or backdrop needs more. A larger picture is refused on its header alone:
