@@ -8,6 +8,7 @@
 
 #include "import_m3u/import_presentation.h"
 #include "platform/window_shell.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "service/desktop/poster_timing.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/playback_service.h"
@@ -59,6 +60,13 @@ HomeViewState::HomeViewState(HomeTimings timings, QObject* parent)
     });
     connect(m_recovery, &HomeImportRecovery::replaceHomeRequested, this,
             &HomeViewState::replaceHome);
+    // The posters of a listing are asked for as soon as it answers, not once the grid has
+    // drawn its first frame: the cards then find them on disk or on their way.
+    auto* listing = catalog()->itemModel();
+    connect(listing, &QAbstractItemModel::modelReset, this,
+            [this, listing] { prefetchPosters(0, listing->rowCount() - 1); });
+    connect(listing, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { prefetchPosters(first, last); });
     if (posterTiming::enabled()) {
         auto* items = catalog()->itemModel();
         auto listed = [items] {
@@ -213,6 +221,32 @@ QCoro::Task<void> HomeViewState::runDetached(QCoro::Task<void> task) {
         qCDebug(lcUiState) << "[HomeView] action failed:" << e.message();
     } catch (const std::exception& e) {
         qCDebug(lcUiState) << "[HomeView] action failed:" << e.what();
+    }
+}
+
+namespace {
+
+QCoro::Task<void> fetchPoster(QString url, QString bucket) {
+    try {
+        co_await LocalImageCacheService::instance().getImage(url, bucket);
+    } catch (const std::exception& e) {
+        qCDebug(lcImage) << "[HomeView] poster prefetch failed:" << e.what();
+    }
+}
+
+}  // namespace
+
+void HomeViewState::prefetchPosters(int first, int last) {
+    const QList<CatalogItemModel>& items = catalog()->itemModel()->items();
+    for (int row = std::max(0, first); row <= last && row < items.size(); ++row) {
+        const CatalogItemModel& item = items.at(row);
+        if (!item.posterUrl || item.posterUrl->isEmpty()) {
+            continue;
+        }
+        // The bucket the card shows it from.
+        fetchPoster(*item.posterUrl, item.contentType == QLatin1String("live")
+                                         ? QStringLiteral("live_logos")
+                                         : QStringLiteral("posters"));
     }
 }
 
