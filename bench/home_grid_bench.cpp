@@ -329,6 +329,12 @@ int scrollGrid(int titles, double speed) {
             grid->property("count").toInt() >= titles ||
             (!catalog->property("hasMore").toBool() && !catalog->property("loadingMore").toBool());
         atEnd = listed && target >= end;
+        // Held at the end with pages still to come and none on its way (a page that failed
+        // under load): the scroll goes on, as a user's wheel would, so the page is asked again.
+        if (!listed && target >= end && !catalog->property("loading").toBool() &&
+            !catalog->property("loadingMore").toBool()) {
+            grid->setProperty("contentY", end - 1);
+        }
     });
     ticker.start();
     while (!atEnd && scroll.elapsed() < 180000) {
