@@ -1,16 +1,21 @@
-// The home grid with a large catalogue from the development gateway in-process:
+// The home grid with a large catalogue from the development gateway in-process (on a
+// thread of its own):
 //   home_grid_bench [--titles N] [--speed px/s]      frames per second while scrolling at a
-//       steady speed, resident memory after reaching the end, time from sign-in to the
-//       first poster drawn
+//       steady speed through posters already in the image cache, resident memory after
+//       reaching the end, pictures decoded against pictures asked for
+//   home_grid_bench --mode first-poster              with an empty cache: sign-in answered
+//       and the listing answered to the first poster of the grid drawn, with the marks
+//       between them
 //   home_grid_bench --shots <dir>                    screenshots of the home screen
 //   --bare: without the banner's and the row's data (the grid and the strip only)
+// Each measuring mode ends with one "result:" line that bench_grid_compare reads.
 // Run under a display (Xvfb); the window is 1600x900 unless a shot says otherwise.
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -18,25 +23,18 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 
-#include "fake_gateway.h"
-#include "model/auth_session_model.h"
+#include "grid_bench_common.h"
 #include "platform/window_shell.h"
-#include "run_task.h"
 #include "service/desktop/cached_image_provider.h"
-#include "service/desktop/sessao_service.h"
-#include "service/gateway/auth_service.h"
-#include "store/auth_store.h"
-#include "store/demo_catalog.h"
-#include "store/demo_starting_state.h"
-#include "test_env.h"
-#include "test_protection.h"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 using namespace corvane;
 using namespace corvane::test;
+using namespace corvane::bench;
 
 namespace {
 
@@ -69,19 +67,6 @@ ApplicationWindow {
 }
 )";
 
-qint64 statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
 QQuickItem* findItem(QQuickItem* root, const QString& name) {
     if (!root) {
         return nullptr;
@@ -97,40 +82,49 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
-bool anyPosterShown(QQuickItem* root) {
-    if (root->objectName() == QLatin1String("posterImage") && root->isVisible() &&
-        root->property("status").toInt() == 1 /* Image.Ready */) {
+bool posterReadyUnder(QQuickItem* root) {
+    if (root->objectName() == QLatin1String("cardPoster") && root->isVisible() &&
+        root->property("phase").toString() == QLatin1String("ready")) {
         return true;
     }
     for (auto* child : root->childItems()) {
-        if (anyPosterShown(child)) {
+        if (posterReadyUnder(child)) {
             return true;
         }
     }
     return false;
 }
 
-AuthSessionModel signIn() {
-    AuthService auth;
-    AuthSessionModel session =
-        runTask(auth.login(QStringLiteral("demo"), QStringLiteral("demo1234")));
-    if (!session.profiles.isEmpty()) {
-        session = runTask(auth.selectProfile(session.profiles.first()));
+// A poster shown on a card of the grid itself (not the banner's nor the row's, which sit
+// in the grid's header).
+bool gridPosterShown(QQuickItem* grid) {
+    auto* content = grid->property("contentItem").value<QQuickItem*>();
+    auto* header = grid->property("headerItem").value<QQuickItem*>();
+    auto* footer = grid->property("footerItem").value<QQuickItem*>();
+    if (!content) {
+        return false;
     }
-    return session;
+    for (auto* cell : content->childItems()) {
+        if (cell != header && cell != footer && cell->isVisible() && posterReadyUnder(cell)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct Shell {
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
     QQuickItem* home = nullptr;
+    QQuickItem* grid = nullptr;
+    CachedImageProvider* provider = nullptr;
 };
 
 Shell openHome(const AuthSessionModel& session) {
     Shell shell;
     shell.engine = std::make_unique<QQmlApplicationEngine>();
     shell.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installImageProviders(*shell.engine);
+    shell.provider = installImageProviders(*shell.engine);
     QQmlComponent component(shell.engine.get());
     component.setData(kRootQml, QUrl(QStringLiteral("qrc:/bench/HomeGridBench.qml")));
     QObject* root = component.createWithInitialProperties(
@@ -147,8 +141,44 @@ Shell openHome(const AuthSessionModel& session) {
     waitUntil([&] { return host && findItem(host, QStringLiteral("homeView")); },
               std::chrono::seconds(5));
     shell.home = findItem(host, QStringLiteral("homeView"));
+    shell.grid = findItem(shell.home, QStringLiteral("catalogGrid"));
     return shell;
 }
+
+// The time (on the timing clock) of the first frame that showed a poster of the grid:
+// checked while the frame's state is taken over, stamped when it is on screen.
+class FirstPosterWatch {
+public:
+    FirstPosterWatch(QQuickWindow* window, QQuickItem* grid) {
+        m_sync = QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [this, grid] {
+                if (!m_pending) {
+                    m_pending = gridPosterShown(grid);
+                }
+            },
+            Qt::DirectConnection);
+        m_swap = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                if (m_pending && m_drawnAt.load() < 0) {
+                    m_drawnAt.store(posterTiming::now());
+                }
+            },
+            Qt::DirectConnection);
+    }
+    ~FirstPosterWatch() {
+        QObject::disconnect(m_sync);
+        QObject::disconnect(m_swap);
+    }
+    qint64 drawnAt() const { return m_drawnAt.load(); }
+
+private:
+    QMetaObject::Connection m_sync;
+    QMetaObject::Connection m_swap;
+    bool m_pending = false;
+    std::atomic<qint64> m_drawnAt{-1};
+};
 
 void settle(int ms) {
     QElapsedTimer t;
@@ -173,7 +203,7 @@ int takeShots(const QString& dir) {
     }
     QQuickWindow* window = shell.window;
     window->resize(1600, 900);
-    auto* grid = findItem(shell.home, QStringLiteral("catalogGrid"));
+    auto* grid = shell.grid;
     if (!waitUntil([&] { return grid->property("count").toInt() > 0; }, std::chrono::seconds(10))) {
         return 1;
     }
@@ -213,27 +243,69 @@ int takeShots(const QString& dir) {
     return 0;
 }
 
-int benchmark(int titles, double speed) {
-    QElapsedTimer clock;
-    clock.start();
+QString markText(const char* name, qint64 from) {
+    const qint64 at = posterTiming::markAt(name);
+    return at < 0 ? QStringLiteral("-") : QString::number(at - from);
+}
+
+// Sign-in and the first page with nothing cached: when the grid's first poster is drawn.
+int firstPoster() {
     auto session = signIn();
-    const qint64 signedIn = clock.elapsed();
+    posterTiming::mark("sign-in answered");
+    const qint64 signedIn = posterTiming::now();
     Shell shell = openHome(session);
-    if (!shell.home) {
+    if (!shell.home || !shell.grid) {
         return 1;
     }
-    QQuickWindow* window = shell.window;
-    qint64 firstPoster = -1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (firstPoster < 0 && anyPosterShown(window->contentItem())) {
-            firstPoster = clock.elapsed();
-        }
-    });
-    if (!waitUntil([&] { return firstPoster >= 0; }, std::chrono::seconds(20))) {
+    FirstPosterWatch watch(shell.window, shell.grid);
+    if (!waitUntil([&] { return watch.drawnAt() >= 0; }, std::chrono::seconds(20))) {
         std::fprintf(stderr, "no poster was drawn\n");
         return 1;
     }
-    auto* grid = findItem(shell.home, QStringLiteral("catalogGrid"));
+    const qint64 drawn = watch.drawnAt();
+    const qint64 listed = posterTiming::markAt("listing answered");
+    std::printf("sign-in answered to first poster drawn   %lld ms\n",
+                static_cast<long long>(drawn - signedIn));
+    std::printf("listing answered to first poster drawn   %lld ms\n",
+                static_cast<long long>(listed < 0 ? -1 : drawn - listed));
+    std::printf(
+        "marks after sign-in: home started %s, listing answered %s, home first frame %s, "
+        "poster asked %s, poster fetch started %s, poster file ready %s, poster decoded "
+        "%s, drawn %lld ms\n",
+        qPrintable(markText("home started", signedIn)),
+        qPrintable(markText("listing answered", signedIn)),
+        qPrintable(markText("home first frame", signedIn)),
+        qPrintable(markText("poster asked", signedIn)),
+        qPrintable(markText("poster fetch started", signedIn)),
+        qPrintable(markText("poster file ready", signedIn)),
+        qPrintable(markText("poster decoded", signedIn)), static_cast<long long>(drawn - signedIn));
+    printResult({QStringLiteral("signin_to_poster_ms=%1").arg(drawn - signedIn),
+                 QStringLiteral("listing_to_poster_ms=%1").arg(listed < 0 ? -1 : drawn - listed),
+                 QStringLiteral("listing_ms=%1").arg(markText("listing answered", signedIn)),
+                 QStringLiteral("first_frame_ms=%1").arg(markText("home first frame", signedIn)),
+                 QStringLiteral("poster_asked_ms=%1").arg(markText("poster asked", signedIn)),
+                 QStringLiteral("poster_file_ms=%1").arg(markText("poster file ready", signedIn)),
+                 QStringLiteral("poster_decoded_ms=%1").arg(markText("poster decoded", signedIn))});
+    return 0;
+}
+
+// Steady scrolling through posters already cached: frames per second, memory, decodes.
+int scrollGrid(int titles, double speed) {
+    auto session = signIn();
+    const QStringList urls = posterUrls(session.accessToken, titles);
+    fillPosterCache(urls);
+    Shell shell = openHome(session);
+    if (!shell.home || !shell.grid) {
+        return 1;
+    }
+    QQuickWindow* window = shell.window;
+    QQuickItem* grid = shell.grid;
+    QObject* catalog = shell.home->property("catalog").value<QObject*>();
+    FirstPosterWatch watch(window, grid);
+    if (!waitUntil([&] { return watch.drawnAt() >= 0; }, std::chrono::seconds(20))) {
+        std::fprintf(stderr, "no poster was drawn\n");
+        return 1;
+    }
     settle(1000);
     const qint64 rssBefore = statusKb("VmRSS:");
 
@@ -252,7 +324,17 @@ int benchmark(int titles, double speed) {
                           grid->property("contentHeight").toReal() - grid->height();
         const qreal target = startY + speed * scroll.elapsed() / 1000.0;
         grid->setProperty("contentY", std::min(target, end));
-        atEnd = grid->property("count").toInt() >= titles && target >= end;
+        // The end of the last page: everything listed, nothing more coming.
+        const bool listed =
+            grid->property("count").toInt() >= titles ||
+            (!catalog->property("hasMore").toBool() && !catalog->property("loadingMore").toBool());
+        atEnd = listed && target >= end;
+        // Held at the end with pages still to come and none on its way (a page that failed
+        // under load): the scroll goes on, as a user's wheel would, so the page is asked again.
+        if (!listed && target >= end && !catalog->property("loading").toBool() &&
+            !catalog->property("loadingMore").toBool()) {
+            grid->setProperty("contentY", end - 1);
+        }
     });
     ticker.start();
     while (!atEnd && scroll.elapsed() < 180000) {
@@ -263,17 +345,23 @@ int benchmark(int titles, double speed) {
     QObject::disconnect(frameCounter);
     settle(1500);
     const qint64 rssEnd = statusKb("VmRSS:");
+    const double fps = frames * 1000.0 / std::max<qint64>(1, scrolledMs);
 
     std::printf("titles listed          %d of %d\n", grid->property("count").toInt(), titles);
-    std::printf("sign-in                %lld ms\n", static_cast<long long>(signedIn));
-    std::printf("sign-in to first poster %lld ms\n", static_cast<long long>(firstPoster));
     std::printf("scroll speed           %.0f px/s over %.1f s\n", speed, scrolledMs / 1000.0);
-    std::printf("frames while scrolling %d (%.1f per second)\n", frames,
-                frames * 1000.0 / std::max<qint64>(1, scrolledMs));
+    std::printf("frames while scrolling %d (%.1f per second)\n", frames, fps);
     std::printf(
         "resident memory        %lld KiB before scrolling, %lld KiB at the end (peak %lld KiB)\n",
         static_cast<long long>(rssBefore), static_cast<long long>(rssEnd),
         static_cast<long long>(statusKb("VmHWM:")));
+    std::printf("pictures decoded       %d for %d different pictures asked for\n",
+                shell.provider->decodeCount(), posterTiming::distinctImagesAsked());
+    printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
+                 QStringLiteral("rss_end_kb=%1").arg(rssEnd),
+                 QStringLiteral("rss_before_kb=%1").arg(rssBefore),
+                 QStringLiteral("decodes=%1").arg(shell.provider->decodeCount()),
+                 QStringLiteral("asked=%1").arg(posterTiming::distinctImagesAsked()),
+                 QStringLiteral("listed=%1").arg(grid->property("count").toInt())});
     return atEnd ? 0 : 1;
 }
 
@@ -285,40 +373,31 @@ int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("titles"), QStringLiteral("catalogue size"),
-                      QStringLiteral("n"), QStringLiteral("2000")});
+                      QStringLiteral("n"), QStringLiteral("500")});
     parser.addOption({QStringLiteral("speed"), QStringLiteral("scroll speed"),
                       QStringLiteral("px/s"), QStringLiteral("2400")});
+    parser.addOption({QStringLiteral("mode"), QStringLiteral("scroll or first-poster"),
+                      QStringLiteral("mode"), QStringLiteral("scroll")});
     parser.addOption(
         {QStringLiteral("shots"), QStringLiteral("screenshot folder"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("bare"), QStringLiteral("no trending nor continue data")});
     parser.process(app);
+    // The marks and the count of pictures asked for are taken only with their category on.
+    QLoggingCategory::setFilterRules(QStringLiteral("corvane.timing.poster.debug=true"));
 
     TempUserDirs dirs;
     const bool shots = parser.isSet(QStringLiteral("shots"));
     const int titles = shots ? 60 : parser.value(QStringLiteral("titles")).toInt();
-    if (titles > 60) {
-        qputenv("CORVANE_DEVGATEWAY_EXTRA_MOVIES", QByteArray::number(titles - 60));
-    }
-    FakeGateway gateway;
-    gateway.useAsGateway();
-    if (parser.isSet(QStringLiteral("bare"))) {
-        devgw::Json none = devgw::Json::object();
-        none["items"] = devgw::Json::array();
-        gateway.setOverride(QStringLiteral("player_tmdb_trending"), Override::success(none));
-        gateway.setOverride(QStringLiteral("player_continuar_assistindo"), Override::success(none));
-    } else {
-        // The first profile starts with titles in progress: the row shows over the grid.
-        auto& store = gateway.gateway().state<devgw::AuthStore>();
-        devgw::seedDemoStartingState(gateway.gateway().state<devgw::DemoCatalog>(),
-                                     store.demoAccountId(), gateway.demoProfileId(0));
-    }
-    // The session is kept under a key in memory: no keyring is asked on a bench machine.
-    SessaoService::instance().useStorage(SessionStorageService(std::make_shared<TestProtection>()));
+    GatewayThread gateway(titles, !parser.isSet(QStringLiteral("bare")));
+    keepSessionInMemory();
     try {
         if (shots) {
             return takeShots(parser.value(QStringLiteral("shots")));
         }
-        return benchmark(titles, parser.value(QStringLiteral("speed")).toDouble());
+        if (parser.value(QStringLiteral("mode")) == QLatin1String("first-poster")) {
+            return firstPoster();
+        }
+        return scrollGrid(titles, parser.value(QStringLiteral("speed")).toDouble());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -21,11 +21,8 @@ Item {
         : "loading"
     readonly property bool loading: phase === "loading"
 
-    clip: true
-
-    // The decode size follows the box but only in whole steps, so small layout moves do
-    // not ask for a new decode.
-    readonly property size decodeSize: Qt.size(Math.ceil(width / 16) * 16, Math.ceil(height / 16) * 16)
+    // The box in whole pixels: the picture is decoded to cover exactly this.
+    readonly property size decodeSize: Qt.size(Math.ceil(width), Math.ceil(height))
 
     // The picture's scale in the box for the chosen fit.
     readonly property real fitScale: {
@@ -40,30 +37,52 @@ Item {
         }
     }
 
+    // A picture decoded to cover the box (at most a pixel over in the direction it fills) is
+    // shown at its own size, centred and cut to the box by the image itself: nothing to clip.
+    // Any other (smaller than the box, or decoded for an older size) is scaled into place,
+    // and clipped only when it then overflows the box.
+    readonly property bool covering: fit === Image.PreserveAspectCrop
+        && image.implicitWidth >= width && image.implicitHeight >= height
+        && Math.min(image.implicitWidth - width, image.implicitHeight - height) < 1
+
+    clip: !covering && (image.width > width + 0.5 || image.height > height + 0.5)
+
     Image {
         id: image
         objectName: "posterImage"
-        readonly property bool stretched: root.fit === Image.Stretch
-        width: stretched ? root.width : implicitWidth * root.fitScale
-        height: stretched ? root.height : implicitHeight * root.fitScale
+        readonly property bool filling: root.covering || root.fit === Image.Stretch
+        width: filling ? root.width : implicitWidth * root.fitScale
+        height: filling ? root.height : implicitHeight * root.fitScale
         x: (root.width - width) / 2
         y: (root.height - height) / 2
         asynchronous: true
         cache: true
         smooth: true
-        fillMode: Image.Stretch
+        // Neither mode is a crop or a fit to Qt, so switching between them reloads nothing.
+        fillMode: root.covering ? Image.Pad : Image.Stretch
         visible: status === Image.Ready
     }
 
-    // Applied once the size has settled too, so creating or resizing asks for one decode.
-    // A timer rather than a delayed Binding: a view that releases a delegate before the
-    // delayed write lands would otherwise have the write run without a QML engine.
     readonly property string wantedSource: root.url.length > 0 && root.width > 0 && root.height > 0
         ? "image://cached/" + encodeURIComponent(root.bucket) + "/" + root.decodeSize.width + "x"
           + root.decodeSize.height + "/" + encodeURIComponent(root.url)
         : ""
-    onWantedSourceChanged: settle.restart()
-    Component.onCompleted: settle.restart()
+    property bool created: false
+
+    // The first ask goes out as soon as the item is complete: its box has its size by then
+    // wherever its parent sizes it by bindings (a card does), so it is asked once, at that
+    // size. Later changes wait for the turn's other changes (a resize moves width and height
+    // one after the other) through a timer rather than a delayed Binding: a view that
+    // releases a delegate before the delayed write lands would otherwise have the write run
+    // without a QML engine.
+    Component.onCompleted: {
+        created = true
+        image.source = wantedSource
+    }
+    onWantedSourceChanged: {
+        if (created)
+            settle.restart()
+    }
 
     Timer {
         id: settle

@@ -2,6 +2,7 @@
 // filters, the card's toggles, the error view's retry and the title page's return, and
 // titles from outside that must never be read as markup.
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QQmlComponent>
@@ -22,7 +23,9 @@
 #include "qml_env.h"
 #include "run_task.h"
 #include "service/desktop/cached_image_provider.h"
+#include "service/desktop/local_image_cache_service.h"
 #include "service/gateway/api_exception.h"
+#include "service/gateway/catalog_service.h"
 #include "test_env.h"
 #include "view/catalog/catalog_card_state.h"
 #include "view/home/home_view_state.h"
@@ -780,6 +783,68 @@ private Q_SLOTS:
                                 .arg(box.y())
                                 .arg(box.width())
                                 .arg(box.height())));
+    }
+
+    void postersAreFetchedAsSoonAsTheListingAnswers() {
+        // The screen's state alone, with no grid drawn: only the listing's answer can ask.
+        HomeViewState state;
+        AuthSessionModel session;
+        session.accessToken = m_token;
+        state.setSession(QVariant::fromValue(session));
+        state.start();
+        auto* items = state.catalog()->itemModel();
+        QTRY_VERIFY_WITH_TIMEOUT(items->rowCount() > 0, 10000);
+        QStringList urls;
+        for (const CatalogItemModel& entry : items->items()) {
+            if (entry.posterUrl && !entry.posterUrl->isEmpty()) {
+                urls.append(*entry.posterUrl);
+            }
+        }
+        QVERIFY(urls.size() > 1);
+        for (const QString& url : {urls.first(), urls.last()}) {
+            const QString file =
+                LocalImageCacheService::cacheFileFor(url, QStringLiteral("posters"));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 10000);
+            QCOMPARE(m_gateway->countPath(QUrl(url).path()), 1);
+        }
+    }
+
+    void cardAsksItsPosterOnceAtTheSizeItShowsIt() {
+        auto* provider =
+            dynamic_cast<CachedImageProvider*>(m_engine->imageProvider(QStringLiteral("cached")));
+        QVERIFY(provider);
+        const QList<CatalogItemModel> page = runTask(
+            CatalogService().list(m_token, QStringLiteral("movie"), 0, QStringLiteral("title_desc"),
+                                  QString(), std::nullopt, false, false));
+        QVERIFY(!page.isEmpty() && page.first().posterUrl);
+        const int requests = provider->requestCount();
+        const int decodes = provider->decodeCount();
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(400, 400);
+        // A size no other case uses: neither Qt's pixmap cache nor the decoded pictures
+        // hold this poster at it.
+        std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem*>(
+            createComponent(*m_engine, QStringLiteral("CatalogCard"),
+                            {{QStringLiteral("item"), QVariant::fromValue(page.first())},
+                             {QStringLiteral("width"), 173.5},
+                             {QStringLiteral("height"), 255.25}})));
+        QVERIFY(card);
+        card->setParentItem(m_window->contentItem());
+        m_window->show();
+        auto* poster = item(card.get(), QStringLiteral("cardPoster"));
+        QTRY_COMPARE_WITH_TIMEOUT(poster->property("phase").toString(), QStringLiteral("ready"),
+                                  10000);
+        QCOMPARE(provider->requestCount() - requests, 1);
+        QCOMPARE(provider->decodeCount() - decodes, 1);
+        // Decoded to cover its box and shown at its own size inside it, with no clip.
+        auto* image = item(card.get(), QStringLiteral("posterImage"));
+        QVERIFY(image->implicitWidth() >= poster->width());
+        QVERIFY(image->implicitHeight() >= poster->height());
+        QVERIFY(image->implicitWidth() < poster->width() + 1 ||
+                image->implicitHeight() < poster->height() + 1);
+        QCOMPARE(image->width(), poster->width());
+        QCOMPARE(image->height(), poster->height());
+        QVERIFY(!poster->clip());
     }
 
     void cardRules_data() {

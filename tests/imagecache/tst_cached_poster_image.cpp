@@ -99,6 +99,36 @@ private Q_SLOTS:
         QCOMPARE(server.hits("/slow/b.png"), 2);
     }
 
+    void pictureSmallerThanItsBoxIsScaledAndClipped_data() {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<bool>("clipped");
+        QTest::newRow("cover") << 2 << true;     // Image.PreserveAspectCrop
+        QTest::newRow("contain") << 1 << false;  // Image.PreserveAspectFit
+    }
+    void pictureSmallerThanItsBoxIsScaledAndClipped() {
+        QFETCH(int, fit);
+        QFETCH(bool, clipped);
+        ImageServer server;
+        // The file is 342 x 513: never decoded larger, so it is scaled into the box here.
+        View view({{"url", server.url("/large/small.png")},
+                   {"bucket", "posters"},
+                   {"fit", fit},
+                   {"width", 600},
+                   {"height", 600}});
+        QVERIFY(view.poster);
+        QVERIFY(waitUntil([&] { return view.phase() == "ready"; }));
+        const auto* image = qobject_cast<QQuickItem*>(view.image());
+        QCOMPARE(image->implicitWidth(), 342.0);
+        if (clipped) {
+            QCOMPARE(image->width(), 600.0);
+            QVERIFY(image->height() > 600.0);
+        } else {
+            QCOMPARE(image->height(), 600.0);
+            QVERIFY(image->width() < 600.0);
+        }
+        QCOMPARE(view.poster->clip(), clipped);
+    }
+
     void placeholderCases_data() {
         QTest::addColumn<QString>("path");  // empty: no url at all
         QTest::newRow("no url") << QString();

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "local_image_cache_service.h"
+#include "poster_timing.h"
 #include "utils/log.h"
 
 namespace corvane {
@@ -86,16 +87,19 @@ QSize decodeSize(const QSize& full, const QSize& requested) {
     if (scale >= 1.0) {
         return {};
     }
-    return QSize(std::max(1, int(std::lround(full.width() * scale))),
-                 std::max(1, int(std::lround(full.height() * scale))));
+    // Rounded up, so the picture covers the whole box it was asked for and can be shown at
+    // its own size, cut to the box, without being scaled again.
+    auto side = [scale](int length) { return std::max(1, int(std::ceil(length * scale - 0.01))); };
+    return QSize(side(full.width()), side(full.height()));
 }
 
 // No poster, logo or backdrop needs more. A larger picture is refused on its header alone:
 // decoding 20000 x 20000 costs about a minute of CPU even when scaled down.
 constexpr int kMaxSide = 8192;
 constexpr qint64 kMaxPixels = qint64(6000) * 6000;
-// Decoded pictures kept for reuse, in KiB.
-constexpr int kKeptKiB = 96 * 1024;
+// Decoded pictures kept for reuse, in KiB: a few screens of posters at card size to
+// scroll back to. More is memory held for pictures long out of view.
+constexpr int kKeptKiB = 24 * 1024;
 
 bool tooLarge(const QSize& size) {
     return size.width() > kMaxSide || size.height() > kMaxSide ||
@@ -109,7 +113,8 @@ bool tooLarge(const QSize& size) {
 // used to decode the same file again. Asks that come while a decode runs wait for it.
 class DecodedImageStore : public std::enable_shared_from_this<DecodedImageStore> {
 public:
-    void request(std::shared_ptr<Job> job, const QString& path, const QSize& requested) {
+    void request(std::shared_ptr<Job> job, const QString& path, const QSize& requested,
+                 bool poster) {
         const QFileInfo info(path);
         // A file written again under the same name is another picture.
         const QString key = QStringLiteral("%1\n%2x%3\n%4\n%5")
@@ -132,9 +137,13 @@ public:
                 return;
             }
         }
-        QThreadPool::globalInstance()->start([self = shared_from_this(), key, path, requested] {
-            self->decode(key, path, requested);
-        });
+        QThreadPool::globalInstance()->start(
+            [self = shared_from_this(), key, path, requested, poster] {
+                self->decode(key, path, requested);
+                if (poster) {
+                    posterTiming::mark("poster decoded");
+                }
+            });
     }
 
     int decodeCount() const { return m_decodes.loadRelaxed(); }
@@ -198,7 +207,7 @@ QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QStr
         finish(job, {}, QStringLiteral("no image"));
         co_return;
     }
-    decoded->request(std::move(job), *path, requested);
+    decoded->request(std::move(job), *path, requested, bucket == QLatin1String("posters"));
 }
 
 }  // namespace
@@ -245,6 +254,10 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
         QMetaObject::invokeMethod(
             response, [job] { finish(job, {}, QStringLiteral("no image")); }, Qt::QueuedConnection);
         return response;
+    }
+    posterTiming::noteImageAsked(parsed->bucket, parsed->url);
+    if (parsed->bucket == QLatin1String("posters")) {
+        posterTiming::mark("poster asked");
     }
     // The cache and its network client live on the application's thread.
     LocalImageCacheService* cache = &m_cache;

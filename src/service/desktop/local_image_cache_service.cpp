@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "poster_timing.h"
 #include "utils/log.h"
 #include "utils/redact.h"
 
@@ -187,7 +188,11 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
     const QString base = cacheBase();
     const QString path = cachePathUnder(base, url, bucket);
     const QFileInfo info(path);
+    const bool poster = bucket == QLatin1String("posters");
     if (info.isFile() && info.size() > 0) {
+        if (poster) {
+            posterTiming::mark("poster file ready");
+        }
         co_return path;
     }
 
@@ -202,7 +207,13 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
     }
     auto flight = std::make_shared<InFlight>();
     m_inFlight.insert(key, flight);
+    if (poster) {
+        posterTiming::mark("poster fetch started");
+    }
     const std::optional<QString> result = co_await fetchAndStore(url, base, bucket, path);
+    if (poster && result) {
+        posterTiming::mark("poster file ready");
+    }
     flight->result = result;
     flight->done = true;
     if (m_inFlight.value(key) == flight) {

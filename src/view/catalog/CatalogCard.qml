@@ -79,13 +79,18 @@ Item {
                 placeholderIcon: cardState.live ? "live_tv" : "movie"
             }
 
-            CatalogCardPlayOverlay {
-                objectName: "continuePlayOverlay"
+            // The continue-watching card's own controls are made only for such a card: a grid
+            // makes cards while it scrolls, and every part of a card costs there.
+            Loader {
                 anchors.centerIn: parent
-                visible: cardState.continueMode && opacity > 0
-                shown: card.hovered || cardState.playing
-                busy: cardState.playing
-                onTapped: cardState.handlePlayTap()
+                active: cardState.continueMode
+                sourceComponent: CatalogCardPlayOverlay {
+                    objectName: "continuePlayOverlay"
+                    visible: opacity > 0
+                    shown: card.hovered || cardState.playing
+                    busy: cardState.playing
+                    onTapped: cardState.handlePlayTap()
+                }
             }
 
             Rectangle {
@@ -143,21 +148,30 @@ Item {
                 onClicked: cardState.toggleFavorite()
             }
 
-            MouseArea {
-                anchors.fill: removeButton
-                visible: removeButton.visible
-            }
-
-            ContinueRemoveButton {
-                id: removeButton
-                visible: card.hovered && cardState.continueMode
-                busy: cardState.removing
+            Loader {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 8
-                onClicked: {
-                    if (!busy)
-                        cardState.handleRemoveFromContinue()
+                active: cardState.continueMode
+                sourceComponent: Item {
+                    implicitWidth: removeButton.implicitWidth
+                    implicitHeight: removeButton.implicitHeight
+
+                    MouseArea {
+                        anchors.fill: parent
+                        visible: removeButton.visible
+                    }
+
+                    ContinueRemoveButton {
+                        id: removeButton
+                        anchors.fill: parent
+                        visible: card.hovered
+                        busy: cardState.removing
+                        onClicked: {
+                            if (!busy)
+                                cardState.handleRemoveFromContinue()
+                        }
+                    }
                 }
             }
 
@@ -204,20 +218,20 @@ Item {
             }
         }
 
-        Column {
+        // Sized by bindings rather than a positioner: the poster's box is final as soon as
+        // the card is created, so its picture is asked for once, at the size it is shown.
+        Item {
             id: textBlock
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            leftPadding: 10
-            rightPadding: 10
-            topPadding: 10
-            bottomPadding: 12
-            spacing: 4
+            height: 10 + titleText.implicitHeight + 4 + subtitleRow.height + 12
 
             Text {
                 id: titleText
                 objectName: "cardTitle"
+                x: 10
+                y: 10
                 width: parent.width - 20
                 text: card.item ? card.item.title : ""
                 textFormat: Text.PlainText
@@ -229,14 +243,22 @@ Item {
                 font.weight: Font.Medium
 
                 HoverHandler { id: titleHover }
-                AppToolTip {
-                    objectName: "cardTitleTip"
-                    visible: titleHover.hovered
-                    delay: 500
-                    text: titleText.text
+                // Made when the pointer comes, not with every card.
+                Loader {
+                    active: titleHover.hovered
+                    sourceComponent: AppToolTip {
+                        objectName: "cardTitleTip"
+                        parent: titleText
+                        visible: titleHover.hovered
+                        delay: 500
+                        text: titleText.text
+                    }
                 }
             }
             Item {
+                id: subtitleRow
+                x: 10
+                y: titleText.y + titleText.implicitHeight + 4
                 width: parent.width - 20
                 height: subtitleText.implicitHeight
                 Text {

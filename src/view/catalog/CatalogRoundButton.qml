@@ -16,10 +16,15 @@ AbstractButton {
     implicitHeight: 34
     hoverEnabled: true
 
-    AppToolTip {
-        visible: control.hovered && control.tip.length > 0
-        delay: 400
-        text: control.tip
+    // Made when the pointer comes, not with every card.
+    Loader {
+        active: control.hovered && control.tip.length > 0
+        sourceComponent: AppToolTip {
+            parent: control
+            visible: control.hovered && control.tip.length > 0
+            delay: 400
+            text: control.tip
+        }
     }
 
     background: Rectangle {

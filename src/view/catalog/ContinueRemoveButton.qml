@@ -13,10 +13,14 @@ AbstractButton {
     implicitHeight: 30
     hoverEnabled: true
 
-    AppToolTip {
-        visible: control.hovered
-        delay: 400
-        text: "Remover de Continuar assistindo"
+    Loader {
+        active: control.hovered
+        sourceComponent: AppToolTip {
+            parent: control
+            visible: control.hovered
+            delay: 400
+            text: "Remover de Continuar assistindo"
+        }
     }
 
     background: Rectangle {

@@ -249,18 +249,31 @@ FocusScope {
         height: root.barHeight
         clip: true
 
+        // Only what the bar covers is taken, at a quarter of its resolution, and blurred
+        // there: a blur this wide keeps nothing finer anyway. Scaled back up it matches the
+        // full-size blur (sigma 18) at a sixteenth of the pixels.
         ShaderEffectSource {
             id: barBackdrop
-            anchors.fill: parent
+            width: barBlur.width
+            height: barBlur.height
             sourceItem: grid
-            sourceRect: Qt.rect(0, 0, appBar.width, appBar.height)
+            sourceRect: Qt.rect(0, 0, barBlur.width * barBlur.reduction,
+                                barBlur.height * barBlur.reduction)
+            textureSize: Qt.size(barBlur.width, barBlur.height)
             visible: false
             live: true
+            smooth: true
         }
         FastBlur {
-            anchors.fill: parent
+            id: barBlur
+            readonly property int reduction: 4
+            width: Math.ceil(appBar.width / reduction)
+            height: Math.ceil(appBar.height / reduction)
+            transformOrigin: Item.TopLeft
+            scale: reduction
+            smooth: true
             source: barBackdrop
-            radius: 36
+            radius: 36 / reduction
         }
         Rectangle {
             anchors.fill: parent

@@ -1,12 +1,15 @@
 #include "view/home/home_view_state.h"
 
 #include <QJSValue>
+#include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "import_m3u/import_presentation.h"
 #include "platform/window_shell.h"
+#include "service/desktop/local_image_cache_service.h"
+#include "service/desktop/poster_timing.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/playback_service.h"
 #include "utils/guarded.h"
@@ -57,6 +60,23 @@ HomeViewState::HomeViewState(HomeTimings timings, QObject* parent)
     });
     connect(m_recovery, &HomeImportRecovery::replaceHomeRequested, this,
             &HomeViewState::replaceHome);
+    // The posters of a listing are asked for as soon as it answers, not once the grid has
+    // drawn its first frame: the cards then find them on disk or on their way.
+    auto* listing = catalog()->itemModel();
+    connect(listing, &QAbstractItemModel::modelReset, this,
+            [this, listing] { prefetchPosters(0, listing->rowCount() - 1); });
+    connect(listing, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { prefetchPosters(first, last); });
+    if (posterTiming::enabled()) {
+        auto* items = catalog()->itemModel();
+        auto listed = [items] {
+            if (items->rowCount() > 0) {
+                posterTiming::mark("listing answered");
+            }
+        };
+        connect(items, &QAbstractItemModel::modelReset, this, listed);
+        connect(items, &QAbstractItemModel::rowsInserted, this, listed);
+    }
     connect(m_recovery, &HomeImportRecovery::refreshFailed, this, [this](const QString& text) {
         Q_EMIT messageRequested(text);
         retry();
@@ -82,6 +102,17 @@ void HomeViewState::setSession(const QVariant& session) {
 void HomeViewState::setView(QQuickItem* view) {
     if (m_view != view) {
         m_view = view;
+        if (view && posterTiming::enabled()) {
+            auto markFrames = [](QQuickWindow* window) {
+                if (window) {
+                    connect(
+                        window, &QQuickWindow::frameSwapped, window,
+                        [] { posterTiming::mark("home first frame"); }, Qt::DirectConnection);
+                }
+            };
+            markFrames(view->window());
+            connect(view, &QQuickItem::windowChanged, this, markFrames);
+        }
         Q_EMIT viewChanged();
     }
 }
@@ -193,11 +224,38 @@ QCoro::Task<void> HomeViewState::runDetached(QCoro::Task<void> task) {
     }
 }
 
+namespace {
+
+QCoro::Task<void> fetchPoster(QString url, QString bucket) {
+    try {
+        co_await LocalImageCacheService::instance().getImage(url, bucket);
+    } catch (const std::exception& e) {
+        qCDebug(lcImage) << "[HomeView] poster prefetch failed:" << e.what();
+    }
+}
+
+}  // namespace
+
+void HomeViewState::prefetchPosters(int first, int last) {
+    const QList<CatalogItemModel>& items = catalog()->itemModel()->items();
+    for (int row = std::max(0, first); row <= last && row < items.size(); ++row) {
+        const CatalogItemModel& item = items.at(row);
+        if (!item.posterUrl || item.posterUrl->isEmpty()) {
+            continue;
+        }
+        // The bucket the card shows it from.
+        fetchPoster(*item.posterUrl, item.contentType == QLatin1String("live")
+                                         ? QStringLiteral("live_logos")
+                                         : QStringLiteral("posters"));
+    }
+}
+
 void HomeViewState::start() {
     if (m_started) {
         return;
     }
     m_started = true;
+    posterTiming::mark("home started");
     runDetached(m_home->loadInitial(m_session.accessToken));
     m_recovery->start();
 }

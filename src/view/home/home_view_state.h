@@ -165,6 +165,8 @@ private:
     std::optional<qreal> m_headerOffset;
     void refreshPinned();
     void resetPinned();
+    // Starts fetching the posters of the listing's rows first to last into the image cache.
+    void prefetchPosters(int first, int last);
     void replaceHome(const AuthSessionModel& session);
 };
 

@@ -1,0 +1,172 @@
+#pragma once
+// What the home grid benchmark and its bare baseline share: the development gateway on a
+// thread of its own (as a remote gateway would be, its drawing of posters never takes the
+// window's thread), the demo sign-in, the listing's poster URLs, a poster cache filled
+// ahead, resident memory, and the one result line the comparison reads.
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QNetworkProxy>
+#include <QStringList>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "fake_gateway.h"
+#include "model/auth_session_model.h"
+#include "run_task.h"
+#include "service/desktop/local_image_cache_service.h"
+#include "service/desktop/poster_timing.h"
+#include "service/desktop/sessao_service.h"
+#include "service/gateway/auth_service.h"
+#include "service/gateway/catalog_service.h"
+#include "store/auth_store.h"
+#include "store/demo_catalog.h"
+#include "store/demo_starting_state.h"
+#include "test_env.h"
+#include "test_protection.h"
+
+namespace corvane::bench {
+
+inline qint64 statusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// The gateway built, set up and served on its own thread.
+class GatewayThread {
+public:
+    // titles: movies in the catalogue; withHomeData: the first profile has titles in
+    // progress (the row shows) and trending answers; otherwise both answer empty.
+    GatewayThread(int titles, bool withHomeData) {
+        if (titles > 60) {
+            qputenv("CORVANE_DEVGATEWAY_EXTRA_MOVIES", QByteArray::number(titles - 60));
+        }
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        m_thread.start();
+        m_anchor = std::make_unique<QObject>();
+        m_anchor->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            m_anchor.get(),
+            [this, withHomeData] {
+                m_gateway = new test::FakeGateway;
+                if (!withHomeData) {
+                    devgw::Json none = devgw::Json::object();
+                    none["items"] = devgw::Json::array();
+                    m_gateway->setOverride(QStringLiteral("player_tmdb_trending"),
+                                           test::Override::success(none));
+                    m_gateway->setOverride(QStringLiteral("player_continuar_assistindo"),
+                                           test::Override::success(none));
+                } else {
+                    auto& store = m_gateway->gateway().state<devgw::AuthStore>();
+                    devgw::seedDemoStartingState(m_gateway->gateway().state<devgw::DemoCatalog>(),
+                                                 store.demoAccountId(),
+                                                 m_gateway->demoProfileId(0));
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        m_gateway->useAsGateway();
+    }
+    ~GatewayThread() {
+        QMetaObject::invokeMethod(
+            m_anchor.get(), [this] { delete m_gateway; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    GatewayThread(const GatewayThread&) = delete;
+    GatewayThread& operator=(const GatewayThread&) = delete;
+
+private:
+    QThread m_thread;
+    std::unique_ptr<QObject> m_anchor;
+    test::FakeGateway* m_gateway = nullptr;
+};
+
+// The session is kept under a key in memory: no keyring is asked on a bench machine.
+inline void keepSessionInMemory() {
+    SessaoService::instance().useStorage(
+        SessionStorageService(std::make_shared<test::TestProtection>()));
+}
+
+inline AuthSessionModel signIn() {
+    AuthService auth;
+    AuthSessionModel session =
+        test::runTask(auth.login(QStringLiteral("demo"), QStringLiteral("demo1234")));
+    if (!session.profiles.isEmpty()) {
+        session = test::runTask(auth.selectProfile(session.profiles.first()));
+    }
+    return session;
+}
+
+// The home screen's first listing: movies, best rated first, from offset.
+inline QList<CatalogItemModel> listMovies(const QString& token, int offset) {
+    const CatalogService service;
+    return test::runTask(service.list(token, QStringLiteral("movie"), offset,
+                                      QStringLiteral("rating_desc"), QString(), std::nullopt, false,
+                                      false));
+}
+
+// The poster URLs of the first `titles` movies, in listing order.
+inline QStringList posterUrls(const QString& token, int titles) {
+    QStringList urls;
+    for (int offset = 0; offset < titles;) {
+        const QList<CatalogItemModel> page = listMovies(token, offset);
+        if (page.isEmpty()) {
+            break;
+        }
+        for (const CatalogItemModel& item : page) {
+            if (item.posterUrl && !item.posterUrl->isEmpty()) {
+                urls.append(*item.posterUrl);
+            }
+        }
+        offset += int(page.size());
+    }
+    return urls.mid(0, titles);
+}
+
+// Every poster in the image cache beforehand, as the files a scrolled grid reads; returns
+// their paths in the same order.
+inline QStringList fillPosterCache(const QStringList& urls) {
+    QStringList paths;
+    for (const QString& url : urls) {
+        const std::optional<QString> path = test::runTask(
+            LocalImageCacheService::instance().getImage(url, QStringLiteral("posters")));
+        paths.append(path.value_or(QString()));
+    }
+    return paths;
+}
+
+// The grid's cell and card at the window's width, as the home grid lays them out: 24 px
+// side padding, tiles of at most 190 px 18 px apart, width to height 0.68.
+struct GridGeometry {
+    int columns = 1;
+    double tileWidth = 0;
+    double tileHeight = 0;
+    double cellWidth = 0;
+    double cellHeight = 0;
+    explicit GridGeometry(double width) {
+        const double inner = std::max(0.0, width - 48);
+        columns = std::max(1, int(std::ceil(inner / 208)));
+        tileWidth = (inner - (columns - 1) * 18) / columns;
+        tileHeight = tileWidth / 0.68;
+        cellWidth = (inner + 18) / columns - 0.001;
+        cellHeight = tileHeight + 18;
+    }
+};
+
+// "result: key=value ..." is the line the comparison reads.
+inline void printResult(const QStringList& pairs) {
+    std::printf("result: %s\n", qPrintable(pairs.join(QLatin1Char(' '))));
+    std::fflush(stdout);
+}
+
+}  // namespace corvane::bench
