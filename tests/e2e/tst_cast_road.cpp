@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QQuickItem>
+#include <QSizeF>
 #include <QVariant>
 #include <algorithm>
 #include <optional>
@@ -183,6 +184,9 @@ void castTo(Road& road, QObject* ui, const QString& name) {
     QQuickItem* tile = nullptr;
     road.waitFor([&] { return (tile = tileNamed(road, name)) != nullptr; }, name);
     road.click(tile);
+    if (!ui->property("connectingCastDeviceId").toString().isEmpty()) {
+        road.shot(QStringLiteral("connecting-") + name);
+    }
     road.waitFor(
         [&] {
             return ui->property("casting").toBool() &&
@@ -194,25 +198,76 @@ void castTo(Road& road, QObject* ui, const QString& name) {
                  QStringLiteral("local playback paused while casting"));
 }
 
-// Waits for the diagnostics panel's first reading of the receiver: its protocol, "playing"
-// and the remote position; returns that position's text.
-QString waitForReading(Road& road, const QString& protocol) {
+// Waits for the diagnostics panel's first reading of the receiver: its protocol, its playing
+// state (a Chromecast session's own, a DLNA renderer's transport state as it says it) and the
+// remote position; returns that position's text.
+QString waitForReading(Road& road, const QString& protocol,
+                       const QString& playing = QStringLiteral("playing")) {
     road.waitFor(
         [&] {
             return diagnostic(road, QStringLiteral("Protocolo")) == protocol &&
-                   diagnostic(road, QStringLiteral("Estado remoto")) == QStringLiteral("playing") &&
+                   diagnostic(road, QStringLiteral("Estado remoto")) == playing &&
                    diagnostic(road, QStringLiteral("Posicao remota")) != QStringLiteral("-");
         },
         QStringLiteral("a reading of the receiver by ") + protocol, std::chrono::seconds(40));
     return *diagnostic(road, QStringLiteral("Posicao remota"));
 }
 
-void toggleDiagnostics(Road& road, QQuickItem* player) {
+// A button of the control row, by its tooltip.
+void clickControl(Road& road, QQuickItem* player, const QString& tooltip) {
     showControls(road, player);
-    road.click(road.allMatching([](QQuickItem* item) {
-                       return item->property("tooltip").toString() == QLatin1String("Diagnostico");
-                   })
-                   .value(0));
+    QQuickItem* button = road.allMatching([&](QQuickItem* item) {
+                                 return item->property("tooltip").toString() == tooltip;
+                             })
+                             .value(0);
+    road.require(button != nullptr, QStringLiteral("the control ") + tooltip);
+    road.click(button);
+}
+
+void toggleDiagnostics(Road& road, QQuickItem* player) {
+    clickControl(road, player, QStringLiteral("Diagnostico"));
+}
+
+// The quality, aspect-ratio and diagnostics panels of a paused movie, no cast yet.
+void lookAtPanels(Road& road, QQuickItem* player, QObject* ui) {
+    road.step(QStringLiteral("quality panel"));
+    road.key(Qt::Key_Q);
+    road.click(road.waitForItem(QStringLiteral("qualityTile_720p")));
+    road.waitFor(
+        [&] { return ui->property("osdText").toString() == QLatin1String("720p pendente"); },
+        QStringLiteral("\"720p pendente\" shown"));
+    road.shot(QStringLiteral("quality"));
+    road.key(Qt::Key_Q);
+    road.waitFor([&] { return road.find(QStringLiteral("playerQualityPanel")) == nullptr; },
+                 QStringLiteral("the quality panel closed"));
+
+    road.step(QStringLiteral("aspect-ratio panel"));
+    clickControl(road, player, QStringLiteral("Proporcao"));
+    const QStringList names{QStringLiteral("original"), QStringLiteral("contain"),
+                            QStringLiteral("cover")};
+    for (int mode = names.size() - 1; mode >= 0; --mode) {
+        road.click(road.waitForItem(QStringLiteral("aspectRatioCard") + QString::number(mode)));
+        road.waitFor([&] { return ui->property("aspectRatioMode").toInt() == mode; },
+                     QStringLiteral("the mode ") + names[mode]);
+        road.require(road.find(QStringLiteral("aspectRatioTitle")) != nullptr,
+                     QStringLiteral("the aspect-ratio panel left open"));
+        road.shot(QStringLiteral("aspect-") + names[mode]);
+    }
+    QQuickItem* hovered = road.find(QStringLiteral("aspectRatioCard1"));
+    road.hover(hovered);
+    road.waitFor([&] { return hovered->property("hovered").toBool(); },
+                 QStringLiteral("a hovered card"));
+    road.shot(QStringLiteral("aspect-hovered"));
+
+    road.step(QStringLiteral("diagnostics without a cast"));
+    toggleDiagnostics(road, player);
+    road.waitForItem(QStringLiteral("playerDiagnosticsPanel"));
+    road.require(diagnostic(road, QStringLiteral("Estado remoto")) == QStringLiteral("sem leitura"),
+                 QStringLiteral("no remote reading without a cast"));
+    road.shot(QStringLiteral("diagnostics"));
+    toggleDiagnostics(road, player);
+    road.waitFor([&] { return road.find(QStringLiteral("playerDiagnosticsPanel")) == nullptr; },
+                 QStringLiteral("the diagnostics closed"));
 }
 
 // Whole seconds of an "m:ss" or "h:mm:ss" text.
@@ -231,6 +286,7 @@ void road(Road& road) {
     QObject* state = player->property("playerState").value<QObject*>();
     QObject* ui = player->property("ui").value<QObject*>();
     const qint64 sourceId = state->property("source").value<CatalogSourceModel>().id;
+    lookAtPanels(road, player, ui);
 
     road.step(QStringLiteral("scan"));
     openCastPanel(road, player);
@@ -275,7 +331,41 @@ void road(Road& road) {
     road.step(QStringLiteral("switch"));
     openCastPanel(road, player);
     castTo(road, ui, QStringLiteral("Sala LG"));
+    const QByteArray fetched =
+        "[fake-dlna] fetched http://127.0.0.1:" + QByteArray::number(road.gateway().port()) +
+        "/media/";
+    road.waitFor(
+        [&] {
+            const QByteArray log = road.gateway().log();
+            const qsizetype at = log.indexOf(fetched);
+            return at >= 0 && log.indexOf(": HTTP 20", at) > at;
+        },
+        QStringLiteral("the DLNA renderer fetching the gateway's MP4"));
+    toggleDiagnostics(road, player);
+    road.waitForItem(QStringLiteral("playerDiagnosticsPanel"));
+    road.require(diagnostic(road, QStringLiteral("Cast")) == QStringLiteral("Sala LG"),
+                 QStringLiteral("the Cast line names the DLNA receiver"));
+    waitForReading(road, QStringLiteral("DLNA/UPnP"), QStringLiteral("PLAYING"));
     road.shot(QStringLiteral("cast-dlna"));
+    road.step(QStringLiteral("diagnostics at 800x450"));
+    const QSize size = road.window()->size();
+    road.window()->resize(800, 450);
+    road.waitFor(
+        [&] {
+            QQuickItem* scroller = road.find(QStringLiteral("playerPanelScroller"));
+            // The X server resizes the window after Qt has asked for it, and the scene follows.
+            QQuickItem* box = road.find(QStringLiteral("playerPanelBox"));
+            return road.window()->contentItem()->size() == QSizeF(800, 450) && box &&
+                   box->mapToScene(QPointF(box->width(), box->height())).x() <= 800 && scroller &&
+                   scroller->height() > 0 &&
+                   scroller->property("contentHeight").toDouble() > scroller->height();
+        },
+        QStringLiteral("the diagnostics scrolling inside the panel at 800x450"));
+    showControls(road, player);
+    road.shot(QStringLiteral("cast-dlna-800x450"));
+    road.window()->resize(size);
+    road.waitFor([&] { return road.window()->contentItem()->size() == QSizeF(size); },
+                 QStringLiteral("the window back to its size"));
 
     road.step(QStringLiteral("disconnect"));
     openCastPanel(road, player);

@@ -50,6 +50,40 @@ QProcessEnvironment appEnvironment(const QTemporaryDir& home) {
     return env;
 }
 
+// The app pointed at a loopback port nobody listens on, with its start logged.
+QProcessEnvironment runningAppEnvironment(const QTemporaryDir& home) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    QProcessEnvironment env = appEnvironment(home);
+    env.insert(QStringLiteral("CORVANE_GATEWAY_URL"),
+               QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvane.app.debug=true"));
+    return env;
+}
+
+// Starts the app and waits until it says it runs or it ends; whether it said so. What it
+// wrote to its error channel meanwhile goes to *errors.
+bool startUntilRunning(QProcess& app, const QProcessEnvironment& env, QString* errors) {
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(QStringLiteral(CORVANE_APP_BINARY), {});
+    if (!app.waitForStarted(10000)) {
+        *errors = app.errorString();
+        return false;
+    }
+    return QTest::qWaitFor(
+        [&] {
+            *errors += QString::fromUtf8(app.readAllStandardError());
+            return errors->contains(QLatin1String("running the app")) ||
+                   app.state() == QProcess::NotRunning;
+        },
+        60000);
+}
+
 }  // namespace
 
 class TestStart : public QObject {
@@ -124,31 +158,12 @@ void TestStart::appTakesNoSimulationSwitch() {
     // The switch an earlier build honoured: the shipped app must start as usual with it.
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
-    QProcessEnvironment env = appEnvironment(home);
+    QProcessEnvironment env = runningAppEnvironment(home);
     env.insert(QStringLiteral("CORVANE_SIMULATE_MPV_INIT_FAILURE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("CORVANE_GATEWAY_URL"),
-               QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvane.app.debug=true"));
 
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.start(QStringLiteral(CORVANE_APP_BINARY), {});
-    QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
     QString errors;
-    const bool running = QTest::qWaitFor(
-        [&] {
-            errors += QString::fromUtf8(app.readAllStandardError());
-            return errors.contains(QLatin1String("running the app")) ||
-                   app.state() == QProcess::NotRunning;
-        },
-        60000);
+    const bool running = startUntilRunning(app, env, &errors);
     errors += QString::fromUtf8(app.readAllStandardError());
     const bool stillRunning = app.state() == QProcess::Running;
     app.kill();
@@ -161,30 +176,10 @@ void TestStart::startLeavesMediaEngineUnmapped() {
     // The sign-in form needs no player: the engine's library is opened when one first opens.
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
-    QProcessEnvironment env = appEnvironment(home);
-    env.insert(QStringLiteral("CORVANE_GATEWAY_URL"),
-               QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvane.app.debug=true"));
 
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.start(QStringLiteral(CORVANE_APP_BINARY), {});
-    QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
     QString errors;
-    const bool started = QTest::qWaitFor(
-        [&] {
-            errors += QString::fromUtf8(app.readAllStandardError());
-            return errors.contains(QLatin1String("running the app")) ||
-                   app.state() == QProcess::NotRunning;
-        },
-        60000);
+    const bool started = startUntilRunning(app, runningAppEnvironment(home), &errors);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
     const bool opened = maps.open(QIODevice::ReadOnly);
     const QByteArray mapped = opened ? maps.readAll() : QByteArray();
