@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -20,7 +21,15 @@ struct mpv_handle;
 struct mpv_event;
 struct mpv_node;
 
+// Timing marks of the player's opening ("corvane.player.timing"): debug lines, off unless
+// enabled by a logging rule, never part of the normal log.
+Q_DECLARE_LOGGING_CATEGORY(lcPlayerTiming)
+
 namespace corvane {
+
+// One mark on the road from the play command to the first video frame: milliseconds since
+// the last "play" mark. Costs nothing while the category's debug lines are off.
+void markPlayerTiming(const char* what);
 
 class MpvVideoItem;
 

@@ -253,6 +253,7 @@ void PlayerViewState::start() {
         return;
     }
     m_started = true;
+    markPlayerTiming("screen.start");
     Q_EMIT lifecycleChanged();
     m_desktop.followWindow();
     m_engineHost.create(m_videoOutput, m_engineOptions);
@@ -363,6 +364,7 @@ QCoro::Task<void> PlayerViewState::prepareWindowAndMedia() {
     }
     if (isActive()) {
         // From here the screen shows its controls and takes keys.
+        markPlayerTiming("screen.ready");
         setState([](auto& c) { c.setReady(true); });
     }
     co_await configureMpv();
