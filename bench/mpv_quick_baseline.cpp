@@ -56,6 +56,9 @@ constexpr const char* kOptions[][2] = {
     {"vo", "libmpv"},
 };
 
+// After a play is closed, the page beneath is looked at this long before the next play.
+constexpr int kSettleMs = 1500;
+
 struct Target {
     std::mutex mutex;
     QObject* item = nullptr;
@@ -261,7 +264,7 @@ int main(int argc, char** argv) {
             // Half a second of playing, then the player goes and the window settles again.
             QTimer::singleShot(500, &app, [&] {
                 play.reset();
-                QTimer::singleShot(400, &app, next);
+                QTimer::singleShot(kSettleMs, &app, next);
             });
         });
         QObject::connect(play.get(), &Play::failed, &app, [&] {
@@ -269,7 +272,7 @@ int main(int argc, char** argv) {
             ++done;
             QTimer::singleShot(0, &app, [&] {
                 play.reset();
-                QTimer::singleShot(400, &app, next);
+                QTimer::singleShot(kSettleMs, &app, next);
             });
         });
     };

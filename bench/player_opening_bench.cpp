@@ -5,7 +5,8 @@
 //   bench_player_opening --app URL [PLAYS]        one app process (used by the above)
 // Needs a display with OpenGL (xvfb-run -a -s "-screen 0 1600x900x24" under Mesa).
 //
-// Each run is one fresh process that shows its window, lets it settle, and plays twice:
+// Each run is one fresh process that shows its window, lets it settle, and plays twice,
+// 1.5 s apart:
 // "first" is the first play of the process, "again" a play after the first was closed. In
 // the app process the play is openPlayer() on the app's navigator, exactly what the title
 // page's play button does, and the frame is the player screen's own video item's first
@@ -69,6 +70,9 @@ ApplicationWindow {
 }
 )";
 
+// After a play is closed, the page beneath is looked at this long before the next play.
+constexpr int kSettleMs = 1500;
+
 QtMessageHandler g_previousHandler = nullptr;
 
 // Timing marks go to stdout for the parent; everything else as usual.
@@ -118,7 +122,7 @@ int runApp(QApplication& app, const QString& url, int plays) {
     std::function<void()> next;
     auto closeAndGoOn = [&](QPointer<PlayerViewState> state) {
         if (!state) {
-            QTimer::singleShot(400, &app, next);
+            QTimer::singleShot(kSettleMs, &app, next);
             return;
         }
         QPointer<MpvEngine> engine(state->engine());
@@ -129,7 +133,7 @@ int runApp(QApplication& app, const QString& url, int plays) {
         QObject::connect(poll.get(), &QTimer::timeout, &app, [&, poll, engine] {
             if (navigator->depth() == 1 && !engine) {
                 poll->stop();
-                QTimer::singleShot(400, &app, next);
+                QTimer::singleShot(kSettleMs, &app, next);
             }
         });
         poll->start();
