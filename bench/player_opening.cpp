@@ -5,13 +5,12 @@
 //   bench_player_opening --app URL [PLAYS]        one app process (used by the above)
 // Needs a display with OpenGL (xvfb-run -a -s "-screen 0 1600x900x24" under Mesa).
 //
-// Each run is one fresh process that shows its window, lets it settle, and plays twice,
-// 1.5 s apart:
-// "first" is the first play of the process, "again" a play after the first was closed. In
-// the app process the play is openPlayer() on the app's navigator, exactly what the title
-// page's play button does, and the frame is the player screen's own video item's first
-// video frame. The app process also prints the player's timing marks (the
-// corvane.player.timing category), whose medians show where the time goes.
+// Each run is one fresh process that shows its window, lets it settle, and plays twice, 1.5 s
+// apart: "first" is the first play of the process, "again" a play after the first was closed.
+// In the app process the play is openPlayer() on the app's navigator, exactly what the title
+// page's play button does, and the frame is the player screen's own video item's first video
+// frame. The app process also prints the player's timing marks (the corvane.player.timing
+// category), whose medians show where the time goes.
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
@@ -205,8 +204,7 @@ struct RunResult {
 };
 
 RunResult runChild(const QString& program, const QStringList& args) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcess child;  // its error output is shown only when the run fails
     QEventLoop loop;
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -235,6 +233,10 @@ RunResult runChild(const QString& program, const QStringList& args) {
     }
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         result.frames.clear();
+        const QList<QByteArray> errors = child.readAllStandardError().split('\n');
+        std::fprintf(stderr, "run failed: %s %s\n%s\n", qPrintable(program),
+                     qPrintable(args.join(QLatin1Char(' '))),
+                     errors.mid(std::max<qsizetype>(0, errors.size() - 8)).join('\n').constData());
     }
     return result;
 }
