@@ -421,7 +421,10 @@ QCoro::Task<bool> MpvEngine::setMuted(bool muted) {
 }
 
 QCoro::Task<bool> MpvEngine::stop() {
-    m_pendingLoad.clear();
+    if (!m_pendingLoad.isEmpty()) {
+        m_pendingLoad.clear();
+        Q_EMIT heldLoadGone();
+    }
     return command({QStringLiteral("stop")});
 }
 
@@ -448,8 +451,12 @@ void MpvEngine::detachVideoItem(MpvVideoItem* item) {
     }
     m_videoItem = nullptr;
     m_videoReady = false;
+    const bool held = !m_pendingLoad.isEmpty();
     m_pendingLoad.clear();
     Q_EMIT rendererNameChanged();
+    if (held) {
+        Q_EMIT heldLoadGone();
+    }
 }
 
 void MpvEngine::videoOutputReady(MpvVideoItem* item) {
@@ -461,7 +468,11 @@ void MpvEngine::videoOutputReady(MpvVideoItem* item) {
     Q_EMIT rendererNameChanged();
     if (!m_pendingLoad.isEmpty()) {
         const QStringList args = std::exchange(m_pendingLoad, {});
+        const QPointer<MpvEngine> self(this);
         sendLoad(args);
+        if (self) {
+            Q_EMIT heldLoadGone();
+        }
     }
 }
 

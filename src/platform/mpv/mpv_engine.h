@@ -58,7 +58,8 @@ public:
     enum class EndReason { Eof, Stopped, Quit, Error, Redirect, Unknown };
     Q_ENUM(EndReason)
 
-    // The player's cache settings, set as strings once the engine is up.
+    // The player's cache settings: "cache", "cache-secs" and "demuxer-max-bytes", as strings.
+    // The player hands them in as options, so they hold from the start.
     static MpvOptions playerCacheOptions();
     // How subtitles are drawn, given to libmpv before it starts: white 32 px text of normal
     // weight on a translucent black box, centred, 16 px from the sides, 24 px off the bottom.
@@ -98,7 +99,7 @@ public:
     // Each completes when libmpv has answered; true when libmpv accepted it. If the engine
     // is destroyed first the task never completes, so awaiting code keeps its own guard.
     QCoro::Task<bool> setPropertyString(const QString& name, const QString& value);
-    QCoro::Task<bool> configureCache();  // playerCacheOptions(), in order
+    QCoro::Task<bool> configureCache();  // playerCacheOptions() on a running engine, in order
     QCoro::Task<bool> play();
     QCoro::Task<bool> pause();
     QCoro::Task<bool> seek(double seconds);  // absolute
@@ -134,6 +135,9 @@ Q_SIGNALS:
     void fileLoadedEvent();
     void playbackRestarted();
     void endFile(corvane::MpvEngine::EndReason reason, int mpvError);
+    // A load held for the video item went to libmpv (or failed, or was dropped): nothing
+    // is held any more.
+    void heldLoadGone();
 
 private:
     struct ReplyAwaiter;
