@@ -1,6 +1,9 @@
-// The player screen's engine host alone (engine headless: vo=null, ao=null): a call still
-// waiting for libmpv when the engine is released gets its answer before the engine goes.
+// The player screen's engine host alone (engine headless: vo=null, ao=null): the engine
+// starts with the player's cache settings, a call still waiting for libmpv when the engine
+// is released gets its answer before the engine goes, and a released engine leaves a fresh
+// spare for the next screen.
 
+#include <QMap>
 #include <QPointer>
 #include <QtTest>
 
@@ -17,6 +20,56 @@ class TestPlayerEngineHost : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The cache settings are options given before libmpv starts: they hold as soon as the
+    // engine exists, with no request sent after it.
+    void startsWithCacheSettings() {
+        const MpvOptions headless{{QStringLiteral("vo"), QStringLiteral("null")},
+                                  {QStringLiteral("ao"), QStringLiteral("null")}};
+        MpvEngine reference(headless);
+        MpvEngine untouched(headless);
+        QMap<QString, QString> expected;
+        for (const auto& [name, value] : MpvEngine::playerCacheOptions()) {
+            QVERIFY(runTask(reference.setPropertyString(name, value)));
+            expected[name] = reference.propertyString(name);
+            QVERIFY2(!expected[name].isEmpty(), qPrintable(name));
+            QVERIFY2(untouched.propertyString(name) != expected[name],
+                     qPrintable(name + " is libmpv's default already"));
+        }
+        PlayerEngineHost host;
+        host.create(false, {});
+        QVERIFY(host.engine());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QCOMPARE(host.engine()->propertyString(it.key()), it.value());
+        }
+    }
+
+    // A released engine is never handed on; a fresh one of the same options is made for the
+    // next screen, which takes it, and a screen of other options makes its own.
+    void releaseLeavesFreshSpare() {
+        PlayerEngineHost first;
+        first.create(false, {});
+        QPointer<MpvEngine> used(first.engine());
+        QVERIFY(runTask(first.callEngine([](MpvEngine& e) { return e.setVolume(30); })));
+        first.release();
+        QTRY_VERIFY(used.isNull());
+        QTRY_VERIFY(PlayerEngineHost::hasSpare());
+
+        PlayerEngineHost second;
+        second.create(false, {});
+        QVERIFY(!PlayerEngineHost::hasSpare());  // taken
+        QVERIFY(second.engine());
+        QCOMPARE(second.engine()->propertyString(QStringLiteral("volume")).toDouble(), 100.0);
+        QCOMPARE(second.engine()->propertyString(QStringLiteral("cache")), QStringLiteral("yes"));
+        second.release();
+        QTRY_VERIFY(PlayerEngineHost::hasSpare());
+
+        // Other options: the spare does not fit and a new engine is made.
+        PlayerEngineHost other;
+        other.create(false, {{QStringLiteral("mute"), QStringLiteral("yes")}});
+        QVERIFY(!PlayerEngineHost::hasSpare());
+        QCOMPARE(other.engine()->propertyString(QStringLiteral("mute")), QStringLiteral("yes"));
+    }
+
     void pendingCallOutlivesRelease() {
         PlayerEngineHost host;
         host.create(false, {});

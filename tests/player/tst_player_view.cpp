@@ -1,6 +1,6 @@
 // The player screen's QML offscreen, as a route of the app's navigator (without its video
-// surface): the start spinner, the error card and its way back, one close per screen, and
-// the window operations around a player screen.
+// surface): the spinners held back while the wait is short, the error card and its way back,
+// one close per screen, and the window operations around a player screen.
 
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -120,7 +120,9 @@ private Q_SLOTS:
         QVERIFY(state->started());
         QQuickItem* spinner = find("playerStartSpinner");
         QVERIFY(spinner);
-        QCOMPARE(spinner->isVisible(), !state->controller()->ready());
+        // A wait that has only begun shows no spinner yet.
+        QVERIFY(!state->startSpinnerShown());
+        QVERIFY(!spinner->isVisible());
         QVERIFY(!find("playerVideoSurface")->property("item").value<QObject*>());
 
         QQuickItem* card = find("playerErrorCard");
@@ -164,6 +166,11 @@ private Q_SLOTS:
         QQuickItem* view = m_nav->currentItem();
         auto* state = view->property("playerState").value<PlayerViewState*>();
         QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 10000);
+        // The stream never answers: the buffering indicator shows once the wait has lasted.
+        QQuickItem* buffering = find("playerBuffering");
+        QVERIFY(buffering);
+        QTRY_VERIFY(buffering->isVisible());
+        QVERIFY(state->bufferingShown());
         QVariant taken;
         QMetaObject::invokeMethod(view, "handleEscape", Q_RETURN_ARG(QVariant, taken));
         QVERIFY(taken.toBool());
@@ -172,6 +179,26 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(m_nav->depth(), 2);
         QCOMPARE(m_nav->currentItem()->property("screenName").toString(), QStringLiteral("Titulo"));
+    }
+
+    // With its video surface the screen holds the load until the surface can draw; offscreen
+    // it never can, and the screen still becomes ready once its first frame is drawn.
+    void readyWithHeldLoad() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        std::optional<PlayerResult> result;
+        QVariantMap props = playerProperties(
+            QStringLiteral("http://127.0.0.1:%1/held.mp4").arg(silent.serverPort()));
+        props.insert(QStringLiteral("videoOutput"), true);
+        auto task = pushPlayer(m_nav, props, &result);
+        auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
+        QVERIFY(state);
+        QVERIFY(state->engine());
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 10000);
+        QVERIFY(find("playerReadyLayer")->isVisible());
+        state->closePlayer();
+        QVERIFY(waitUntil([&] { return result.has_value(); }, 3s));
+        QCOMPARE(m_nav->depth(), 1);
     }
 
     // The QML form of opening the player: the callback gets the result as plain values.

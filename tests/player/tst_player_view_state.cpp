@@ -230,6 +230,22 @@ private Q_SLOTS:
                 [&] { offThread |= QThread::currentThread() != uiThread; });
         state->start();
         QCOMPARE(state->rendererName(), QStringLiteral("libmpv/null"));
+        // The cache settings hold from the engine's start, before anything was awaited: each
+        // reads back as the value the screen sets, in libmpv's own form, taken from an engine
+        // given that value directly.
+        MpvEngine* engine = state->engine();
+        QVERIFY(engine);
+        MpvEngine reference(headlessOptions());
+        MpvEngine untouched(headlessOptions());
+        for (const auto& [name, value] : MpvEngine::playerCacheOptions()) {
+            const QString now = engine->propertyString(name);
+            QVERIFY(runTask(reference.setPropertyString(name, value)));
+            const QString expected = reference.propertyString(name);
+            QVERIFY2(!expected.isEmpty(), qPrintable(name));
+            QVERIFY2(untouched.propertyString(name) != expected,
+                     qPrintable(name + " is libmpv's default already"));
+            QCOMPARE(now, expected);
+        }
         QVERIFY(waitUntil([&] { return ui->playing() && !ui->buffering(); }, 15s));
         QVERIFY(ui->ready());
         QVERIFY(waitUntil([&] { return ui->position() > 500ms; }, 10s));
@@ -237,20 +253,6 @@ private Q_SLOTS:
         QVERIFY(!state->isLive());
         QVERIFY(!state->hasPlaybackError());
         QVERIFY(!offThread);
-        // The cache settings reached the engine: each reads back as the value the screen
-        // sets, in libmpv's own form, taken from an engine given that value directly.
-        MpvEngine* engine = state->engine();
-        QVERIFY(engine);
-        MpvEngine reference(headlessOptions());
-        MpvEngine untouched(headlessOptions());
-        for (const auto& [name, value] : MpvEngine::playerCacheOptions()) {
-            QVERIFY(runTask(reference.setPropertyString(name, value)));
-            const QString expected = reference.propertyString(name);
-            QVERIFY2(!expected.isEmpty(), qPrintable(name));
-            QVERIFY2(untouched.propertyString(name) != expected,
-                     qPrintable(name + " is libmpv's default already"));
-            QCOMPARE(engine->propertyString(name), expected);
-        }
     }
 
     void resume_data() {
@@ -601,9 +603,24 @@ private Q_SLOTS:
         PlayerViewState state(s, {});
         state.setVideoOutput(false);
         state.setMedia(title(), sourceAt(media("movie.mp4")));
+        LogCapture log;
         state.start();
         PlayerSessionController* ui = state.controller();
         QVERIFY(waitUntil([&] { return ui->ready(); }, 5s));
+        // The load went to libmpv first, then the volume, then the screen became ready.
+        const QStringList marks = log.lines().filter(QStringLiteral("[CORVANE Player] timing "));
+        const auto at = [&](const char* mark) {
+            const QString tag = QStringLiteral("[CORVANE Player] timing %1 ").arg(mark);
+            for (qsizetype i = 0; i < marks.size(); ++i) {
+                if (marks[i].startsWith(tag)) {
+                    return i;
+                }
+            }
+            return qsizetype(-1);
+        };
+        QVERIFY2(at("load.sent") >= 0, qPrintable(marks.join('\n')));
+        QVERIFY2(at("load.sent") < at("volume.set"), qPrintable(marks.join('\n')));
+        QVERIFY2(at("volume.set") < at("screen.ready"), qPrintable(marks.join('\n')));
         QCOMPARE(ui->volume(), volume);
         QCOMPARE(ui->muted(), muted);
         QVERIFY(waitUntil([&] { return state.engine()->volume() == volume; }, 5s));
@@ -611,6 +628,57 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return ui->volumeBeforeMute() == (muted ? 60.0 : volume); }, 2s));
         state.dispose();
         (void)SessaoService::instance().clear();
+    }
+
+    // The spinners show only for a wait that lasts: a stream that never answers shows the
+    // buffering indicator once the delay has passed, a fast load shows none at all.
+    void waitIndicatorAfterDelay() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = silent.nextPendingConnection()) {
+                held << s;
+            }
+        });
+        PlayerViewTiming timing;
+        timing.waitIndicatorDelay = 150ms;
+        PlayerViewState state(services(), timing);
+        state.setVideoOutput(false);
+        state.setMedia(
+            title(),
+            sourceAt(QStringLiteral("http://127.0.0.1:%1/slow.mp4").arg(silent.serverPort())));
+        state.start();
+        PlayerSessionController* ui = state.controller();
+        QVERIFY(!state.startSpinnerShown());
+        QVERIFY(!state.bufferingShown());
+        QVERIFY(waitUntil([&] { return ui->ready() && !held.isEmpty(); }, 10s));
+        QVERIFY(ui->buffering());
+        QVERIFY(waitUntil([&] { return state.bufferingShown(); }, 5s));
+        QVERIFY(!state.startSpinnerShown());
+        // The wait's end hides it at once; a new wait starts hidden again.
+        state.updatePlayerUi([](auto& c) { c.setBuffering(false); });
+        QVERIFY(!state.bufferingShown());
+        state.updatePlayerUi([](auto& c) { c.setBuffering(true); });
+        QVERIFY(!state.bufferingShown());
+        QVERIFY(waitUntil([&] { return state.bufferingShown(); }, 5s));
+        state.dispose();
+    }
+
+    void noWaitIndicatorForFastLoad() {
+        PlayerViewTiming timing;
+        timing.waitIndicatorDelay = std::chrono::hours(1);
+        PlayerViewState state(services(), timing);
+        state.setVideoOutput(false);
+        state.setMedia(title(), sourceAt(media("movie.mp4")));
+        bool shown = false;
+        connect(&state, &PlayerViewState::uiChanged, this,
+                [&] { shown |= state.startSpinnerShown() || state.bufferingShown(); });
+        state.start();
+        PlayerSessionController* ui = state.controller();
+        QVERIFY(waitUntil([&] { return ui->playing() && !ui->buffering(); }, 15s));
+        QVERIFY(!shown);
+        state.dispose();
     }
 
     void launcherResultFromRouteValue() {

@@ -1,6 +1,7 @@
 #include "platform/mpv/mpv_engine.h"
 
 #include <mpv/client.h>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -12,7 +13,23 @@
 #include "utils/log.h"
 #include "utils/redact.h"
 
+Q_LOGGING_CATEGORY(lcPlayerTiming, "corvane.player.timing", QtInfoMsg)
+
 namespace corvane {
+
+void markPlayerTiming(const char* what) {
+    if (!lcPlayerTiming().isDebugEnabled()) {
+        return;
+    }
+    static QElapsedTimer clock;
+    if (!clock.isValid() || qstrcmp(what, "play") == 0) {
+        clock.start();
+    }
+    qCDebug(lcPlayerTiming).noquote()
+        << QStringLiteral("[CORVANE Player] timing %1 %2")
+               .arg(QString::fromLatin1(what))
+               .arg(static_cast<double>(clock.nsecsElapsed()) / 1e6, 0, 'f', 1);
+}
 
 namespace {
 
@@ -150,6 +167,7 @@ QString MpvEngine::describeUrl(const QString& url) {
 }
 
 MpvEngine::MpvEngine(const MpvOptions& options, QObject* parent) : QObject(parent) {
+    markPlayerTiming("engine.create");
     // libmpv refuses to start under a locale whose decimal point is not '.'.
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* raw = mpv_create();
@@ -202,6 +220,7 @@ MpvEngine::MpvEngine(const MpvOptions& options, QObject* parent) : QObject(paren
                                       Qt::QueuedConnection);
         },
         this);
+    markPlayerTiming("engine.initialized");
 }
 
 MpvEngine::~MpvEngine() {
@@ -285,6 +304,7 @@ int MpvEngine::queueCommand(const QStringList& args, quint64 id) {
 }
 
 void MpvEngine::sendLoad(const QStringList& args) {
+    markPlayerTiming("load.sent");
     const quint64 id = nextReplyId();
     const int rc = queueCommand(args, id);
     if (rc < 0) {
@@ -401,7 +421,10 @@ QCoro::Task<bool> MpvEngine::setMuted(bool muted) {
 }
 
 QCoro::Task<bool> MpvEngine::stop() {
-    m_pendingLoad.clear();
+    if (!m_pendingLoad.isEmpty()) {
+        m_pendingLoad.clear();
+        Q_EMIT heldLoadGone();
+    }
     return command({QStringLiteral("stop")});
 }
 
@@ -428,8 +451,12 @@ void MpvEngine::detachVideoItem(MpvVideoItem* item) {
     }
     m_videoItem = nullptr;
     m_videoReady = false;
+    const bool held = !m_pendingLoad.isEmpty();
     m_pendingLoad.clear();
     Q_EMIT rendererNameChanged();
+    if (held) {
+        Q_EMIT heldLoadGone();
+    }
 }
 
 void MpvEngine::videoOutputReady(MpvVideoItem* item) {
@@ -437,10 +464,15 @@ void MpvEngine::videoOutputReady(MpvVideoItem* item) {
         return;
     }
     m_videoReady = true;
+    markPlayerTiming("video.ready");
     Q_EMIT rendererNameChanged();
     if (!m_pendingLoad.isEmpty()) {
         const QStringList args = std::exchange(m_pendingLoad, {});
+        const QPointer<MpvEngine> self(this);
         sendLoad(args);
+        if (self) {
+            Q_EMIT heldLoadGone();
+        }
     }
 }
 
@@ -477,6 +509,7 @@ void MpvEngine::handleEvent(const mpv_event& event) {
             Q_EMIT fileStarted();
             break;
         case MPV_EVENT_FILE_LOADED:
+            markPlayerTiming("file.loaded");
             if (!m_fileLoaded) {
                 m_fileLoaded = true;
                 Q_EMIT fileLoadedChanged(true);
@@ -485,6 +518,7 @@ void MpvEngine::handleEvent(const mpv_event& event) {
             Q_EMIT fileLoadedEvent();
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
+            markPlayerTiming("playback.restart");
             m_loading = false;
             setBuffering(m_pausedForCache);
             Q_EMIT playbackRestarted();

@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -20,7 +21,15 @@ struct mpv_handle;
 struct mpv_event;
 struct mpv_node;
 
+// Timing marks of the player's opening ("corvane.player.timing"): debug lines, off unless
+// enabled by a logging rule, never part of the normal log.
+Q_DECLARE_LOGGING_CATEGORY(lcPlayerTiming)
+
 namespace corvane {
+
+// One mark on the road from the play command to the first video frame: milliseconds since
+// the last "play" mark. Costs nothing while the category's debug lines are off.
+void markPlayerTiming(const char* what);
 
 class MpvVideoItem;
 
@@ -49,7 +58,8 @@ public:
     enum class EndReason { Eof, Stopped, Quit, Error, Redirect, Unknown };
     Q_ENUM(EndReason)
 
-    // The player's cache settings, set as strings once the engine is up.
+    // The player's cache settings: "cache", "cache-secs" and "demuxer-max-bytes", as strings.
+    // The player hands them in as options, so they hold from the start.
     static MpvOptions playerCacheOptions();
     // How subtitles are drawn, given to libmpv before it starts: white 32 px text of normal
     // weight on a translucent black box, centred, 16 px from the sides, 24 px off the bottom.
@@ -89,7 +99,7 @@ public:
     // Each completes when libmpv has answered; true when libmpv accepted it. If the engine
     // is destroyed first the task never completes, so awaiting code keeps its own guard.
     QCoro::Task<bool> setPropertyString(const QString& name, const QString& value);
-    QCoro::Task<bool> configureCache();  // playerCacheOptions(), in order
+    QCoro::Task<bool> configureCache();  // playerCacheOptions() on a running engine, in order
     QCoro::Task<bool> play();
     QCoro::Task<bool> pause();
     QCoro::Task<bool> seek(double seconds);  // absolute
@@ -125,6 +135,9 @@ Q_SIGNALS:
     void fileLoadedEvent();
     void playbackRestarted();
     void endFile(corvane::MpvEngine::EndReason reason, int mpvError);
+    // A load held for the video item went to libmpv (or failed, or was dropped): nothing
+    // is held any more.
+    void heldLoadGone();
 
 private:
     struct ReplyAwaiter;

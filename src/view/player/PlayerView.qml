@@ -69,11 +69,12 @@ FocusScope {
         }
     }
 
-    // Until the engine is prepared: a black page with a spinner, nothing else.
+    // Until the engine is prepared: a black page, with a spinner once the wait is long
+    // enough to be seen, nothing else.
     BusyIndicator {
         objectName: "playerStartSpinner"
         anchors.centerIn: parent
-        visible: !view.ui.ready
+        visible: viewState.startSpinnerShown
         running: visible
         width: 28
         height: 28
@@ -106,10 +107,11 @@ FocusScope {
             playerState: viewState
         }
 
+        // While buffering, once the wait is long enough to be seen.
         PlayerBufferingIndicator {
             objectName: "playerBuffering"
             anchors.centerIn: parent
-            visible: view.ui.buffering
+            visible: viewState.bufferingShown
         }
 
         PlayerErrorCard {

@@ -1,8 +1,69 @@
 #include "view/player/player_engine_host.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <utility>
 
 namespace corvane {
+
+namespace {
+
+// One engine made ahead for the next screen, after a screen gave its own up: libmpv is
+// created and initialised before play is pressed again. It is always fresh (a used engine
+// is never handed on) and belongs to the application, so it goes with it.
+struct SpareEngine {
+    QPointer<MpvEngine> engine;
+    MpvOptions options;
+    QPointer<QTimer> timer;
+};
+
+SpareEngine& spare() {
+    static SpareEngine slot;
+    return slot;
+}
+
+MpvEngine* takeSpare(const MpvOptions& options) {
+    SpareEngine& s = spare();
+    if (!s.engine) {
+        return nullptr;
+    }
+    MpvEngine* e = s.engine;
+    s.engine = nullptr;
+    if (s.options != options || !e->isValid()) {
+        delete e;
+        return nullptr;
+    }
+    e->setParent(nullptr);
+    return e;
+}
+
+}  // namespace
+
+void PlayerEngineHost::prepareSpare(const MpvOptions& options, std::chrono::milliseconds delay) {
+    QCoreApplication* app = QCoreApplication::instance();
+    SpareEngine& s = spare();
+    if (!app || (s.engine && s.options == options)) {
+        return;
+    }
+    delete s.engine;  // made with other options
+    delete s.timer;
+    s.options = options;
+    s.timer = new QTimer(app);
+    s.timer->setSingleShot(true);
+    QObject::connect(s.timer, &QTimer::timeout, app, [app] {
+        SpareEngine& slot = spare();
+        slot.timer->deleteLater();
+        if (!slot.engine) {
+            slot.engine = new MpvEngine(slot.options, app);
+        }
+    });
+    s.timer->start(delay);
+}
+
+bool PlayerEngineHost::hasSpare() {
+    return !spare().engine.isNull();
+}
 
 // The engine, shared with the calls that wait on it: it goes once it is released and no
 // call is waiting, so no awaiting step is left without an answer.
@@ -25,8 +86,15 @@ void PlayerEngineHost::create(bool videoOutput, const MpvOptions& extra) {
         options = {{QStringLiteral("vo"), QStringLiteral("null")},
                    {QStringLiteral("ao"), QStringLiteral("null")}};
     }
+    // The player's cache settings go in before libmpv starts: no round trips after it.
+    options += MpvEngine::playerCacheOptions();
     options += extra;
-    MpvEngine* e = new MpvEngine(options);
+    m_options = options;
+    MpvEngine* e = takeSpare(options);
+    if (!e) {
+        e = new MpvEngine(options);
+    }
+    markPlayerTiming("engine.ready");
     m_engine->engine = e;
     connect(e, &MpvEngine::rendererNameChanged, this, &PlayerEngineHost::rendererNameChanged);
     Q_EMIT engineChanged();
@@ -79,6 +147,8 @@ void PlayerEngineHost::release() {
     if (!e) {
         return;
     }
+    // The next screen finds a fresh engine up already.
+    prepareSpare(m_options, kSpareDelay);
     disconnect(e, nullptr, this, nullptr);
     m_subscriptions.clear();
     Q_EMIT engineChanged();

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,9 +24,16 @@ public:
     explicit PlayerEngineHost(QObject* parent = nullptr);
     ~PlayerEngineHost() override;
 
-    // Makes the engine. Without video output it draws and plays nowhere (vo=null, ao=null);
-    // the extra options come after those.
+    // Makes the engine, started with the player's cache settings. Without video output it
+    // draws and plays nowhere (vo=null, ao=null); the extra options come after those. A
+    // spare engine of the same options, made after an earlier screen, is taken instead.
     void create(bool videoOutput, const MpvOptions& extra);
+    // Makes a fresh spare engine with these options after delay, unless one is there.
+    // Every release() asks for one with the released engine's options.
+    static void prepareSpare(const MpvOptions& options, std::chrono::milliseconds delay);
+    static bool hasSpare();
+    // How long after a release the spare is made: once the screen's closing has been drawn.
+    static constexpr std::chrono::milliseconds kSpareDelay{600};
     // The engine from create() until release(); none otherwise.
     MpvEngine* engine() const;
 
@@ -55,6 +63,7 @@ private:
     static QCoro::Task<bool> engineCall(std::shared_ptr<EngineSlot> slot, QCoro::Task<bool> call);
 
     std::shared_ptr<EngineSlot> m_engine;
+    MpvOptions m_options;
     QList<QMetaObject::Connection> m_subscriptions;
 };
 

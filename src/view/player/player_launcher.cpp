@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "platform/mpv/mpv_engine.h"
 #include "utils/log.h"
 #include "view/shell/navigator.h"
 
@@ -46,6 +47,7 @@ PlayerResult playerResultFrom(const QVariant& routeResult) {
 
 QCoro::Task<PlayerResult> openPlayer(Navigator& navigator, CatalogItemModel item,
                                      CatalogSourceModel source, bool startFullscreen) {
+    markPlayerTiming("play");
     Navigator::Route route{QString::fromLatin1(kPlayerViewComponent),
                            playerRouteProperties(item, source, startFullscreen),
                            Navigator::RouteKind::Page};
@@ -70,6 +72,7 @@ QQuickItem* PlayerLauncher::open(Navigator* navigator, const QVariant& item, con
         qCWarning(lcPlayer) << "[CORVANE Player] open: item or source of the wrong type";
         return nullptr;
     }
+    markPlayerTiming("play");
     Navigator::Route route{
         QString::fromLatin1(kPlayerViewComponent),
         playerRouteProperties(item.value<CatalogItemModel>(), source.value<CatalogSourceModel>(),

@@ -60,6 +60,8 @@ PlayerViewState::PlayerViewState(PlayerViewServices services, PlayerViewTiming t
       m_controller(new PlayerSessionController(this)),
       m_desktop(services.keepAwake, services.windowShell, services.tray, services.notifications),
       m_uiStateService(services.uiState ? services.uiState : &PlayerUiStateService::instance()) {
+    // The wait follows first, so the rebuild that comes next reads the spinners' new state.
+    connect(m_controller, &PlayerSessionController::changed, this, &PlayerViewState::followWait);
     connect(m_controller, &PlayerSessionController::changed, this, &PlayerViewState::uiChanged);
     connect(&m_engineHost, &PlayerEngineHost::engineChanged, this, &PlayerViewState::engineChanged);
     connect(&m_engineHost, &PlayerEngineHost::rendererNameChanged, this,
@@ -104,6 +106,14 @@ PlayerViewState::PlayerViewState(PlayerViewServices services, PlayerViewTiming t
     connect(&m_osdTimer, &QTimer::timeout, this, [this] {
         if (isActive()) {
             setState([](auto& c) { c.setOsdText(std::nullopt); });
+        }
+    });
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setInterval(m_timing.waitIndicatorDelay);
+    connect(&m_waitTimer, &QTimer::timeout, this, [this] {
+        if (isActive() && (!m_controller->ready() || m_controller->buffering())) {
+            m_waitShown = true;
+            Q_EMIT uiChanged();
         }
     });
 }
@@ -241,6 +251,20 @@ void PlayerViewState::updatePlayerUi(const UiStep& step) {
     setState(step);
 }
 
+// A wait starts when the screen starts and whenever buffering comes back; it ends once the
+// screen is ready and not buffering. Its spinner shows only after the delay.
+void PlayerViewState::followWait() {
+    const bool waiting = isActive() && (!m_controller->ready() || m_controller->buffering());
+    if (!waiting) {
+        m_waitTimer.stop();
+        m_waitShown = false;  // the rebuild that follows every change hides it
+        return;
+    }
+    if (!m_waitShown && !m_waitTimer.isActive()) {
+        m_waitTimer.start();
+    }
+}
+
 void PlayerViewState::setPlaybackError(const QString& text) {
     m_playbackError = text;
     setState([](auto& c) { c.setBuffering(false); });
@@ -253,9 +277,16 @@ void PlayerViewState::start() {
         return;
     }
     m_started = true;
+    markPlayerTiming("screen.start");
     Q_EMIT lifecycleChanged();
+    followWait();
     m_desktop.followWindow();
     m_engineHost.create(m_videoOutput, m_engineOptions);
+    if (MpvEngine* e = engine()) {
+        // Queued: the preparation goes on after the engine has finished sending.
+        connect(e, &MpvEngine::heldLoadGone, this, &PlayerViewState::releaseHeldPreparation,
+                Qt::QueuedConnection);
+    }
     (void)prepareWindowAndMedia();
     QPointer<PlayerViewState> self(this);
     m_desktop.initialize(
@@ -337,6 +368,8 @@ void PlayerViewState::waitForFirstFrame() {
 }
 
 void PlayerViewState::afterFirstFrame() {
+    m_firstFrameDrawn = true;
+    releaseHeldPreparation();
     if (!isActive()) {
         return;
     }
@@ -357,23 +390,41 @@ QCoro::Task<void> PlayerViewState::prepareWindowAndMedia() {
         c.setFullscreen(false);
         c.setMaximized(false);
     });
+    // The load goes out first, so libmpv opens the stream while the rest is prepared. What
+    // the screen shows keeps its order: nothing but the wait until ready, then the controls.
+    // The stored volume still reaches libmpv before any sound: libmpv takes its requests in
+    // order, and the stream's audio starts only once it is open.
+    co_await openMedia();
+    if (!alive) {
+        co_return;
+    }
+    // A load held for the video surface goes once the surface's render context exists, made
+    // with the screen's first frame. That frame is drawn without the controls, so it comes
+    // quickly: the rest waits for the load to go, or for that frame should the surface never
+    // get ready.
+    if (MpvEngine* e = engine(); e && e->hasPendingLoad() && !m_firstFrameDrawn) {
+        m_preparationHeld = true;
+        co_return;
+    }
+    co_await finishPreparation();
+}
+
+void PlayerViewState::releaseHeldPreparation() {
+    if (std::exchange(m_preparationHeld, false) && !m_disposed) {
+        (void)finishPreparation();
+    }
+}
+
+QCoro::Task<void> PlayerViewState::finishPreparation() {
+    auto alive = guard(this);
     co_await restoreVolumePreference();
     if (!alive) {
         co_return;
     }
     if (isActive()) {
         // From here the screen shows its controls and takes keys.
+        markPlayerTiming("screen.ready");
         setState([](auto& c) { c.setReady(true); });
-    }
-    co_await configureMpv();
-    if (!alive) {
-        co_return;
-    }
-    if (!m_disposed) {
-        co_await openMedia();
-        if (!alive) {
-            co_return;
-        }
     }
     if (isActive() && m_startFullscreen && !m_controller->fullscreen()) {
         toggleFullscreen();
@@ -397,26 +448,8 @@ QCoro::Task<void> PlayerViewState::restoreVolumePreference() {
     m_controller->setVolume(volume);
     m_controller->setVolumeBeforeMute(std::clamp(stored->volumeBeforeMute, 1.0, 100.0));
     if (MpvEngine* e = engine()) {
+        markPlayerTiming("volume.set");
         co_await m_engineHost.awaitCall(e->setVolume(volume));
-    }
-}
-
-QCoro::Task<void> PlayerViewState::configureMpv() {
-    auto alive = guard(this);
-    for (const auto& [name, value] : MpvEngine::playerCacheOptions()) {
-        MpvEngine* e = engine();
-        if (!e) {
-            co_return;
-        }
-        if (!co_await m_engineHost.awaitCall(e->setPropertyString(name, value))) {
-            if (!alive) {
-                co_return;
-            }
-            qCWarning(lcPlayer).noquote() << "[CORVANE Player] configure.error " << name;
-        }
-        if (!alive) {
-            co_return;
-        }
     }
 }
 
@@ -672,6 +705,7 @@ void PlayerViewState::dispose() {
     m_cursorHideTimer.stop();
     m_progressTimer.stop();
     m_osdTimer.stop();
+    m_waitTimer.stop();
     m_input->dispose();
     m_cast->cancelTimers();
     m_cast->cancelStatusSubscription();

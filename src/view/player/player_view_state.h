@@ -45,6 +45,9 @@ struct PlayerViewTiming {
     std::chrono::milliseconds cursorHide{3000};
     std::chrono::milliseconds progressInterval{15000};
     std::chrono::milliseconds osd{1200};
+    // A wait (the start, then buffering) shows its spinner only once it has lasted this
+    // long: a fast load shows none, and nothing animates while libmpv opens the stream.
+    std::chrono::milliseconds waitIndicatorDelay{500};
     // Casting: the pause before a scan, the liveness check and the remote reading.
     std::chrono::milliseconds castScanDelay{180};
     std::chrono::milliseconds castWatchdog{6000};
@@ -91,6 +94,10 @@ class PlayerViewState : public QObject {
     Q_PROPERTY(QString episodeCode READ episodeCodeText NOTIFY mediaChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY uiChanged)
     Q_PROPERTY(int videoFit READ videoFit NOTIFY uiChanged)  // an MpvVideoItem::FitMode
+    // The spinners, each only while its wait has lasted waitIndicatorDelay: the start
+    // spinner until ready, the buffering indicator while ready and buffering.
+    Q_PROPERTY(bool startSpinnerShown READ startSpinnerShown NOTIFY uiChanged)
+    Q_PROPERTY(bool bufferingShown READ bufferingShown NOTIFY uiChanged)
     // What draws the video ("libmpv/opengl" once the video surface is up), for diagnostics.
     Q_PROPERTY(QString rendererName READ rendererName NOTIFY rendererNameChanged)
     // The action sets: keys, wheel, drag and the controls' actions; progress and the prompts.
@@ -142,6 +149,10 @@ public:
     bool isLive() const;
     int videoFit() const;
     QString rendererName() const;
+    bool startSpinnerShown() const { return m_waitShown && !m_controller->ready(); }
+    bool bufferingShown() const {
+        return m_waitShown && m_controller->ready() && m_controller->buffering();
+    }
 
     // m:ss, or h:mm:ss from an hour up.
     Q_INVOKABLE static QString format(qint64 ms);
@@ -225,13 +236,16 @@ private:
     void waitForFirstFrame();
     void afterFirstFrame();
     QCoro::Task<void> prepareWindowAndMedia();
+    // Its second half (volume, ready, full screen), once a held load has gone.
+    QCoro::Task<void> finishPreparation();
+    void releaseHeldPreparation();
     QCoro::Task<void> restoreVolumePreference();
-    QCoro::Task<void> configureMpv();
     QCoro::Task<void> openMedia();
     QCoro::Task<void> applyResumePosition();
     QCoro::Task<void> saveOnQuit();
     void startSave();
     void setPlaybackError(const QString& text);
+    void followWait();
     void finishClose(const PlayerResult& result);
 
     PlayerViewServices m_services;
@@ -256,6 +270,10 @@ private:
     QTimer m_cursorHideTimer;
     QTimer m_progressTimer;
     QTimer m_osdTimer;
+    QTimer m_waitTimer;
+    bool m_firstFrameDrawn = false;
+    bool m_preparationHeld = false;  // waits for the held load or the first frame
+    bool m_waitShown = false;        // the current wait has lasted long enough to be shown
 
     bool m_started = false;
     bool m_closing = false;
