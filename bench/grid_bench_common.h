@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench_stats.h"
 #include "fake_gateway.h"
 #include "model/auth_session_model.h"
 #include "run_task.h"
@@ -28,19 +29,6 @@
 #include "test_protection.h"
 
 namespace corvane::bench {
-
-inline qint64 statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
 
 // The gateway built, set up and served on its own thread.
 class GatewayThread {

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_stats.h"
+
 namespace {
 
 using Result = QHash<QString, double>;
@@ -48,14 +50,7 @@ std::optional<Result> runChild(const QString& program, const QStringList& args) 
     return result;
 }
 
-double median(QList<double> values) {
-    if (values.isEmpty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using corvane::bench::median;
 
 struct Samples {
     QHash<QString, QList<double>> values;

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "bench_stats.h"
 #include "service/desktop/cached_image_provider.h"
 #include "service/desktop/local_image_cache_service.h"
 
@@ -25,18 +26,7 @@ Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 namespace {
 
-qint64 statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
+using corvane::bench::statusKb;
 
 void pump(int ms) {
     QElapsedTimer timer;

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench_stats.h"
+
 namespace {
 
 // The idle window starts this long after the form is drawn (the skeletons' one-off shade
@@ -39,14 +41,7 @@ qint64 monotonicNs() {
         .count();
 }
 
-double median(QList<double> values) {
-    if (values.isEmpty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using corvane::bench::median;
 
 quint16 freePort() {
     QTcpServer probe;
