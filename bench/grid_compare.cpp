@@ -1,10 +1,10 @@
 // The home grid against its plain Qt baseline, alternately in one run:
 //   grid_compare [--runs N] [--titles N] [--speed px/s]
 // Each round runs bench_home_grid_bench and bench_bare_grid (the order swapped every other
-// round), first with nothing cached (sign-in answered and listing answered to the first
-// poster; the baseline fetches it directly), then scrolling through the cached posters
-// (frames per second, resident memory after the end). Prints the medians of every figure,
-// app and baseline, and their ratio. Run under Xvfb:
+// round), first with nothing cached but the shaders (sign-in answered and listing answered
+// to the first poster; the baseline fetches it directly), then scrolling through the cached
+// posters (frames per second, resident memory after the end). Prints the medians of every
+// figure, app and baseline, and their ratio. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x900x24" build/bench/bench_grid_compare --runs 7
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -89,6 +90,16 @@ int main(int argc, char** argv) {
     const QString baseBench = here.filePath(QStringLiteral("bench_bare_grid"));
     const QStringList common{QStringLiteral("--titles"), parser.value(QStringLiteral("titles")),
                              QStringLiteral("--speed"), parser.value(QStringLiteral("speed"))};
+
+    // Both programs keep Mesa's compiled shaders in one folder for the whole run, filled by
+    // an unrecorded first run of each, as on any machine after the first start: each
+    // program's own user folders (and so its image cache) still start empty every run.
+    QTemporaryDir shaderCache;
+    qputenv("MESA_SHADER_CACHE_DIR", shaderCache.path().toLocal8Bit());
+    for (const QString& program : {appBench, baseBench}) {
+        (void)runChild(program, common + QStringList{QStringLiteral("--mode"),
+                                                     QStringLiteral("first-poster")});
+    }
 
     Samples appFirst, baseFirst, appScroll, baseScroll;
     int failures = 0;

@@ -276,13 +276,14 @@ int main(int argc, char** argv) {
             });
         });
     };
-    // The window has drawn once and the display settled: as a page is shown before play.
+    // The window has drawn once and the display settled: as a page is shown and read a
+    // moment before play (the app's bench waits as long).
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &app,
         [&, once = false]() mutable {
             if (!once) {
                 once = true;
-                QTimer::singleShot(400, &app, next);
+                QTimer::singleShot(kSettleMs, &app, next);
             }
         },
         Qt::QueuedConnection);

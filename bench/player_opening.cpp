@@ -8,9 +8,10 @@
 // Each run is one fresh process that shows its window, lets it settle, and plays twice, 1.5 s
 // apart: "first" is the first play of the process, "again" a play after the first was closed.
 // In the app process the play is openPlayer() on the app's navigator, exactly what the title
-// page's play button does, and the frame is the player screen's own video item's first video
-// frame. The app process also prints the player's timing marks (the corvane.player.timing
-// category), whose medians show where the time goes.
+// page's play button does, after what the title page does when it is shown (the engine
+// readied); the frame is the player screen's own video item's first video frame. The app process
+// also prints the player's timing marks (the corvane.player.timing category), whose medians show
+// where the time goes.
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include "server/dev_gateway.h"
 #include "server/http_server.h"
 #include "test_env.h"
+#include "view/player/player_engine_host.h"
 #include "view/player/player_launcher.h"
 #include "view/player/player_view_state.h"
 #include "view/shell/navigator.h"
@@ -182,7 +184,10 @@ int runApp(QApplication& app, const QString& url, int plays) {
         [&, once = false]() mutable {
             if (!once) {
                 once = true;
-                QTimer::singleShot(400, &app, next);
+                // What the title page does when it is shown, before its play button is
+                // pressed: the first play comes as from a page that was read a moment.
+                PlayerEngineHost::prepareForPlay();
+                QTimer::singleShot(kSettleMs, &app, next);
             }
         },
         Qt::QueuedConnection);

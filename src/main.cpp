@@ -1,7 +1,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "player_app.h"
-#include "start_timing.h"
+#include "utils/start_timing.h"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 

@@ -13,9 +13,9 @@
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
 #include "service/desktop/player_system_tray_service.h"
-#include "start_timing.h"
 #include "utils/app_settings.h"
 #include "utils/log.h"
+#include "utils/start_timing.h"
 
 namespace corvane {
 

@@ -2,6 +2,7 @@
 
 #include "service/gateway/version_update_service.h"
 #include "utils/guarded.h"
+#include "utils/start_timing.h"
 #include "version_update/version_update_state.h"
 
 namespace corvane {
@@ -20,12 +21,14 @@ void VersionUpdateGateState::start() {
         return;
     }
     m_started = true;
+    timing::mark("update-check-started");
     checkUpdate();
 }
 
 QCoro::Task<void> VersionUpdateGateState::checkUpdate() {
     auto alive = guard(this);
     const VersionUpdateResult result = co_await VersionUpdateService::instance().check();
+    timing::mark("update-check-ended");
     VersionUpdateState::instance().store(result);
     if (!alive) {
         co_return;

@@ -13,6 +13,15 @@ Item {
     property string bucket: "posters"
     property int fit: Image.PreserveAspectCrop
     property string placeholderIcon: "movie"
+    // Rounds the picture's top corners (a cropped fill only): the picture is cut to the
+    // box's proportions and rounded as it is decoded, so nothing masks it on screen.
+    property int topCornerRadius: 0
+    // What lies behind the corners; an opaque colour keeps the picture opaque, which the
+    // scene draws without blending.
+    property color cornerFill: "transparent"
+    readonly property bool cornersRounded: topCornerRadius > 0 && fit === Image.PreserveAspectCrop
+    readonly property string cornerPart: !cornersRounded ? ""
+        : "/r" + topCornerRadius + (cornerFill.a === 1 ? "-" + cornerFill.toString().slice(1, 7) : "")
 
     // "none", "loading", "ready" or "failed"
     readonly property string phase: url.length === 0 ? "none"
@@ -65,7 +74,7 @@ Item {
 
     readonly property string wantedSource: root.url.length > 0 && root.width > 0 && root.height > 0
         ? "image://cached/" + encodeURIComponent(root.bucket) + "/" + root.decodeSize.width + "x"
-          + root.decodeSize.height + "/" + encodeURIComponent(root.url)
+          + root.decodeSize.height + root.cornerPart + "/" + encodeURIComponent(root.url)
         : ""
     property bool created: false
 

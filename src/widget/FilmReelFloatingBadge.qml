@@ -62,6 +62,9 @@ Item {
         samples: 53
         verticalOffset: 8
         transparentBorder: true
+        // The pill only changes while the badge shrinks or grows: kept blurred between,
+        // not blurred again for every frame of the reel.
+        cached: true
     }
     AnimatedImage {
         id: reel

@@ -845,6 +845,25 @@ private Q_SLOTS:
         QCOMPARE(image->width(), poster->width());
         QCOMPARE(image->height(), poster->height());
         QVERIFY(!poster->clip());
+        // The poster comes with the card's top corners cut, over the page's colour: the ring
+        // that rounds a square picture is not drawn.
+        QVERIFY(image->property("source").toString().contains(QStringLiteral("/r14-0e1016/")));
+        QVERIFY(!item(card.get(), QStringLiteral("cornerRing"))->isVisible());
+
+        // A card without a poster shows its square placeholder, and the ring rounds it.
+        CatalogItemModel bare = page.first();
+        bare.posterUrl.reset();
+        std::unique_ptr<QQuickItem> placeholderCard(qobject_cast<QQuickItem*>(
+            createComponent(*m_engine, QStringLiteral("CatalogCard"),
+                            {{QStringLiteral("item"), QVariant::fromValue(bare)},
+                             {QStringLiteral("width"), 173.5},
+                             {QStringLiteral("height"), 255.25}})));
+        QVERIFY(placeholderCard);
+        placeholderCard->setParentItem(m_window->contentItem());
+        QCOMPARE(
+            item(placeholderCard.get(), QStringLiteral("cardPoster"))->property("phase").toString(),
+            QStringLiteral("none"));
+        QVERIFY(item(placeholderCard.get(), QStringLiteral("cornerRing"))->isVisible());
     }
 
     void cardRules_data() {

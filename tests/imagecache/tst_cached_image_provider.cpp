@@ -106,6 +106,49 @@ private Q_SLOTS:
         QCOMPARE(smaller.image(0).size(), QSize(80, 120));
     }
 
+    // A card's poster: cut to its box's proportions (centred), the top corners rounded over
+    // the colour behind the card or left transparent, the bottom ones square.
+    void posterCutAndRoundedForItsCard_data() {
+        QTest::addColumn<QString>("corners");
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("over the page colour") << "r14-0e1016" << true;
+        QTest::newRow("transparent") << "r14" << false;
+    }
+    void posterCutAndRoundedForItsCard() {
+        QFETCH(QString, corners);
+        QFETCH(bool, opaque);
+        TempUserDirs dirs;
+        LocalImageCacheService cache;
+        CachedImageProvider provider(cache);
+        ImageServer server;
+        // 342 x 513 decodes to 100 x 150 to cover 100 x 120, then loses 15 rows top and bottom.
+        Answers answers;
+        answers.request(provider, imageId(QStringLiteral("100x120/") + corners,
+                                          server.url(QStringLiteral("/large/corners.png"))));
+        QVERIFY(waitUntil([&] { return answers.allDone(); }));
+        QCOMPARE(answers.responses.front()->errorString(), QString());
+        const QImage image = answers.image(0);
+        QCOMPARE(image.size(), QSize(100, 120));
+        QCOMPARE(image.hasAlphaChannel(), !opaque);
+        const QColor picture(Qt::darkCyan);
+        const QColor outside = opaque ? QColor(0x0E, 0x10, 0x16) : QColor(Qt::transparent);
+        auto at = [&](int x, int y) { return image.pixelColor(x, y).toRgb(); };
+        for (const QPoint& corner : {QPoint(0, 0), QPoint(99, 0), QPoint(2, 2), QPoint(97, 2)}) {
+            QCOMPARE(at(corner.x(), corner.y()).rgba(), outside.rgba());
+        }
+        for (const QPoint& inside : {QPoint(50, 0), QPoint(0, 60), QPoint(14, 14), QPoint(0, 119),
+                                     QPoint(99, 119), QPoint(50, 119)}) {
+            QCOMPARE(at(inside.x(), inside.y()).rgba(), picture.rgba());
+        }
+        // A rounded cut is its own picture: the plain one at that size is decoded apart.
+        Answers plain;
+        plain.request(provider, imageId(QStringLiteral("100x120"),
+                                        server.url(QStringLiteral("/large/corners.png"))));
+        QVERIFY(waitUntil([&] { return plain.allDone(); }));
+        QCOMPARE(plain.image(0).size(), QSize(100, 150));
+        QCOMPARE(provider.decodeCount(), 2);
+    }
+
     void oversizedPicturesAreRefusedUndecoded_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("shown");

@@ -321,6 +321,23 @@ private Q_SLOTS:
         QVERIFY(withSize);
         QCOMPARE(withSize->url, url);
         QCOMPARE(withSize->size, QSize(112, 160));
+        QCOMPARE(withSize->corners.radius, 0);
+
+        const QUrl rounded("image://cached/posters/112x160/r14-0e1016/" +
+                           QString::fromUtf8(QUrl::toPercentEncoding(url)));
+        const auto withCorners = corvane::CachedImageProvider::parseId(
+            rounded.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1));
+        QVERIFY(withCorners);
+        QCOMPARE(withCorners->url, url);
+        QCOMPARE(withCorners->size, QSize(112, 160));
+        QCOMPARE(withCorners->corners.radius, 14);
+        QCOMPARE(withCorners->corners.outside, QColor(0x0E, 0x10, 0x16));
+
+        const auto transparentCorners = corvane::CachedImageProvider::parseId(
+            "posters/112x160/r9/" + QString::fromUtf8(QUrl::toPercentEncoding(url)));
+        QVERIFY(transparentCorners);
+        QCOMPARE(transparentCorners->corners.radius, 9);
+        QVERIFY(!transparentCorners->corners.outside.isValid());
     }
 
     void providerIdMalformed_data() {
@@ -330,6 +347,14 @@ private Q_SLOTS:
         QTest::newRow("bad size") << "posters/axb/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("huge size") << "posters/99999x99999/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("extra segment") << "posters/1x1/x/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("two extra segments") << "posters/1x1/r4/r4/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("radius not a number") << "posters/1x1/rx/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("negative radius") << "posters/1x1/r-4/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("huge radius") << "posters/1x1/r9999/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("colour not hex") << "posters/1x1/r4-zz0000/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("short colour") << "posters/1x1/r4-0e1/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("named colour") << "posters/1x1/r4-red/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("two colours") << "posters/1x1/r4-0e1016-0e1016/https%3A%2F%2Fh%2Fa.png";
     }
     void providerIdMalformed() {
         QFETCH(QString, id);

@@ -70,6 +70,28 @@ private Q_SLOTS:
         QCOMPARE(other.engine()->propertyString(QStringLiteral("mute")), QStringLiteral("yes"));
     }
 
+    // The title page readies the engine a player screen with video starts with: the first
+    // play takes it. A spare of other options (here a screen without video) is replaced.
+    void titlePageReadiesTheFirstPlaysEngine() {
+        PlayerEngineHost earlier;
+        earlier.create(false, {});
+        earlier.release();
+        QTRY_VERIFY(PlayerEngineHost::hasSpare());
+
+        const MpvOptions withVideo = PlayerEngineHost::engineOptions(true, {});
+        QVERIFY(!PlayerEngineHost::hasSpareFor(withVideo));
+        PlayerEngineHost::prepareForPlay();
+        PlayerEngineHost::prepareForPlay();  // while one is on its way: nothing more
+        QTRY_VERIFY(PlayerEngineHost::hasSpareFor(withVideo));
+
+        PlayerEngineHost firstPlay;
+        firstPlay.create(true, {});
+        QVERIFY(firstPlay.engine());
+        QVERIFY(!PlayerEngineHost::hasSpare());  // taken
+        QCOMPARE(firstPlay.engine()->propertyString(QStringLiteral("cache")),
+                 QStringLiteral("yes"));
+    }
+
     void pendingCallOutlivesRelease() {
         PlayerEngineHost host;
         host.create(false, {});

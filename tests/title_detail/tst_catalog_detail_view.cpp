@@ -18,6 +18,7 @@
 #include "store/demo_catalog.h"
 #include "test_env.h"
 #include "utils/json_read.h"
+#include "view/player/player_engine_host.h"
 #include "view/shell/navigator.h"
 #include "view/title_detail/catalog_detail_launcher.h"
 #include "view/title_detail/catalog_detail_view_state.h"
@@ -281,6 +282,8 @@ private Q_SLOTS:
                  listed(kTwoSourceMovie).title);
         // The page holds the keyboard focus from its start.
         QTRY_VERIFY(page->hasActiveFocus());
+        // Play starts here: the engine a player screen starts with is made while it shows.
+        QTRY_VERIFY(PlayerEngineHost::hasSpareFor(PlayerEngineHost::engineOptions(true, {})));
     }
 
     // A title the gateway is still completing: the page shows what there is, asks again on

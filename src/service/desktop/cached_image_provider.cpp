@@ -15,6 +15,7 @@
 #include <QRunnable>
 #include <QThreadPool>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -106,6 +107,42 @@ bool tooLarge(const QSize& size) {
            qint64(size.width()) * size.height() > kMaxPixels;
 }
 
+// The decoded picture cut (centred) to the box's proportions, its top corners rounded with
+// `radius` box pixels, the bottom ones left square: a card's poster above its text. Shown
+// over the box at any scale, its corners are the card's own. Outside the corners it is
+// `outside` when that is opaque (the colour behind the card: the picture stays opaque, and
+// the scene draws it without blending), transparent otherwise.
+QImage withTopCornersRounded(const QImage& decoded, const QSize& box, int radius,
+                             const QColor& outside) {
+    if (decoded.isNull() || box.width() <= 0 || box.height() <= 0 || radius <= 0) {
+        return decoded;
+    }
+    const double boxAspect = double(box.width()) / box.height();
+    QSize cut = decoded.size();
+    if (double(cut.width()) / cut.height() > boxAspect) {
+        cut.setWidth(std::clamp(int(std::lround(cut.height() * boxAspect)), 1, cut.width()));
+    } else {
+        cut.setHeight(std::clamp(int(std::lround(cut.width() / boxAspect)), 1, cut.height()));
+    }
+    const QImage cropped = decoded.copy(QRect(
+        QPoint((decoded.width() - cut.width()) / 2, (decoded.height() - cut.height()) / 2), cut));
+    const double r = std::min(radius * double(cut.width()) / box.width(),
+                              std::min(cut.width(), cut.height()) / 2.0);
+    const bool opaque = outside.isValid() && outside.alpha() == 255;
+    QImage rounded(cut, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(opaque ? outside : QColor(Qt::transparent));
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(cropped));
+    QPainterPath shape;
+    // Taller than the picture by the radius: only the top corners fall inside.
+    shape.addRoundedRect(QRectF(0, 0, cut.width(), cut.height() + r), r, r);
+    painter.drawPath(shape);
+    painter.end();
+    return rounded;
+}
+
 }  // namespace
 
 // Decoded pictures shared per file and decode size. A grid shows one poster on many cards,
@@ -114,13 +151,15 @@ bool tooLarge(const QSize& size) {
 class DecodedImageStore : public std::enable_shared_from_this<DecodedImageStore> {
 public:
     void request(std::shared_ptr<Job> job, const QString& path, const QSize& requested,
-                 bool poster) {
+                 const CornerShape& corners, bool poster) {
         const QFileInfo info(path);
         // A file written again under the same name is another picture.
-        const QString key = QStringLiteral("%1\n%2x%3\n%4\n%5")
+        const QString key = QStringLiteral("%1\n%2x%3r%4%5\n%6\n%7")
                                 .arg(path)
                                 .arg(requested.width())
                                 .arg(requested.height())
+                                .arg(corners.radius)
+                                .arg(corners.outside.name(QColor::HexArgb))
                                 .arg(info.lastModified().toMSecsSinceEpoch())
                                 .arg(info.size());
         {
@@ -138,8 +177,8 @@ public:
             }
         }
         QThreadPool::globalInstance()->start(
-            [self = shared_from_this(), key, path, requested, poster] {
-                self->decode(key, path, requested);
+            [self = shared_from_this(), key, path, requested, corners, poster] {
+                self->decode(key, path, requested, corners);
                 if (poster) {
                     posterTiming::mark("poster decoded");
                 }
@@ -149,7 +188,8 @@ public:
     int decodeCount() const { return m_decodes.loadRelaxed(); }
 
 private:
-    void decode(const QString& key, const QString& path, const QSize& requested) {
+    void decode(const QString& key, const QString& path, const QSize& requested,
+                const CornerShape& corners) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize full = reader.size();
@@ -171,6 +211,8 @@ private:
             image = reader.read();
             if (image.isNull()) {
                 error = QStringLiteral("cannot decode the cached image: ") + reader.errorString();
+            } else {
+                image = withTopCornersRounded(image, requested, corners.radius, corners.outside);
             }
         }
         QList<std::shared_ptr<Job>> jobs;
@@ -196,7 +238,8 @@ private:
 namespace {
 
 QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QString url,
-                   QString bucket, QSize requested, std::shared_ptr<DecodedImageStore> decoded) {
+                   QString bucket, QSize requested, CornerShape corners,
+                   std::shared_ptr<DecodedImageStore> decoded) {
     std::optional<QString> path;
     try {
         path = co_await cache.getImage(url, bucket);
@@ -207,7 +250,7 @@ QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QStr
         finish(job, {}, QStringLiteral("no image"));
         co_return;
     }
-    decoded->request(std::move(job), *path, requested, bucket == QLatin1String("posters"));
+    decoded->request(std::move(job), *path, requested, corners, bucket == QLatin1String("posters"));
 }
 
 }  // namespace
@@ -224,12 +267,12 @@ int CachedImageProvider::decodeCount() const {
 std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const QString& id) {
     // The URL part is fully percent-encoded, so it holds no "/" of its own.
     const QStringList parts = id.split(QLatin1Char('/'));
-    if ((parts.size() != 2 && parts.size() != 3) || parts.first().isEmpty()) {
+    if (parts.size() < 2 || parts.size() > 4 || parts.first().isEmpty()) {
         return std::nullopt;
     }
     ImageId parsed{QUrl::fromPercentEncoding(parts.first().toUtf8()),
                    QUrl::fromPercentEncoding(parts.last().toUtf8()), QSize()};
-    if (parts.size() == 3) {
+    if (parts.size() >= 3) {
         const QStringList wh = parts.at(1).split(QLatin1Char('x'));
         bool okW = false;
         bool okH = false;
@@ -239,6 +282,25 @@ std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const Q
             return std::nullopt;
         }
         parsed.size = QSize(w, h);
+    }
+    if (parts.size() == 4) {
+        // "r<radius>" or "r<radius>-<rrggbb>"
+        const QStringList corner = parts.at(2).split(QLatin1Char('-'));
+        bool ok = false;
+        const int radius = corner.first().mid(1).toInt(&ok);
+        if (corner.size() > 2 || !corner.first().startsWith(QLatin1Char('r')) || !ok ||
+            radius < 0 || radius > 512) {
+            return std::nullopt;
+        }
+        parsed.corners.radius = radius;
+        if (corner.size() == 2) {
+            const QString& hex = corner.last();
+            const QColor outside(QLatin1Char('#') + hex);
+            if (hex.size() != 6 || !outside.isValid()) {
+                return std::nullopt;
+            }
+            parsed.corners.outside = outside;
+        }
     }
     return parsed;
 }
@@ -265,7 +327,8 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
         QCoreApplication::instance(),
         [cache, job, url = parsed->url, bucket = parsed->bucket,
          size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : parsed->size,
-         decoded = m_decoded] { load(*cache, job, url, bucket, size, decoded); },
+         corners = parsed->corners,
+         decoded = m_decoded] { load(*cache, job, url, bucket, size, corners, decoded); },
         Qt::QueuedConnection);
     return response;
 }

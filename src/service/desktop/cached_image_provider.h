@@ -3,8 +3,13 @@
 // or "image://cached/<bucket>/<w>x<h>/<percent-encoded url>" to decode at that size:
 // the file is fetched on the UI thread's event loop, then read and decoded on a worker
 // thread at the size it is shown, so no full-size decode lands on the scene.
+// "image://cached/<bucket>/<w>x<h>/r<radius>[-<rrggbb>]/<percent-encoded url>" also cuts
+// the picture to the box's proportions and rounds its two top corners (a card's poster),
+// transparent outside them or filled with the colour given (what lies behind the card, so
+// the picture stays opaque): the scene then needs neither a clip nor a mask over it.
 
 #include <QAtomicInt>
+#include <QColor>
 #include <QQuickAsyncImageProvider>
 #include <QSize>
 #include <QString>
@@ -17,6 +22,13 @@ namespace corvane {
 
 class LocalImageCacheService;
 class DecodedImageStore;
+
+// How a card's poster is cut: its top corners' radius in the box's pixels (none at 0), and
+// the colour outside them (transparent when invalid).
+struct CornerShape {
+    int radius = 0;
+    QColor outside;
+};
 
 class CachedImageProvider : public QQuickAsyncImageProvider {
 public:
@@ -34,9 +46,11 @@ public:
     struct ImageId {
         QString bucket;
         QString url;
-        QSize size;  // the decode size, when the id carries one
+        QSize size;           // the decode size, when the id carries one
+        CornerShape corners;  // only with a size
     };
-    // Splits "<bucket>/[<w>x<h>/]<percent-encoded url>"; none when it is malformed.
+    // Splits "<bucket>/[<w>x<h>/[r<radius>[-<rrggbb>]/]]<percent-encoded url>"; none when
+    // it is malformed.
     static std::optional<ImageId> parseId(const QString& id);
 
 private:

@@ -42,11 +42,23 @@ Item {
     Behavior on scale { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
     z: hovered ? 1 : 0
 
-    Rectangle {
+    Item {
         id: frame
         anchors.fill: parent
-        radius: 14
-        color: "#161920"
+        readonly property real radius: 14
+
+        // The card's fill shows only under its text: the picture's box is always covered (by
+        // the poster, its skeleton or placeholder, or a channel's backdrop), so the fill
+        // reaches up under it just far enough to hide its own top corners. A fill behind
+        // the whole card would blend as many pixels again as the posters themselves.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: Math.min(parent.height, textBlock.height + frame.radius)
+            radius: frame.radius
+            color: "#161920"
+        }
 
         MouseArea {
             objectName: "catalogCardArea"
@@ -70,6 +82,7 @@ Item {
             }
 
             CachedPosterImage {
+                id: poster
                 objectName: "cardPoster"
                 anchors.fill: parent
                 anchors.margins: cardState.live ? 18 : 0
@@ -77,6 +90,8 @@ Item {
                 bucket: cardState.live ? "live_logos" : "posters"
                 fit: cardState.live ? Image.PreserveAspectFit : Image.PreserveAspectCrop
                 placeholderIcon: cardState.live ? "live_tv" : "movie"
+                topCornerRadius: frame.radius
+                cornerFill: Theme.pageBackground
             }
 
             // The continue-watching card's own controls are made only for such a card: a grid
@@ -290,8 +305,14 @@ Item {
     }
 
     // Rounded corners without a layer per card (a layer halves the frame rate while
-    // scrolling): a ring in the page colour hides the poster's corners outside the radius.
+    // scrolling): a poster comes with its top corners rounded; the skeleton, the
+    // placeholder and a channel's backdrop are square, and a ring in the page colour hides
+    // their corners outside the radius. Only those cards draw it: the ring keeps the
+    // scene from drawing the cards' like parts together, which costs a third of the frame
+    // rate while scrolling.
     Rectangle {
+        objectName: "cornerRing"
+        visible: !poster.cornersRounded || poster.phase !== "ready"
         anchors.fill: parent
         anchors.margins: -8
         radius: frame.radius + 8

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <utility>
+
+#include "platform/mpv/mpv_library.h"
 
 namespace corvane {
 
@@ -40,6 +43,43 @@ MpvEngine* takeSpare(const MpvOptions& options) {
 
 }  // namespace
 
+MpvOptions PlayerEngineHost::engineOptions(bool videoOutput, const MpvOptions& extra) {
+    MpvOptions options;
+    if (!videoOutput) {
+        options = {{QStringLiteral("vo"), QStringLiteral("null")},
+                   {QStringLiteral("ao"), QStringLiteral("null")}};
+    }
+    // The player's cache settings go in before libmpv starts: no round trips after it.
+    options += MpvEngine::playerCacheOptions();
+    options += extra;
+    return options;
+}
+
+void PlayerEngineHost::prepareForPlay() {
+    static bool opening = false;
+    const SpareEngine& s = spare();
+    if (!QCoreApplication::instance() || opening ||
+        (s.options == engineOptions(true, {}) && (s.engine || s.timer))) {
+        return;
+    }
+    opening = true;
+    // Opening libmpv maps a hundred-odd libraries: not on the UI thread. The engine itself
+    // is made back on it, where it lives. (The application waits for its thread pool before
+    // it goes.)
+    QThreadPool::globalInstance()->start([] {
+        const bool loaded = mpv::loadLibrary();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [loaded] {
+                opening = false;
+                if (loaded) {
+                    prepareSpare(engineOptions(true, {}), std::chrono::milliseconds(0));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void PlayerEngineHost::prepareSpare(const MpvOptions& options, std::chrono::milliseconds delay) {
     QCoreApplication* app = QCoreApplication::instance();
     SpareEngine& s = spare();
@@ -65,6 +105,10 @@ bool PlayerEngineHost::hasSpare() {
     return !spare().engine.isNull();
 }
 
+bool PlayerEngineHost::hasSpareFor(const MpvOptions& options) {
+    return hasSpare() && spare().options == options;
+}
+
 // The engine, shared with the calls that wait on it: it goes once it is released and no
 // call is waiting, so no awaiting step is left without an answer.
 struct PlayerEngineHost::EngineSlot {
@@ -81,14 +125,7 @@ PlayerEngineHost::~PlayerEngineHost() {
 }
 
 void PlayerEngineHost::create(bool videoOutput, const MpvOptions& extra) {
-    MpvOptions options;
-    if (!videoOutput) {
-        options = {{QStringLiteral("vo"), QStringLiteral("null")},
-                   {QStringLiteral("ao"), QStringLiteral("null")}};
-    }
-    // The player's cache settings go in before libmpv starts: no round trips after it.
-    options += MpvEngine::playerCacheOptions();
-    options += extra;
+    const MpvOptions options = engineOptions(videoOutput, extra);
     m_options = options;
     MpvEngine* e = takeSpare(options);
     if (!e) {

@@ -28,10 +28,17 @@ public:
     // draws and plays nowhere (vo=null, ao=null); the extra options come after those. A
     // spare engine of the same options, made after an earlier screen, is taken instead.
     void create(bool videoOutput, const MpvOptions& extra);
+    // The options create() starts an engine with.
+    static MpvOptions engineOptions(bool videoOutput, const MpvOptions& extra);
     // Makes a fresh spare engine with these options after delay, unless one is there.
     // Every release() asks for one with the released engine's options.
     static void prepareSpare(const MpvOptions& options, std::chrono::milliseconds delay);
+    // Play is about to be offered (the title page is shown): libmpv is opened off the UI
+    // thread, then a spare engine for a player screen with video is made, so the first play
+    // finds the engine up. Does nothing when a spare is there or one is on its way.
+    static void prepareForPlay();
     static bool hasSpare();
+    static bool hasSpareFor(const MpvOptions& options);
     // How long after a release the spare is made: once the screen's closing has been drawn.
     static constexpr std::chrono::milliseconds kSpareDelay{600};
     // The engine from create() until release(); none otherwise.

@@ -6,6 +6,7 @@
 #include "service/gateway/auth_service.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
+#include "utils/start_timing.h"
 #include "view/prehome/pre_home_session.h"
 
 namespace corvane {
@@ -151,6 +152,7 @@ void SessionGateViewState::start() {
         return;
     }
     m_started = true;
+    timing::mark("session-gate-started");
     // Runs on by itself; every step reports through the state.
     (void)restore();
 }
@@ -171,10 +173,12 @@ QCoro::Task<void> SessionGateViewState::restore() {
     if (!alive) {
         co_return;
     }
+    timing::mark("session-restored");
     co_await settleBootFrame();
     if (!alive) {
         co_return;
     }
+    timing::mark("session-settled");
     const std::optional<AuthSessionModel> s = m_controller->session();
     if (s && !s->isGuest() && !s->isSubscriber()) {
         // A kind this app does not know is neither validated nor routed: it is dropped

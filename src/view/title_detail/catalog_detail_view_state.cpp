@@ -14,6 +14,7 @@
 #include "utils/iso_date.h"
 #include "utils/log.h"
 #include "view/person/person_page_launcher.h"
+#include "view/player/player_engine_host.h"
 #include "view/player/player_launcher.h"
 #include "view/title_detail/catalog_detail_helpers.h"
 #include "view/title_detail/catalog_detail_hero.h"
@@ -210,6 +211,8 @@ void CatalogDetailViewState::start() {
             &CatalogDetailViewState::rebuild);
     m_controller->loadInitial(m_session.accessToken, m_item.id);
     rebuild();
+    // Play starts from this page: the media engine is readied while it is read.
+    PlayerEngineHost::prepareForPlay();
 }
 
 void CatalogDetailViewState::retry() {

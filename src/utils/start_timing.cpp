@@ -1,4 +1,4 @@
-#include "start_timing.h"
+#include "utils/start_timing.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
