@@ -155,6 +155,13 @@ class TestHomeView : public QObject {
     }
 
     Navigator* navigator() const { return m_host->property("navigator").value<Navigator*>(); }
+    std::unique_ptr<QQuickItem> makeCard(const CatalogItemModel& model, qreal width, qreal height) {
+        return std::unique_ptr<QQuickItem>(qobject_cast<QQuickItem*>(
+            createComponent(*m_engine, QStringLiteral("CatalogCard"),
+                            {{QStringLiteral("item"), QVariant::fromValue(model)},
+                             {QStringLiteral("width"), width},
+                             {QStringLiteral("height"), height}})));
+    }
     static HomeViewState* stateOf(QQuickItem* home) {
         return home->property("viewState").value<HomeViewState*>();
     }
@@ -823,11 +830,7 @@ private Q_SLOTS:
         m_window->resize(400, 400);
         // A size no other case uses: neither Qt's pixmap cache nor the decoded pictures
         // hold this poster at it.
-        std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem*>(
-            createComponent(*m_engine, QStringLiteral("CatalogCard"),
-                            {{QStringLiteral("item"), QVariant::fromValue(page.first())},
-                             {QStringLiteral("width"), 173.5},
-                             {QStringLiteral("height"), 255.25}})));
+        std::unique_ptr<QQuickItem> card = makeCard(page.first(), 173.5, 255.25);
         QVERIFY(card);
         card->setParentItem(m_window->contentItem());
         m_window->show();
@@ -853,11 +856,7 @@ private Q_SLOTS:
         // A card without a poster shows its square placeholder, and the ring rounds it.
         CatalogItemModel bare = page.first();
         bare.posterUrl.reset();
-        std::unique_ptr<QQuickItem> placeholderCard(qobject_cast<QQuickItem*>(
-            createComponent(*m_engine, QStringLiteral("CatalogCard"),
-                            {{QStringLiteral("item"), QVariant::fromValue(bare)},
-                             {QStringLiteral("width"), 173.5},
-                             {QStringLiteral("height"), 255.25}})));
+        std::unique_ptr<QQuickItem> placeholderCard = makeCard(bare, 173.5, 255.25);
         QVERIFY(placeholderCard);
         placeholderCard->setParentItem(m_window->contentItem());
         QCOMPARE(
@@ -907,11 +906,7 @@ private Q_SLOTS:
         }
         model.isWatched = watched;
         m_window = std::make_unique<QQuickWindow>();
-        std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem*>(
-            createComponent(*m_engine, QStringLiteral("CatalogCard"),
-                            {{QStringLiteral("item"), QVariant::fromValue(model)},
-                             {QStringLiteral("width"), 190},
-                             {QStringLiteral("height"), 280}})));
+        std::unique_ptr<QQuickItem> card = makeCard(model, 190, 280);
         QVERIFY(card);
         card->setParentItem(m_window->contentItem());
         auto* state = card->property("cardState").value<CatalogCardState*>();
