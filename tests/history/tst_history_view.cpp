@@ -332,14 +332,16 @@ private Q_SLOTS:
         // A second load while the first is still on its way.
         click(item(page, QStringLiteral("historyReloadButton")));
         QTRY_VERIFY(shown(item(page, QStringLiteral("historyList"))));
-        const int count = tiles(page).size();
-        QVERIFY(count > 0);
+        // The entries the page holds, not the tiles made so far: the list makes more as
+        // it lays out.
+        const QVariantList shownEntries = stateOf(page)->entries();
+        QVERIFY(!shownEntries.isEmpty());
         QVERIFY(!tileTitled(page, QStringLiteral("Titulo 901")));
         LogCapture log;
         m_gateway->releaseHeld();
         QTRY_VERIFY(
             log.joined().contains(QStringLiteral("[Historico] answer of an older load dropped")));
-        QCOMPARE(tiles(page).size(), count);
+        QCOMPARE(stateOf(page)->entries(), shownEntries);
         QVERIFY(!tileTitled(page, QStringLiteral("Titulo 901")));
     }
 
