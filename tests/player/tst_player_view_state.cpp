@@ -56,6 +56,28 @@ quint16 closedPort() {
     return port;
 }
 
+// A loopback server that takes every connection and never answers: a stream stays loading.
+class SilentServer {
+public:
+    SilentServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                m_held << s;
+            }
+        });
+    }
+    bool listening() const { return m_server.isListening(); }
+    bool connected() const { return !m_held.isEmpty(); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket*> m_held;
+};
+
 CatalogItemModel title(const QString& type = QStringLiteral("movie")) {
     CatalogItemModel item;
     item.id = 7;
@@ -389,21 +411,12 @@ private Q_SLOTS:
     }
 
     void closeWhileLoading() {
-        // A server that takes the connection and never answers keeps the stream loading.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        QList<QTcpSocket*> held;
-        connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket* s = silent.nextPendingConnection()) {
-                held << s;
-            }
-        });
-        auto state = makeState(
-            title(),
-            sourceAt(QStringLiteral("http://127.0.0.1:%1/slow.mp4").arg(silent.serverPort()), 30));
+        SilentServer silent;
+        QVERIFY(silent.listening());
+        auto state = makeState(title(), sourceAt(silent.url(QStringLiteral("/slow.mp4")), 30));
         PlayerSessionController* ui = state->controller();
         state->start();
-        QVERIFY(waitUntil([&] { return !held.isEmpty(); }, 10s));
+        QVERIFY(waitUntil([&] { return silent.connected(); }, 10s));
         QVERIFY(ui->ready());
         QVERIFY(ui->buffering());
         QVERIFY(!ui->playing());
@@ -633,26 +646,18 @@ private Q_SLOTS:
     // The spinners show only for a wait that lasts: a stream that never answers shows the
     // buffering indicator once the delay has passed, a fast load shows none at all.
     void waitIndicatorAfterDelay() {
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        QList<QTcpSocket*> held;
-        connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket* s = silent.nextPendingConnection()) {
-                held << s;
-            }
-        });
+        SilentServer silent;
+        QVERIFY(silent.listening());
         PlayerViewTiming timing;
         timing.waitIndicatorDelay = 150ms;
         PlayerViewState state(services(), timing);
         state.setVideoOutput(false);
-        state.setMedia(
-            title(),
-            sourceAt(QStringLiteral("http://127.0.0.1:%1/slow.mp4").arg(silent.serverPort())));
+        state.setMedia(title(), sourceAt(silent.url(QStringLiteral("/slow.mp4"))));
         state.start();
         PlayerSessionController* ui = state.controller();
         QVERIFY(!state.startSpinnerShown());
         QVERIFY(!state.bufferingShown());
-        QVERIFY(waitUntil([&] { return ui->ready() && !held.isEmpty(); }, 10s));
+        QVERIFY(waitUntil([&] { return ui->ready() && silent.connected(); }, 10s));
         QVERIFY(ui->buffering());
         QVERIFY(waitUntil([&] { return state.bufferingShown(); }, 5s));
         QVERIFY(!state.startSpinnerShown());

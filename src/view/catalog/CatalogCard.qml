@@ -308,8 +308,8 @@ Item {
     // scrolling): a poster comes with its top corners rounded; the skeleton, the
     // placeholder and a channel's backdrop are square, and a ring in the page colour hides
     // their corners outside the radius. Only those cards draw it: the ring keeps the
-    // scene from drawing the cards' like parts together, which costs a third of the frame
-    // rate while scrolling.
+    // scene from drawing the cards' like parts together, which costs about a quarter of
+    // the frame rate while scrolling.
     Rectangle {
         objectName: "cornerRing"
         visible: !poster.cornersRounded || poster.phase !== "ready"
