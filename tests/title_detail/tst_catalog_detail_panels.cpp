@@ -258,6 +258,9 @@ private Q_SLOTS:
         QTRY_VERIFY(allNamed(chooser, "sourceOptionTile")[5]->property("selected").toBool());
         QCOMPARE(named(page, "detailPlayButton")->property("text").toString(),
                  QStringLiteral("Assistir agora"));
+        // The tiles are made again for the new selection and placed by the flow at the next
+        // frame: a press lands on them once it is drawn, as a user's does.
+        settled();
         click(allNamed(chooser, "sourceOptionTile")[5]);
         QCOMPARE(state->selection()->selectedMovieSourceId(), std::optional<qint64>(sixth));
         QVERIFY(state->selection()->movieSourcePicked());
