@@ -1,0 +1,88 @@
+#include "bounded_json.h"
+
+#include <algorithm>
+
+namespace corvane::json {
+
+int nestingDepth(std::string_view text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit) {
+                    return limit + 1;
+                }
+            }
+            break;
+        case ']':
+        case '}':
+            // An unbalanced close is the parser's to refuse; the count never goes below 0.
+            if (depth > 0) {
+                --depth;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
+BoundedParse parseBounded(std::string_view text, std::size_t maxBytes, int maxDepth) {
+    BoundedParse result;
+    if (text.size() > maxBytes) {
+        result.failure = ParseFailure::TooLarge;
+        return result;
+    }
+    if (nestingDepth(text, maxDepth) > maxDepth) {
+        result.failure = ParseFailure::TooDeep;
+        return result;
+    }
+    try {
+        result.value = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::ordered_json::parse_error& e) {
+        result.failure = ParseFailure::Malformed;
+        result.failedAtByte = e.byte;
+    }
+    return result;
+}
+
+QString capText(const QString& text, qsizetype maxChars) {
+    if (maxChars < 0 || text.size() <= maxChars) {
+        return text;
+    }
+    qsizetype cut = maxChars;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.left(cut);
+}
+
+QString capText(std::string_view utf8, qsizetype maxChars) {
+    // A UTF-8 character is at most 4 bytes: never decode more than the cap can keep.
+    const std::size_t keep =
+        maxChars < 0 ? utf8.size()
+                     : std::min(utf8.size(), static_cast<std::size_t>(maxChars) * 4 + 4);
+    return capText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(keep)), maxChars);
+}
+
+}  // namespace corvane::json
