@@ -385,7 +385,10 @@ private slots:
         QVERIFY(!off.isWatched);
         QCOMPARE(off.progressPercent, std::optional<double>(0));
         QVERIFY(!off.completedAt);
-        QCOMPARE(off.positionSeconds, s.positionSeconds);
+        // Un-watched starts over: the gateway resets the position too.
+        QCOMPARE(off.positionSeconds, std::optional<qint64>(0));
+        QCOMPARE(off.durationSeconds, s.durationSeconds);
+        QCOMPARE(off.lastPlayedAt, s.lastPlayedAt);
     }
 };
 

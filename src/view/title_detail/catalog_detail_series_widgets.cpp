@@ -97,9 +97,12 @@ QList<qint64> episodeWatchedTargets(const QList<CatalogSourceModel>& sources,
 
 CatalogSourceModel episodeToggled(const CatalogSourceModel& episode, bool watched,
                                   const QString& now) {
+    // Un-watching starts the episode over, as the gateway does: a kept position would
+    // offer to resume an episode the user wants to see again from its start.
     return episode.copyWith({
         .isWatched = watched,
         .progressPercent = watched ? 100.0 : 0.0,
+        .positionSeconds = watched ? episode.positionSeconds : std::optional<qint64>(0),
         .completedAt = watched ? std::optional(now) : std::nullopt,
         .clearCompletedAt = !watched,
     });

@@ -41,7 +41,7 @@ bool episodeCardSelected(const CatalogSourceModel& episode,
 QList<qint64> episodeWatchedTargets(const QList<CatalogSourceModel>& sources,
                                     const CatalogSourceModel& shown, bool watched);
 // The card's episode after its toggle: watched at 100 % completed now, or not watched at
-// 0 % without completion; position, duration and play date kept.
+// 0 % from position 0 without completion; duration and play date kept.
 CatalogSourceModel episodeToggled(const CatalogSourceModel& episode, bool watched,
                                   const QString& now);
 
