@@ -128,6 +128,7 @@ QCoro::Task<void> CatalogDetailController::loadDetail(LoadKind kind) {
 
     if (detail && current()) {
         m_payload = CatalogDetailPayload{*detail, {}};
+        m_payloadSerial = serial;
         notify();
         QList<CatalogItemModel> similar;
         try {

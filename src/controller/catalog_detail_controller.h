@@ -103,6 +103,11 @@ public:
     // What is left of the pending refresh wait.
     std::optional<std::chrono::milliseconds> refreshWaitRemaining() const;
     int refreshAttempts() const { return m_refreshAttempts; }
+    // Serial numbers of loads, in the order they were asked for: of the newest one started,
+    // and of the one whose detail the payload holds. A change the page made while load N
+    // was the newest is not in the detail of any load up to N.
+    quint64 latestLoadSerial() const { return m_loadSerial; }
+    quint64 payloadLoadSerial() const { return m_payloadSerial; }
     // Applies to waits scheduled from now on (the page's tests shorten them).
     void setTimings(CatalogDetailTimings timings) { m_timings = timings; }
     bool disposed() const { return m_disposed; }
@@ -130,6 +135,7 @@ private:
     QString m_accessToken;
     qint64 m_itemId = 0;
     std::optional<CatalogDetailPayload> m_payload;
+    quint64 m_payloadSerial = 0;
     bool m_refreshing = false;
     bool m_loading = false;
     std::optional<QString> m_failure;

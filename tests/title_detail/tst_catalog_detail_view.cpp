@@ -523,6 +523,81 @@ private Q_SLOTS:
         QCOMPARE(m_gateway->count(kFavorite), 2);
     }
 
+    // A refresh asked for before the star and the check were pressed answers with the old
+    // state: it completes the page but does not undo the two changes, and the next press
+    // of the star asks for the right flip.
+    void anOlderRefreshKeepsTheChanges() {
+        auto answer = [](const char* overview, bool needed) {
+            devgw::Json source = {{"id", 11},
+                                  {"item_id", 1},
+                                  {"raw_title", "Filme"},
+                                  {"stream_url", "http://127.0.0.1:1/f.mp4"},
+                                  {"is_active", true},
+                                  {"is_watched", false}};
+            devgw::Json dados = {{"item",
+                                  {{"id", 1},
+                                   {"content_type", "movie"},
+                                   {"title", "Filme"},
+                                   {"is_favorite", false}}},
+                                 {"detail", {{"title", "Filme"}, {"overview", overview}}},
+                                 {"sources", devgw::Json::array({source})},
+                                 {"on_demand", {{"needed", needed}, {"retry_seconds", 4}}}};
+            Override o = Override::success(dados);
+            o.held = true;
+            return o;
+        };
+        // The first answer still needs completing; the refresh's answer is made when it is
+        // asked for, before the changes, and held until they are accepted.
+        m_gateway->setOverride(kDetail, answer("Resumo", true));
+        QQuickItem* page = openPage(listed(kTwoSourceMovie));
+        QVERIFY(page);
+        auto* state = stateOf(page);
+        state->controller()->setTimings({std::chrono::milliseconds(5)});
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        m_gateway->setOverride(kDetail, answer("Sinopse completa", false));
+        m_gateway->releaseHeld();
+        QTRY_COMPARE(state->phase(), QStringLiteral("loaded"));
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        QVERIFY(state->refreshing());
+        QVERIFY(waitUntil([&] {
+            QQuickItem* star = named(page, QStringLiteral("detailFavoriteButton"));
+            return star && star->height() > 0 && star->mapToScene(QPointF(0, 0)).y() > 120;
+        }));
+        QVERIFY(!state->favorite());
+        QVERIFY(!state->watched());
+
+        QQuickItem* star = named(page, "detailFavoriteButton");
+        QQuickItem* check = named(page, "detailWatchedButton");
+        click(star);
+        QTRY_VERIFY(state->favorite());
+        click(check);
+        QTRY_VERIFY(state->watched());
+        QTRY_VERIFY(!state->favoriteBusy() && !state->posterWatchedBusy());
+
+        // Watched from the release on: any moment showing the old state is a fault.
+        bool undone = false;
+        const QObject watcher;
+        connect(state, &CatalogDetailViewState::changed, &watcher,
+                [&] { undone = undone || !state->favorite() || !state->watched(); });
+        m_gateway->releaseHeld();
+        // The refresh's answer is the page's now ...
+        QTRY_VERIFY(!state->refreshing());
+        QCOMPARE(state->shownDetail()->detail->overview.value_or(QString()),
+                 QStringLiteral("Sinopse completa"));
+        QVERIFY(!undone);
+        QVERIFY(state->favorite());
+        QVERIFY(state->watched());
+        QTRY_VERIFY(star->property("favorite").toBool());
+        QVERIFY(check->property("watched").toBool());
+        // ... and the next press takes the title out of the favourites.
+        m_gateway->clearOverride(kDetail);
+        const int flips = m_gateway->count(kFavorite);
+        click(star);
+        QTRY_COMPARE(m_gateway->count(kFavorite), flips + 1);
+        QTRY_VERIFY(!state->favoriteBusy());
+        QVERIFY(!state->favorite());
+    }
+
     // Season 2 marked watched: only after the gateway's yes, every numbered source of
     // season 2 is watched at 100 % from position 0, completed now; a refused call
     // changes nothing and reaches the caller.

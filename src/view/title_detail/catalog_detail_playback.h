@@ -94,6 +94,9 @@ public:
     bool takeInitialPosition(const QString& contentType,
                              const std::optional<CatalogSourceModel>& preferred);
     std::optional<qint64> positionedSourceId() const { return m_positionedSourceId; }
+    // The rows already stand where they should for this episode (a tapped season scrolls
+    // only the episode row): the next build does not position them on it again.
+    void markPositioned(qint64 sourceId) { m_positionedSourceId = sourceId; }
 
 private:
     std::optional<CatalogSourceModel> m_selected;

@@ -3,6 +3,7 @@
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QQuickWindow>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <cmath>
 #include <exception>
@@ -262,9 +263,23 @@ void CatalogDetailViewState::bindIfNew(const CatalogDetailModel& detail) {
     if (m_boundDetail && *m_boundDetail == detail) {
         return;
     }
+    // A change made before this load started is in its answer; a later one is not, and
+    // is made again over it.
+    const quint64 asked = m_controller->payloadLoadSerial();
+    m_localChanges.removeIf([asked](const LocalChange& c) { return c.newestLoad < asked; });
     m_boundDetail = detail;
     m_favorite = detail.item.isFavorite;
     m_selection->bindDetail(detail);
+    // The page is rebuilt once, by the caller, with every change in.
+    const QSignalBlocker quiet(m_selection);
+    for (const LocalChange& change : m_localChanges) {
+        change.apply();
+    }
+}
+
+void CatalogDetailViewState::applyLocalChange(std::function<void()> change) {
+    m_localChanges.append({m_controller->latestLoadSerial(), change});
+    change();
 }
 
 void CatalogDetailViewState::updateContent() {
@@ -437,7 +452,7 @@ QCoro::Task<void> CatalogDetailViewState::changeFavorite(bool favorite) {
     }
     --m_favoriteInFlight;
     if (answer) {
-        m_favorite = *answer;
+        applyLocalChange([this, now = *answer] { m_favorite = now; });
     }
     Q_EMIT changed();
     if (m_closeRequested && m_favoriteInFlight == 0) {
@@ -507,17 +522,19 @@ QCoro::Task<void> CatalogDetailViewState::changeWatched(WatchedKind kind,
         std::rethrow_exception(failure);
     }
     // Only now, with the gateway's yes, do the sources change.
-    switch (kind) {
-        case WatchedKind::Item:
-            m_selection->setAllSourcesWatched(watched);
-            break;
-        case WatchedKind::Series:
-            m_selection->setSeriesWatched(watched);
-            break;
-        case WatchedKind::Season:
-            m_selection->setSeasonWatched(*season, watched);
-            break;
-    }
+    applyLocalChange([this, kind, season, watched] {
+        switch (kind) {
+            case WatchedKind::Item:
+                m_selection->setAllSourcesWatched(watched);
+                break;
+            case WatchedKind::Series:
+                m_selection->setSeriesWatched(watched);
+                break;
+            case WatchedKind::Season:
+                m_selection->setSeasonWatched(*season, watched);
+                break;
+        }
+    });
     Q_EMIT changed();
 }
 
@@ -591,7 +608,7 @@ QCoro::Task<void> CatalogDetailViewState::play(CatalogSourceModel source, bool p
 }
 
 void CatalogDetailViewState::replaceSourceProgress(const CatalogSourceModel& source) {
-    m_selection->replaceSource(source);
+    applyLocalChange([this, source] { m_selection->replaceSource(source); });
     pickSeriesSource(
         title_detail::seriesSourceAfterPlayback(contentType(), m_selection->sources(),
                                                 m_selection->selectedSourceLabel(), source),
@@ -671,6 +688,8 @@ void CatalogDetailViewState::scrollEpisodesToSeason(int season) {
     if (!tap.episode) {
         return;
     }
+    // The season's episode becomes the preferred one; the seasons row stays where it is.
+    m_series.markPositioned(tap.episode->id);
     pickSeriesSource(tap.episode, false);
     if (tap.episodeScroll) {
         animateRow(m_episodeRow, *tap.episodeScroll);
@@ -859,7 +878,9 @@ QCoro::Task<void> CatalogDetailViewState::changeEpisodeWatched(CatalogSourceMode
     if (!failure) {
         replaceSourceProgress(changedEpisode);
     } else if (!accepted.isEmpty()) {
-        m_selection->replaceSourcesWithIds(changedEpisode, accepted);
+        applyLocalChange([this, changedEpisode, accepted] {
+            m_selection->replaceSourcesWithIds(changedEpisode, accepted);
+        });
     }
     if (failure) {
         std::rethrow_exception(failure);

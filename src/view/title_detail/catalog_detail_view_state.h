@@ -225,6 +225,9 @@ private:
 
     void rebuild();
     void bindIfNew(const CatalogDetailModel& detail);
+    // Makes a change the gateway accepted and keeps it, so that a detail asked for before
+    // it (a slow refresh) gets it again instead of undoing it on screen.
+    void applyLocalChange(std::function<void()> change);
     void updateContent();
     void updatePeopleAndSimilar();
     std::optional<CatalogSourceModel> computePreferred() const;
@@ -256,6 +259,12 @@ private:
     bool m_failed = false;
     QString m_errorMessage;
     std::optional<CatalogDetailModel> m_boundDetail;
+    // The accepted changes, each with the newest load started when it was made.
+    struct LocalChange {
+        quint64 newestLoad = 0;
+        std::function<void()> apply;
+    };
+    QList<LocalChange> m_localChanges;
     bool m_focusGiven = false;
     QString m_title;
     CatalogDetailPictures m_pictures;
