@@ -49,6 +49,7 @@ OnboardingStepFrame {
             font.family: Theme.fontFamily
             font.pixelSize: 15
             font.weight: Font.DemiBold
+            font.capitalization: Font.MixedCase
             contentItem: Item {
                 implicitHeight: 24
                 Text {

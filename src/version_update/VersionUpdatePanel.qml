@@ -67,6 +67,7 @@ FocusScope {
         font.family: Theme.fontFamily
         font.pixelSize: 15
         font.weight: Font.DemiBold
+        font.capitalization: Font.MixedCase
         leftPadding: 22
         rightPadding: 22
         topPadding: 10

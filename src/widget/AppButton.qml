@@ -13,6 +13,8 @@ Button {
     font.family: Theme.fontFamily
     font.pixelSize: 15
     font.weight: Font.DemiBold
+    // The Material style draws button labels in capitals; ours read as written.
+    font.capitalization: Font.MixedCase
     leftPadding: 22
     rightPadding: 22
     topPadding: 10
@@ -29,6 +31,7 @@ Button {
         }
         Text {
             id: label
+            objectName: "appButtonLabel"
             text: control.text
             textFormat: Text.PlainText
             font: control.font

@@ -1,11 +1,13 @@
 // The root's theme and the styled components later screens build on.
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QtTest>
+#include <functional>
 
 #include "platform/window_shell.h"
 #include "qml_env.h"
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void iconDrawsLigature();
     void windowShellIsTheQmlSingleton();
     void buttonShape();
+    void buttonLabelsAsWritten_data();
+    void buttonLabelsAsWritten();
     void textFieldOutlineFollowsFocus();
 
 private:
@@ -121,6 +125,34 @@ void TestThemeComponents::buttonShape() {
     QCOMPARE(background->property("color").value<QColor>(), QColor(0xFFFF475B));
     button->setEnabled(false);
     QTRY_VERIFY(background->property("color").value<QColor>() != QColor(0xFFFF475B));
+}
+
+void TestThemeComponents::buttonLabelsAsWritten_data() {
+    QTest::addColumn<QString>("component");
+    QTest::newRow("AppButton") << QStringLiteral("AppButton");
+    QTest::newRow("AppActionButton") << QStringLiteral("AppActionButton");
+    QTest::newRow("PreHomeTextButton") << QStringLiteral("PreHomeTextButton");
+}
+
+// The Material style gives buttons a font in capitals: every label of these buttons is
+// drawn in the case it was written in.
+void TestThemeComponents::buttonLabelsAsWritten() {
+    QFETCH(QString, component);
+    QQuickItem* button =
+        place(corvane::test::createComponent(*m_engine, component, {{"text", "Assistir agora"}}));
+    QVERIFY(button);
+    QList<QQuickItem*> labels;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->property("text").toString() == QLatin1String("Assistir agora")) {
+                labels.append(child);
+            }
+            collect(child);
+        }
+    };
+    collect(button);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0]->property("font").value<QFont>().capitalization(), QFont::MixedCase);
 }
 
 void TestThemeComponents::textFieldOutlineFollowsFocus() {

@@ -11,6 +11,7 @@ Button {
     font.family: Theme.fontFamily
     font.pixelSize: 14
     font.weight: Font.DemiBold
+    font.capitalization: Font.MixedCase
     Material.foreground: Theme.textPrimary
 
     contentItem: Text {
