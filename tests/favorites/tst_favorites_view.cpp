@@ -370,12 +370,17 @@ private Q_SLOTS:
         QTRY_COMPARE(m_gateway->heldCount(), 1);
         QVERIFY(cardStateOf(card)->busy());
         QVERIFY(!item(card, QStringLiteral("favoriteRemoveButton"))->isEnabled());
-        // The second press, on the button and straight on the card's state.
+        // The second press, on the button and straight on the card's state. The busy button
+        // keeps the press: it does not reach the card, which would open the title page.
         click(item(card, QStringLiteral("favoriteRemoveButton")));
+        QCOMPARE(navigator()->depth(), 2);
         QMetaObject::invokeMethod(cardStateOf(card), "removeFavorite");
         m_gateway->releaseHeld();
         QTRY_COMPARE(lists(), 2);
         QCOMPARE(flips(), 1);
+        QCOMPARE(navigator()->depth(), 2);
+        QCOMPARE(navigator()->currentItem(), page);
+        QCOMPARE(m_gateway->count(QStringLiteral("player_catalog_detalhe")), 0);
     }
 
     void aFailedRemovalIsSilent() {
@@ -441,17 +446,29 @@ private Q_SLOTS:
         const qreal viewport = list->width();
         const qreal end =
             list->property("originX").toReal() + list->property("contentWidth").toReal() - viewport;
+        QVERIFY(end > start + viewport);
+        QSignalSpy leftPresses(left, SIGNAL(clicked()));
+        QSignalSpy rightPresses(right, SIGNAL(clicked()));
+        // A press that "changes nothing" is checked once the press was taken and the row's
+        // scroll, if one started, has run to its end.
+        auto settledAt = [&](QSignalSpy& presses, int count) {
+            return presses.size() == count && !row->property("scrolling").toBool();
+        };
         // At the start, left changes nothing.
         click(left);
+        QTRY_VERIFY(settledAt(leftPresses, 1));
         QCOMPARE(list->property("contentX").toReal(), start);
         click(right);
-        QTRY_COMPARE(list->property("contentX").toReal(), qMin(end, start + viewport));
+        QTRY_VERIFY(settledAt(rightPresses, 1));
+        QCOMPARE(list->property("contentX").toReal(), start + viewport);
         for (int i = 0; i < 4; ++i) {
             click(right);
+            QTRY_VERIFY(settledAt(rightPresses, 2 + i));
         }
-        QTRY_COMPARE(list->property("contentX").toReal(), end);
+        QCOMPARE(list->property("contentX").toReal(), end);
         // At the end, right changes nothing.
         click(right);
+        QTRY_VERIFY(settledAt(rightPresses, 6));
         QCOMPARE(list->property("contentX").toReal(), end);
 
         // Over a row with one card the arrows show all the same; a row with none has none.

@@ -1,6 +1,7 @@
 // The title page's panels, real QML offscreen against the development gateway: the source
 // choosers, the hero's pills, labels and poster controls, the panel chosen by type, the
 // refresh spinner, and the season and episode rows with their watched toggles.
+#include <QFont>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QQuickItem>
@@ -82,6 +83,11 @@ Json detailBody(const char* type, Json sources, Json detail = Json::object(),
         d[k] = v;
     }
     return {{"item", it}, {"detail", d}, {"sources", sources}, {"seasons", seasons}};
+}
+
+// The player's place where a test must see that nothing was played.
+QCoro::Task<PlayerResult> noPlayer() {
+    co_return PlayerResult{};
 }
 
 }  // namespace
@@ -390,6 +396,11 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(named(page, "detailPlayButton")->property("text").toString(), label);
         QVERIFY(named(page, "detailPlayButton")->isEnabled());
+        // Drawn as written, not in the style's capitals.
+        QQuickItem* drawn = named(named(page, "detailPlayButton"), "appButtonLabel");
+        QVERIFY(drawn);
+        QCOMPARE(drawn->property("text").toString(), label);
+        QCOMPARE(drawn->property("font").value<QFont>().capitalization(), QFont::MixedCase);
         // A channel has no play overlay and no watched check; others have both.
         const bool live = type == "live";
         QCOMPARE(named(page, "heroPosterFrame")->property("hasPlay").toBool(), !live);
@@ -595,6 +606,150 @@ private Q_SLOTS:
         QVERIFY(body["watched"].get<bool>());
         QTRY_VERIFY(toggle->property("watched").toBool());
         QTRY_VERIFY(toggle->isEnabled());
+    }
+
+    // A second press on a card's check while its change runs falls on a disabled button:
+    // it neither plays the episode nor picks the season.
+    void aBusyCheckKeepsItsPress_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("episode") << "episodeCarousel"
+                                 << "episodeCard"
+                                 << "episodeLabel"
+                                 << "T01 E02"
+                                 << "episodeWatchedButton";
+        QTest::newRow("season") << "seasonCarousel"
+                                << "seasonCard"
+                                << "seasonName"
+                                << "Temporada 2"
+                                << "seasonWatchedButton";
+    }
+    void aBusyCheckKeepsItsPress() {
+        QFETCH(QString, row);
+        QFETCH(QString, card);
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        QFETCH(QString, check);
+        const Json sources =
+            Json::array({source(1, "Series | A", {{"season_number", 1}, {"episode_number", 1}}),
+                         source(2, "Series | A", {{"season_number", 1}, {"episode_number", 2}}),
+                         source(3, "Series | A", {{"season_number", 2}, {"episode_number", 1}})});
+        const Json seasons = Json::array(
+            {{{"season_number", 1}, {"name", nullptr}}, {{"season_number", 2}, {"name", nullptr}}});
+        m_gateway->setOverride(
+            kDetail, Override::success(detailBody("series", sources, Json::object(), seasons)));
+        Override held = Override::success(Json::object());
+        held.held = true;
+        m_gateway->setOverride(kWatched, held);
+        QQuickItem* page = openLoaded(900, "series");
+        QVERIFY(page);
+        auto* state = stateOf(page);
+        int plays = 0;
+        state->setPlayerOpener([&plays](Navigator&, CatalogItemModel, CatalogSourceModel) {
+            ++plays;
+            return noPlayer();
+        });
+        QCOMPARE(state->preferredSource()->id, 1);
+        const int depth = navigator()->depth();
+        QQuickItem* target = nullptr;
+        auto find = [&] {
+            for (QQuickItem* c : allNamed(named(page, row), card)) {
+                if (named(c, text)->property("text").toString() == label) {
+                    target = c;
+                }
+            }
+            return target != nullptr;
+        };
+        QTRY_VERIFY(find());
+        scrollInto(page, target);
+        QQuickItem* button = named(target, check);
+        click(button);
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        QTRY_VERIFY(!button->isEnabled());
+        click(button);
+        QCOMPARE(plays, 0);
+        QCOMPARE(state->preferredSource()->id, 1);
+        m_gateway->clearOverride(kWatched);
+        m_gateway->releaseHeld();
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(m_gateway->count(kWatched), 1);
+        QCOMPARE(plays, 0);
+        QCOMPARE(navigator()->depth(), depth);
+    }
+
+    // A tapped season moves the episode row to its episode; the seasons row stays put.
+    void seasonTapLeavesTheSeasonsRow() {
+        Json sources = Json::array();
+        Json seasons = Json::array();
+        for (int season = 1; season <= 10; ++season) {
+            sources.push_back(
+                source(season, "Series | A", {{"season_number", season}, {"episode_number", 1}}));
+            seasons.push_back({{"season_number", season}, {"name", nullptr}});
+        }
+        m_gateway->setOverride(
+            kDetail, Override::success(detailBody("series", sources, Json::object(), seasons)));
+        QQuickItem* page = openLoaded(900, "series");
+        QVERIFY(page);
+        auto* state = stateOf(page);
+        QQuickItem* seasonRow = named(page, "seasonCarousel");
+        QQuickItem* seasonList = named(seasonRow, "sectionList");
+        QQuickItem* episodeList = named(named(page, "episodeCarousel"), "sectionList");
+        scrollInto(page, seasonRow);
+        const qreal seasonMax = seasonList->property("contentWidth").toReal() - seasonList->width();
+        QVERIFY(seasonMax > 400);
+        QCOMPARE(seasonList->property("contentX").toReal(), 0.0);
+        QList<QQuickItem*> cards;
+        QTRY_VERIFY((cards = allNamed(seasonRow, "seasonCard")).size() >= 4);
+        QQuickItem* fourth = cards[3];
+        QCOMPARE(named(fourth, "seasonName")->property("text").toString(),
+                 QStringLiteral("Temporada 4"));
+        click(fourth);
+        QTRY_COMPARE(state->preferredSource()->seasonNumber, std::optional<qint64>(4));
+        const qreal episodeMax =
+            episodeList->property("contentWidth").toReal() - episodeList->width();
+        QTRY_COMPARE(episodeList->property("contentX").toReal(), std::min(3 * 228.0, episodeMax));
+        QVERIFY(rowsPositioned(page));
+        // The frame after the change, when a positioning would have started, has passed.
+        QVERIFY(settled());
+        QVERIFY(rowsPositioned(page));
+        QCOMPARE(seasonList->property("contentX").toReal(), 0.0);
+        QVERIFY(state->seasonCards().value(3).toMap()["selected"].toBool());
+    }
+
+    // An episode finished at 92 % and un-watched on its card starts over: the hero offers
+    // no resume and the player is not sent to the old position.
+    void unwatchedEpisodeStartsOver() {
+        const Json sources = Json::array({source(1, "Series | A",
+                                                 {{"season_number", 1},
+                                                  {"episode_number", 1},
+                                                  {"is_watched", true},
+                                                  {"progress_percent", 92},
+                                                  {"position_seconds", 1380},
+                                                  {"duration_seconds", 1500},
+                                                  {"completed_at", "2026-01-02T10:00:00"}})});
+        m_gateway->setOverride(kDetail, Override::success(detailBody("series", sources)));
+        m_gateway->setOverride(kWatched, Override::success(Json::object()));
+        QQuickItem* page = openLoaded(900, "series");
+        QVERIFY(page);
+        auto* state = stateOf(page);
+        QQuickItem* play = named(page, "detailPlayButton");
+        QCOMPARE(play->property("text").toString(), QStringLiteral("Assistir episodio"));
+        QList<QQuickItem*> cards;
+        QTRY_COMPARE((cards = allNamed(named(page, "episodeCarousel"), "episodeCard")).size(), 1);
+        QQuickItem* toggle = named(cards[0], "episodeWatchedButton");
+        QVERIFY(toggle->property("watched").toBool());
+        scrollInto(page, cards[0]);
+        click(toggle);
+        QTRY_COMPARE(m_gateway->count(kWatched), 1);
+        QTRY_VERIFY(!toggle->property("watched").toBool());
+        const CatalogSourceModel after = state->selection()->sources().value(0);
+        QCOMPARE(after.positionSeconds, std::optional<qint64>(0));
+        QCOMPARE(after.progressPercent, std::optional<double>(0));
+        QCOMPARE(play->property("text").toString(), QStringLiteral("Assistir episodio"));
+        QVERIFY(state->preferredSource()->positionSeconds.value_or(-1) == 0);
     }
 
     // An episode watched only in another list: un-watching it clears every copy, and it

@@ -88,7 +88,16 @@ Item {
                 text: root.card ? root.card.ratingText : ""
             }
 
+            // A disabled button takes no press: this keeps a press on the busy button from
+            // reaching the card, which would open the title.
+            MouseArea {
+                objectName: "favoriteRemoveShield"
+                anchors.fill: removeButton
+                visible: removeButton.visible
+            }
+
             DetailRoundIconButton {
+                id: removeButton
                 objectName: "favoriteRemoveButton"
                 anchors.right: parent.right
                 anchors.top: parent.top

@@ -17,6 +17,8 @@ Item {
     readonly property alias list: list
     readonly property bool hovered: hover.hovered
     readonly property bool hasCards: cards && cards.length > 0
+    // An arrow's scroll is under way.
+    readonly property bool scrolling: scroll.running
 
     implicitHeight: column.height
 

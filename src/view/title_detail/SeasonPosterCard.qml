@@ -42,7 +42,15 @@ Item {
             radius: 0
             visible: root.card.selected === true
         }
+        // While its change runs the check is disabled and takes no press: this keeps the
+        // press from reaching the card's own tap.
+        MouseArea {
+            objectName: "seasonWatchedShield"
+            anchors.fill: watchedButton
+            visible: watchedButton.visible
+        }
         WatchedToggleButton {
+            id: watchedButton
             objectName: "seasonWatchedButton"
             anchors.right: parent.right
             anchors.bottom: parent.bottom

@@ -70,7 +70,15 @@ Item {
             text: root.card.rating || ""
             tint: "#FFD45C"
         }
+        // While its change runs the check is disabled and takes no press: this keeps the
+        // press from reaching the card's own tap.
+        MouseArea {
+            objectName: "episodeWatchedShield"
+            anchors.fill: watchedButton
+            visible: watchedButton.visible
+        }
         WatchedToggleButton {
+            id: watchedButton
             objectName: "episodeWatchedButton"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
