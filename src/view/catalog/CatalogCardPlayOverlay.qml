@@ -27,6 +27,8 @@ Item {
         objectName: "continuePlayButton"
         anchors.centerIn: parent
         hoverEnabled: true
+        // Shown only under the pointer: the keyboard's Tab passes it by.
+        focusPolicy: Qt.NoFocus
         enabled: !overlay.busy
         width: hovered ? 74 : 54
         height: width

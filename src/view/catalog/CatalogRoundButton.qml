@@ -15,6 +15,8 @@ AbstractButton {
     implicitWidth: 34
     implicitHeight: 34
     hoverEnabled: true
+    // Shown only under the pointer: the keyboard's Tab passes it by.
+    focusPolicy: Qt.NoFocus
 
     // Made when the pointer comes, not with every card.
     Loader {

@@ -12,6 +12,8 @@ AbstractButton {
     implicitWidth: 30
     implicitHeight: 30
     hoverEnabled: true
+    // Shown only under the pointer: the keyboard's Tab passes it by.
+    focusPolicy: Qt.NoFocus
 
     Loader {
         active: control.hovered

@@ -12,6 +12,8 @@ AbstractButton {
     width: active ? 28 : 8
     height: 8
     hoverEnabled: true
+    // A pointer's shortcut to a slide: the keyboard's Tab passes it by.
+    focusPolicy: Qt.NoFocus
     Behavior on width { NumberAnimation { duration: 180 } }
 
     AppToolTip {

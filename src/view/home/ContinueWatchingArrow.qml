@@ -13,6 +13,8 @@ AbstractButton {
     width: 42
     height: 42
     hoverEnabled: true
+    // Shown only under the pointer: the keyboard's Tab passes it by.
+    focusPolicy: Qt.NoFocus
     opacity: shown ? 1 : 0
     visible: opacity > 0
     enabled: shown

@@ -14,13 +14,16 @@ AbstractButton {
     implicitHeight: 36
     implicitWidth: chipText.implicitWidth + 28
     focusPolicy: Qt.TabFocus
+    // Return and Enter press the chip as Space does.
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
 
     background: Rectangle {
         radius: 18
         color: chip.selected ? Qt.rgba(1, 0.28, 0.36, 0.16)
              : chip.hovered ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(1, 1, 1, 0.04)
         border.width: chip.visualFocus ? 2 : 1
-        border.color: chip.selected ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
+        border.color: chip.selected || chip.visualFocus ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
     }
     contentItem: Text {
         id: chipText

@@ -11,6 +11,9 @@ AbstractButton {
     implicitWidth: 38
     implicitHeight: 38
     focusPolicy: Qt.TabFocus
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     AppToolTip {
         visible: control.hovered

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Corvane
 
@@ -99,6 +100,47 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: bar.compact ? 12 : 13
             onActivated: (index) => bar.sortChosen(index)
+
+            // Return and Enter open the menu as Space does; in the open menu they choose.
+            function openFromKey(event) {
+                if (popup.visible) {
+                    event.accepted = false
+                    return
+                }
+                popup.open()
+            }
+            Keys.onReturnPressed: (event) => openFromKey(event)
+            Keys.onEnterPressed: (event) => openFromKey(event)
+            Rectangle {
+                objectName: "sortFieldFocusRing"
+                anchors.fill: parent
+                radius: 4
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
+                visible: sortField.visualFocus
+            }
+
+            // Every entry of the menu reads whole: it is drawn in the field's font and the
+            // menu grows past the field's width when the longest entry needs it.
+            TextMetrics {
+                id: sortMetrics
+                font: sortField.font
+                text: bar.sortLabels.reduce((a, b) => b.length > a.length ? b : a, "")
+            }
+            popup.width: Math.max(sortField.width, Math.ceil(sortMetrics.advanceWidth) + 48)
+            delegate: MenuItem {
+                required property int index
+                required property var modelData
+                objectName: "sortOption"
+                width: ListView.view ? ListView.view.width : implicitWidth
+                text: modelData
+                font: sortField.font
+                Material.foreground: sortField.currentIndex === index ? Theme.accent
+                                                                      : Theme.textPrimary
+                highlighted: sortField.highlightedIndex === index
+                hoverEnabled: sortField.hoverEnabled
+            }
         }
         Item { Layout.preferredWidth: bar.compact ? 8 : 14 }
 

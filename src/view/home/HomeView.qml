@@ -170,9 +170,21 @@ FocusScope {
         onOriginYChanged: root.keepStateInView()
         onContentHeightChanged: root.keepStateInView()
 
-        Keys.onReturnPressed: {
+        Keys.onReturnPressed: openCurrent()
+        Keys.onEnterPressed: openCurrent()
+        function openCurrent() {
             if (currentIndex >= 0)
                 viewState.openTitle(root.catalog.items.itemAt(currentIndex))
+        }
+
+        // Tab reaches the cards too: the focus lands on the first card in view, marked by
+        // its ring, where Return opens it and the arrows move on.
+        activeFocusOnTab: true
+        onActiveFocusChanged: {
+            if (activeFocus && currentIndex < 0 && count > 0) {
+                const first = indexAt(cellWidth / 2, Math.max(contentY + root.barHeight, 0) + 1)
+                currentIndex = first >= 0 ? first : 0
+            }
         }
 
         header: HomeListingHeader {
@@ -214,6 +226,7 @@ FocusScope {
                 onTapped: viewState.openTitle(cell.item)
             }
             Rectangle {
+                objectName: "catalogFocusRing"
                 x: 20
                 y: -4
                 width: grid.tileWidth + 8
