@@ -13,11 +13,16 @@ Item {
     property var sortLabels: []
     property int sortIndex: 0
     property alias searchField: searchField
+    property alias popularButton: popularButton
 
     signal openPopular()
     signal typeSelected(string type)
     signal searchChanged(string text)
     signal sortChosen(int index)
+    // Tab past the search field and Shift+Tab before the popular button: the page's grid
+    // is next in either direction.
+    signal tabbedForward()
+    signal tabbedBack()
 
     // Narrow windows drop the title and shrink the fields before anything overlaps.
     readonly property bool compact: width < 980
@@ -55,7 +60,9 @@ Item {
         Item { visible: !bar.compact; Layout.preferredWidth: 14 }
 
         HomePopularButton {
+            id: popularButton
             onClicked: bar.openPopular()
+            Keys.onBacktabPressed: bar.tabbedBack()
         }
         Item { Layout.preferredWidth: 10 }
 
@@ -159,6 +166,7 @@ Item {
             font.pixelSize: 14
             placeholderText: "Buscar no catalogo"
             onTextEdited: bar.searchChanged(text)
+            Keys.onTabPressed: bar.tabbedForward()
 
             Keys.onPressed: (event) => {
                 // Escape empties a non-empty field; otherwise the key goes on to others.

@@ -177,15 +177,18 @@ FocusScope {
                 viewState.openTitle(root.catalog.items.itemAt(currentIndex))
         }
 
-        // Tab reaches the cards too: the focus lands on the first card in view, marked by
-        // its ring, where Return opens it and the arrows move on.
-        activeFocusOnTab: true
-        onActiveFocusChanged: {
-            if (activeFocus && currentIndex < 0 && count > 0) {
+        // Tab reaches the cards after the bar's controls: the focus lands on the first card
+        // in view, marked by its ring, where Return opens it and the arrows move on. Only
+        // the keyboard picks a card, so a page given back its focus stays where it is.
+        function focusFromKeyboard(reason) {
+            if (currentIndex < 0 && count > 0) {
                 const first = indexAt(cellWidth / 2, Math.max(contentY + root.barHeight, 0) + 1)
                 currentIndex = first >= 0 ? first : 0
             }
+            forceActiveFocus(reason)
         }
+        Keys.onTabPressed: topBar.popularButton.forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: topBar.searchField.forceActiveFocus(Qt.BacktabFocusReason)
 
         header: HomeListingHeader {
             width: grid.width
@@ -324,6 +327,8 @@ FocusScope {
                 onTypeSelected: (type) => viewState.selectType(type)
                 onSearchChanged: (text) => viewState.searchChanged(text)
                 onSortChosen: (index) => viewState.selectSortAt(index)
+                onTabbedForward: grid.focusFromKeyboard(Qt.TabFocusReason)
+                onTabbedBack: grid.focusFromKeyboard(Qt.BacktabFocusReason)
             }
             Item {
                 id: separatorBlock
