@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "home_fixture.h"
 
@@ -101,8 +103,26 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(popup, "open"));
         QTRY_VERIFY(popup->property("opened").toBool());
         auto* list = popup->property("contentItem").value<QQuickItem*>();
+        // The menu's entries: the controls in the list that show an entry of the menu.
+        const QStringList labels = stateOf(home)->sortLabels();
+        auto entries = [&] {
+            QList<QQuickItem*> out;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+                for (QQuickItem* child : at->childItems()) {
+                    if (child->property("availableWidth").isValid() &&
+                        labels.contains(child->property("text").toString())) {
+                        out.append(child);
+                    }
+                    walk(child);
+                }
+            };
+            walk(list);
+            std::sort(out.begin(), out.end(),
+                      [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+            return out;
+        };
         QList<QQuickItem*> options;
-        QTRY_COMPARE((options = all(list, QStringLiteral("sortOption"))).size(), 6);
+        QTRY_COMPARE((options = entries()).size(), 6);
         QStringList texts;
         for (QQuickItem* option : options) {
             texts.append(option->property("text").toString());

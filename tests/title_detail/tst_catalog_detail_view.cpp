@@ -546,8 +546,8 @@ private Q_SLOTS:
             o.held = true;
             return o;
         };
-        // The first answer still needs completing; the refresh's answer is made when it is
-        // asked for, before the changes, and held until they are accepted.
+        // The first answer still needs completing; the refreshes' answers are made when they
+        // are asked for, before the changes, and held until they are accepted.
         m_gateway->setOverride(kDetail, answer("Resumo", true));
         QQuickItem* page = openPage(listed(kTwoSourceMovie));
         QVERIFY(page);
@@ -557,7 +557,10 @@ private Q_SLOTS:
         m_gateway->setOverride(kDetail, answer("Sinopse completa", false));
         m_gateway->releaseHeld();
         QTRY_COMPARE(state->phase(), QStringLiteral("loaded"));
-        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        // While one refresh runs the page still needs completing and asks again: all three
+        // refreshes of the load are asked for, and held, before the changes.
+        QTRY_COMPARE(state->controller()->refreshAttempts(), 3);
+        QTRY_COMPARE(m_gateway->heldCount(), 3);
         QVERIFY(state->refreshing());
         QVERIFY(waitUntil([&] {
             QQuickItem* star = named(page, QStringLiteral("detailFavoriteButton"));
