@@ -181,7 +181,14 @@ FocusScope {
         // in view, marked by its ring, where Return opens it and the arrows move on. Only
         // the keyboard picks a card, so a page given back its focus stays where it is.
         function focusFromKeyboard(reason) {
-            if (currentIndex < 0 && count > 0) {
+            // With no card there is nothing to mark: the round goes on in the bar.
+            if (count === 0) {
+                const next = reason === Qt.BacktabFocusReason ? topBar.searchField
+                                                               : topBar.popularButton
+                next.forceActiveFocus(reason)
+                return
+            }
+            if (currentIndex < 0) {
                 const first = indexAt(cellWidth / 2, Math.max(contentY + root.barHeight, 0) + 1)
                 currentIndex = first >= 0 ? first : 0
             }
