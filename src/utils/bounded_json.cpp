@@ -21,27 +21,27 @@ int nestingDepth(std::string_view text, int limit) {
             continue;
         }
         switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > limit) {
-                    return limit + 1;
+            case '"':
+                inString = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > deepest) {
+                    deepest = depth;
+                    if (deepest > limit) {
+                        return limit + 1;
+                    }
                 }
-            }
-            break;
-        case ']':
-        case '}':
-            // An unbalanced close is the parser's to refuse; the count never goes below 0.
-            if (depth > 0) {
-                --depth;
-            }
-            break;
-        default:
-            break;
+                break;
+            case ']':
+            case '}':
+                // An unbalanced close is the parser's to refuse; the count never goes below 0.
+                if (depth > 0) {
+                    --depth;
+                }
+                break;
+            default:
+                break;
         }
     }
     return deepest;
