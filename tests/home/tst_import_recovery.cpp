@@ -422,6 +422,29 @@ private Q_SLOTS:
                  int(ImportOverlayMode::OnboardingRecovery));
     }
 
+    // The overlay the home opened for a running job: one failed status answer shows its
+    // error, and the job is still asked for until the overlay learns that it finished.
+    void aFailedStatusDoesNotEndTheOverlaysFollowUp() {
+        HomeTimings::standard() = shortTimings();
+        m_gateway->setOverride(kPending, Override::success(jobAnswer(jobJson(56, "importing"))));
+        m_gateway->setOverrideOnce(kStatus, Override::body(500, "down"));
+        auto* home = openHome();
+        QVERIFY(home);
+        auto* slot = item(home, QStringLiteral("importOverlaySlot"));
+        auto overlayItem = [&] { return slot->property("item").value<QQuickItem*>(); };
+        QTRY_VERIFY(overlayItem());
+        auto* error = item(overlayItem(), QStringLiteral("importErrorText"));
+        QTRY_VERIFY(error && error->isVisible());
+        QCOMPARE(error->property("text").toString(),
+                 QStringLiteral("Servidor indisponivel no momento."));
+        m_gateway->setOverride(kStatus, Override::success(jobAnswer(jobJson(56, "finished"))));
+        QTRY_VERIFY_WITH_TIMEOUT(statusAsks(56) >= 1, 8000);
+        auto* state = overlayItem()->property("overlayState").value<ImportRecoveryOverlayState*>();
+        QVERIFY(state);
+        QTRY_VERIFY(state->jobFinished());
+        QTRY_VERIFY(state->preparingCatalog() || state->catalogPrepared());
+    }
+
     // The end of a recovery replaces the home's own route: a page above it closes first.
     void theEndOfARecoveryLeavesOneNewHome() {
         HomeTimings::standard() = shortTimings();
