@@ -21,27 +21,27 @@ int nestingDepth(std::string_view text, int limit) {
             continue;
         }
         switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > limit) {
-                    return limit + 1;
+            case '"':
+                inString = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > deepest) {
+                    deepest = depth;
+                    if (deepest > limit) {
+                        return limit + 1;
+                    }
                 }
-            }
-            break;
-        case ']':
-        case '}':
-            // An unbalanced close is the parser's to refuse; the count never goes below 0.
-            if (depth > 0) {
-                --depth;
-            }
-            break;
-        default:
-            break;
+                break;
+            case ']':
+            case '}':
+                // An unbalanced close is the parser's to refuse; the count never goes below 0.
+                if (depth > 0) {
+                    --depth;
+                }
+                break;
+            default:
+                break;
         }
     }
     return deepest;
@@ -62,6 +62,10 @@ BoundedParse parseBounded(std::string_view text, std::size_t maxBytes, int maxDe
     } catch (const nlohmann::ordered_json::parse_error& e) {
         result.failure = ParseFailure::Malformed;
         result.failedAtByte = e.byte;
+    } catch (const nlohmann::ordered_json::exception&) {
+        // A number past a double's range ("1e400") is refused as out_of_range, not as a
+        // parse_error.
+        result.failure = ParseFailure::Malformed;
     }
     return result;
 }

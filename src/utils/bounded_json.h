@@ -39,8 +39,7 @@ struct BoundedParse {
 int nestingDepth(std::string_view text, int limit = kMaxDepth);
 
 // Parses text when it is at most maxBytes long and nests at most maxDepth levels.
-BoundedParse parseBounded(std::string_view text, std::size_t maxBytes,
-                          int maxDepth = kMaxDepth);
+BoundedParse parseBounded(std::string_view text, std::size_t maxBytes, int maxDepth = kMaxDepth);
 
 // Text received from outside, cut to at most maxChars characters (never inside a
 // surrogate pair) so that a screen or a log line never lays out a peer's megabytes.

@@ -27,10 +27,8 @@ void TestBoundedJson::depthCounted_data() {
     QTest::newRow("flat object") << QByteArray(R"({"a":1,"b":"x"})") << 1;
     QTest::newRow("nested") << QByteArray(R"({"a":[{"b":[]}],"c":{}})") << 4;
     QTest::newRow("brackets inside a string") << QByteArray(R"({"a":"[[[{{{"})") << 1;
-    QTest::newRow("escaped quote inside a string") << QByteArray(R"({"a":"\"[[[","b":[]})")
-                                                   << 2;
-    QTest::newRow("escaped backslash ends the string")
-        << QByteArray(R"({"a":"\\","b":[[]]})") << 3;
+    QTest::newRow("escaped quote inside a string") << QByteArray(R"({"a":"\"[[[","b":[]})") << 2;
+    QTest::newRow("escaped backslash ends the string") << QByteArray(R"({"a":"\\","b":[[]]})") << 3;
     QTest::newRow("closes before opens") << QByteArray("]]][") << 1;
 }
 
@@ -48,18 +46,21 @@ void TestBoundedJson::parseOutcomes_data() {
         return QByteArray(levels, '[') + QByteArray(levels, ']');
     };
     QTest::newRow("good") << QByteArray(R"({"a":[1,2]})") << 100 << int(ParseFailure::None);
-    QTest::newRow("at the depth limit") << nested(json::kMaxDepth) << 1000
-                                        << int(ParseFailure::None);
+    QTest::newRow("at the depth limit")
+        << nested(json::kMaxDepth) << 1000 << int(ParseFailure::None);
     QTest::newRow("one past the depth limit")
         << nested(json::kMaxDepth + 1) << 1000 << int(ParseFailure::TooDeep);
-    QTest::newRow("over the size cap") << QByteArray(R"({"a":"0123456789"})") << 10
-                                       << int(ParseFailure::TooLarge);
+    QTest::newRow("over the size cap")
+        << QByteArray(R"({"a":"0123456789"})") << 10 << int(ParseFailure::TooLarge);
     QTest::newRow("at the size cap") << QByteArray("[1]") << 3 << int(ParseFailure::None);
-    QTest::newRow("cut short") << QByteArray(R"({"a":)") << 100
-                               << int(ParseFailure::Malformed);
-    QTest::newRow("not UTF-8") << QByteArray("[\"\xff\"]") << 100
-                               << int(ParseFailure::Malformed);
+    QTest::newRow("cut short") << QByteArray(R"({"a":)") << 100 << int(ParseFailure::Malformed);
+    QTest::newRow("not UTF-8") << QByteArray("[\"\xff\"]") << 100 << int(ParseFailure::Malformed);
     QTest::newRow("empty") << QByteArray() << 100 << int(ParseFailure::Malformed);
+    // nlohmann refuses these with out_of_range, not parse_error.
+    QTest::newRow("a number past a double's range")
+        << QByteArray(R"({"a":1e400})") << 100 << int(ParseFailure::Malformed);
+    QTest::newRow("a negative one")
+        << QByteArray("[-7e66666666666652]") << 100 << int(ParseFailure::Malformed);
 }
 
 void TestBoundedJson::parseOutcomes() {
