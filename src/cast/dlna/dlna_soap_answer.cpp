@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <limits>
 
 namespace corvane::cast {
 
@@ -52,8 +53,11 @@ std::optional<std::chrono::milliseconds> parseDlnaTime(const QString& text) {
     const qint64 hours = parts.at(0).toLongLong(&hOk);
     const qint64 minutes = parts.at(1).toLongLong(&mOk);
     const double seconds = parts.at(2).toDouble(&sOk);
-    if (!hOk || !mOk || !sOk || hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 ||
-        seconds >= 60) {
+    // The hours are the renderer's: past what milliseconds can hold they are refused, not
+    // overflowed; "nan" passes no comparison, so the seconds' range is checked as a whole.
+    constexpr qint64 kMaxHours = std::numeric_limits<qint64>::max() / 3600000 - 1;
+    if (!hOk || !mOk || !sOk || hours < 0 || hours > kMaxHours || minutes < 0 || minutes > 59 ||
+        !(seconds >= 0 && seconds < 60)) {
         return std::nullopt;
     }
     return std::chrono::milliseconds(hours * 3600000 + minutes * 60000 +
