@@ -62,6 +62,10 @@ BoundedParse parseBounded(std::string_view text, std::size_t maxBytes, int maxDe
     } catch (const nlohmann::ordered_json::parse_error& e) {
         result.failure = ParseFailure::Malformed;
         result.failedAtByte = e.byte;
+    } catch (const nlohmann::ordered_json::exception&) {
+        // A number past a double's range ("1e400") is refused as out_of_range, not as a
+        // parse_error.
+        result.failure = ParseFailure::Malformed;
     }
     return result;
 }

@@ -378,6 +378,11 @@ private Q_SLOTS:
         QTest::newRow("not implemented") << "NOT_IMPLEMENTED" << qint64(-1);
         QTest::newRow("empty") << "" << qint64(-1);
         QTest::newRow("minutes over 59") << "0:75:00" << qint64(-1);
+        // The next two were undefined behaviour (an overflow, a cast of NaN) until refused.
+        QTest::newRow("hours past what milliseconds hold") << "99999999999999:00:00" << qint64(-1);
+        QTest::newRow("seconds not a number") << "0:00:nan" << qint64(-1);
+        QTest::newRow("seconds infinite") << "0:00:inf" << qint64(-1);
+        QTest::newRow("many hours that fit") << "1000000:00:00" << qint64(3600000000000);
     }
     void timesAreRead() {
         QFETCH(QString, text);

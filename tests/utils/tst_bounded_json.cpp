@@ -56,6 +56,11 @@ void TestBoundedJson::parseOutcomes_data() {
     QTest::newRow("cut short") << QByteArray(R"({"a":)") << 100 << int(ParseFailure::Malformed);
     QTest::newRow("not UTF-8") << QByteArray("[\"\xff\"]") << 100 << int(ParseFailure::Malformed);
     QTest::newRow("empty") << QByteArray() << 100 << int(ParseFailure::Malformed);
+    // nlohmann refuses these with out_of_range, not parse_error.
+    QTest::newRow("a number past a double's range")
+        << QByteArray(R"({"a":1e400})") << 100 << int(ParseFailure::Malformed);
+    QTest::newRow("a negative one")
+        << QByteArray("[-7e66666666666652]") << 100 << int(ParseFailure::Malformed);
 }
 
 void TestBoundedJson::parseOutcomes() {

@@ -1,6 +1,7 @@
 #include "cast/dlna/dlna_session.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 
 #include <QCoroTimer>
 

@@ -15,6 +15,7 @@
 
 #include "platform/process_launch.h"
 #include "service/desktop/player_system_tray_service.h"
+#include "service/gateway/update_manifest_reader.h"
 #include "service/gateway/version_update_exception.h"
 #include "service/gateway/version_update_transfer.h"
 #include "utils/app_settings.h"
@@ -137,26 +138,14 @@ QCoro::Task<VersionUpdateResult> VersionUpdateService::check() const {
         co_return VersionUpdateResult::unavailable();
     }
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (utf8.hasError()) {
-        qCDebug(lcUpdate) << "[UPDATE] manifest is not UTF-8";
+    const UpdateManifestRead read = parseUpdateManifest(body, options.limits.manifestBytes);
+    if (!read.manifest) {
+        qCDebug(lcUpdate).noquote() << "[UPDATE]" << read.failure;
         co_return VersionUpdateResult::unavailable();
     }
-    try {
-        const Json json = Json::parse(text.toStdString());
-        if (!json.is_object()) {
-            qCDebug(lcUpdate) << "[UPDATE] manifest is not a JSON object";
-            co_return VersionUpdateResult::unavailable();
-        }
-        const VersionUpdateManifest manifest = VersionUpdateManifest::fromJson(json);
-        const VersionUpdateResult result = classify(manifest);
-        qCDebug(lcUpdate) << "[UPDATE] decision" << static_cast<int>(result.decision);
-        co_return result;
-    } catch (const std::exception& error) {
-        qCDebug(lcUpdate) << "[UPDATE] manifest unreadable:" << error.what();
-        co_return VersionUpdateResult::unavailable();
-    }
+    const VersionUpdateResult result = classify(*read.manifest);
+    qCDebug(lcUpdate) << "[UPDATE] decision" << static_cast<int>(result.decision);
+    co_return result;
 }
 
 QString VersionUpdateService::safeFileName(const QString& name) {
