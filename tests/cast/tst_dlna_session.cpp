@@ -378,6 +378,15 @@ private Q_SLOTS:
         QTest::newRow("not implemented") << "NOT_IMPLEMENTED" << qint64(-1);
         QTest::newRow("empty") << "" << qint64(-1);
         QTest::newRow("minutes over 59") << "0:75:00" << qint64(-1);
+        // Numbers a hostile renderer can send: refused before any arithmetic.
+        QTest::newRow("largest hours") << "999999:00:00" << qint64(999999) * 3600000;
+        QTest::newRow("hours past the limit") << "1000000:00:00" << qint64(-1);
+        QTest::newRow("hours near 2^63") << "9223372036854775807:00:00" << qint64(-1);
+        QTest::newRow("hours past 2^63") << "99999999999999999999:00:00" << qint64(-1);
+        QTest::newRow("negative hours") << "-1:00:00" << qint64(-1);
+        QTest::newRow("nan seconds") << "0:00:nan" << qint64(-1);
+        QTest::newRow("infinite seconds") << "0:00:inf" << qint64(-1);
+        QTest::newRow("huge exponent") << "0:00:1e308" << qint64(-1);
     }
     void timesAreRead() {
         QFETCH(QString, text);

@@ -1,7 +1,10 @@
 // The update check against a gateway on loopback: every failure ends as unavailable, a good
 // manifest gives its decision.
 
+#include <QNetworkProxy>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "fake_gateway.h"
@@ -32,7 +35,44 @@ VersionUpdateService fastService() {
     options.timings.manifestConnect = std::chrono::milliseconds(1500);
     options.timings.manifestHead = std::chrono::milliseconds(400);
     options.timings.manifestBody = std::chrono::milliseconds(600);
+    options.timings.manifestTotal = std::chrono::milliseconds(3000);
     return VersionUpdateService(options);
+}
+
+// Stands in for the outside world while it lives: every connection to a host that is not
+// loopback goes through the application proxy to this local server, which counts it and
+// answers nothing (loopback itself never goes through a proxy). A URL that should have been
+// refused and was fetched shows here, and no test reaches past this machine.
+class OutsideTrap {
+public:
+    OutsideTrap() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                socket->setParent(&m_server);
+            }
+        });
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(
+            QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server.serverPort()));
+    }
+    ~OutsideTrap() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+    bool listening() const { return m_server.isListening(); }
+    int connections() const { return m_connections; }
+
+private:
+    QTcpServer m_server;
+    int m_connections = 0;
+};
+
+// A manifest on disk that offers an update: a fetch of it would decide optional.
+QString offeringManifestFile(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("update.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(manifestBytes("1.0.4", "optional"));
+    }
+    return path;
 }
 
 }  // namespace
@@ -43,6 +83,7 @@ Q_DECLARE_METATYPE(corvane::VersionUpdateDecision)
 class TestVersionUpdateCheck : public QObject {
     Q_OBJECT
     std::unique_ptr<FakeGateway> m_gw;
+    QTemporaryDir m_files;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -101,20 +142,34 @@ private Q_SLOTS:
         Override unsized = Override::body(200, big);
         unsized.noContentLength = true;
         QTest::newRow("oversized body without length") << unsized << D::unavailable;
+        // Both redirects lead to something that would be fetched if they were followed:
+        // the outside trap counts a remote fetch, and the file offers an update.
         QTest::newRow("redirect to remote http")
             << Override::redirect("http://example.com/corvane_updates/update.json")
             << D::unavailable;
         QTest::newRow("redirect to a file")
-            << Override::redirect("file:///etc/passwd") << D::unavailable;
+            << Override::redirect(QUrl::fromLocalFile(offeringManifestFile(m_files)).toEncoded())
+            << D::unavailable;
         QTest::newRow("dropped") << Override::dropped() << D::unavailable;
+        // Deep nesting is refused by the parser before any reading.
+        QTest::newRow("nested past the limit")
+            << Override::body(200, "{\"app\":" + QByteArray(40, '[') + QByteArray(40, ']') + "}")
+            << D::unavailable;
+        Override trickle = Override::body(200, manifestBytes("1.0.4", "optional"));
+        trickle.blockBytes = 1;
+        trickle.blockIntervalMs = 100;
+        QTest::newRow("body that trickles") << trickle << D::unavailable;
     }
     void answers() {
         QFETCH(Override, answer);
         QFETCH(VersionUpdateDecision, decision);
         m_gw->setGetOverride(kPath, answer);
+        OutsideTrap outside;
+        QVERIFY(outside.listening());
         QElapsedTimer clock;
         clock.start();
         const auto result = corvane::test::runTask(fastService().check());
+        QCOMPARE(outside.connections(), 0);
         QCOMPARE(result.decision, decision);
         QCOMPARE(result.manifest.has_value(), decision == VersionUpdateDecision::optional ||
                                                   decision == VersionUpdateDecision::critical);
@@ -155,18 +210,26 @@ private Q_SLOTS:
         QCOMPARE(result.decision, VersionUpdateDecision::unavailable);
     }
 
+    // Each URL names a manifest that offers an update if it were fetched: a remote server
+    // (reached only through the outside trap), a file and a data URL holding one.
     void refusedSchemes_data() {
         QTest::addColumn<QString>("url");
         QTest::newRow("remote http") << "http://example.com/corvane_updates/update.json";
-        QTest::newRow("file") << "file:///tmp/update.json";
-        QTest::newRow("data") << "data:application/json,{}";
+        QTest::newRow("file") << QUrl::fromLocalFile(offeringManifestFile(m_files)).toString();
+        QTest::newRow("data") << QStringLiteral("data:application/json;base64,") +
+                                     QString::fromLatin1(
+                                         manifestBytes("1.0.4", "optional").toBase64());
     }
     void refusedSchemes() {
         QFETCH(QString, url);
         VersionUpdateService::Options options;
         options.manifestUrl = QUrl(url);
+        options.timings.manifestHead = std::chrono::milliseconds(400);
+        OutsideTrap outside;
+        QVERIFY(outside.listening());
         const auto result = corvane::test::runTask(VersionUpdateService(options).check());
         QCOMPARE(result.decision, VersionUpdateDecision::unavailable);
+        QCOMPARE(outside.connections(), 0);
         QCOMPARE(m_gw->requests().size(), 0);
     }
 

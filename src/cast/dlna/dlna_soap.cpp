@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace corvane::cast {
 
@@ -177,8 +178,9 @@ std::optional<std::chrono::milliseconds> parseDlnaTime(const QString& text) {
     const qint64 hours = parts.at(0).toLongLong(&hOk);
     const qint64 minutes = parts.at(1).toLongLong(&mOk);
     const double seconds = parts.at(2).toDouble(&sOk);
-    if (!hOk || !mOk || !sOk || hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 ||
-        seconds >= 60) {
+    // "nan" and "inf" parse as numbers; hours past kMaxDlnaHours would overflow below.
+    if (!hOk || !mOk || !sOk || hours < 0 || hours > kMaxDlnaHours || minutes < 0 || minutes > 59 ||
+        !std::isfinite(seconds) || seconds < 0 || seconds >= 60) {
         return std::nullopt;
     }
     return std::chrono::milliseconds(hours * 3600000 + minutes * 60000 +

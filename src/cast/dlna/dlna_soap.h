@@ -43,7 +43,10 @@ QCoro::Task<QHash<QString, QString>> sendAvTransportAction(QUrl controlUrl, QStr
 
 // "H:MM:SS" of whole seconds.
 QString formatDlnaTime(std::chrono::seconds time);
-// "H:MM:SS" with optional fractions; none for "NOT_IMPLEMENTED", empty or malformed text.
+// The most hours a renderer's time may give (about 114 years); more is no reading.
+inline constexpr qint64 kMaxDlnaHours = 999'999;
+// "H:MM:SS" with optional fractions; none for "NOT_IMPLEMENTED", empty or malformed text,
+// and for numbers out of range (hours past kMaxDlnaHours, seconds that are not finite).
 std::optional<std::chrono::milliseconds> parseDlnaTime(const QString& text);
 
 }  // namespace corvane::cast
