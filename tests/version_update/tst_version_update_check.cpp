@@ -8,12 +8,14 @@
 #include <QtTest>
 
 #include "fake_gateway.h"
+#include "log_capture.h"
 #include "run_task.h"
 #include "service/gateway/version_update_service.h"
 #include "utils/app_settings.h"
 
 using namespace corvane;
 using corvane::test::FakeGateway;
+using corvane::test::LogCapture;
 using corvane::test::Override;
 
 namespace {
@@ -109,61 +111,66 @@ private Q_SLOTS:
     void answers_data() {
         QTest::addColumn<Override>("answer");
         QTest::addColumn<VersionUpdateDecision>("decision");
+        QTest::addColumn<QString>("logged");  // why it ended, as the debug line says
         using D = VersionUpdateDecision;
         QTest::newRow("optional manifest")
-            << Override::body(200, manifestBytes("1.0.4", "optional")) << D::optional;
+            << Override::body(200, manifestBytes("1.0.4", "optional")) << D::optional << QString();
         QTest::newRow("critical manifest")
-            << Override::body(200, manifestBytes("1.0.4", "critical")) << D::critical;
+            << Override::body(200, manifestBytes("1.0.4", "critical")) << D::critical << QString();
         QTest::newRow("404") << Override::body(404, manifestBytes("1.0.4", "optional"))
-                             << D::unavailable;
-        QTest::newRow("500") << Override::body(500, "{}") << D::unavailable;
+                             << D::unavailable << QString();
+        QTest::newRow("500") << Override::body(500, "{}") << D::unavailable << QString();
         QTest::newRow("HTML page")
-            << Override::body(200, "<!doctype html><html><body>oi</body></html>") << D::unavailable;
-        QTest::newRow("JSON list") << Override::body(200, "[1, 2]") << D::unavailable;
-        QTest::newRow("JSON text") << Override::body(200, "\"1.0.4\"") << D::unavailable;
+            << Override::body(200, "<!doctype html><html><body>oi</body></html>") << D::unavailable
+            << QString();
+        QTest::newRow("JSON list") << Override::body(200, "[1, 2]") << D::unavailable << QString();
+        QTest::newRow("JSON text")
+            << Override::body(200, "\"1.0.4\"") << D::unavailable << QString();
         QTest::newRow("version as a number")
             << Override::body(200, R"({"app":"corvane","channel":"producao",
                 "latest_version":1.04,"minimum_supported_version":"1.0.0","severity":"optional"})")
-            << D::unavailable;
+            << D::unavailable << QString();
         QByteArray badUtf8 = manifestBytes("1.0.4", "optional");
         badUtf8.replace("producao", "produ\xe7\x61o");
-        QTest::newRow("bad UTF-8") << Override::body(200, badUtf8) << D::unavailable;
-        QTest::newRow("empty body") << Override::body(200, "") << D::unavailable;
+        QTest::newRow("bad UTF-8") << Override::body(200, badUtf8) << D::unavailable << QString();
+        QTest::newRow("empty body") << Override::body(200, "") << D::unavailable << QString();
         Override late = Override::body(200, manifestBytes("1.0.4", "optional"));
         late.delayMs = 1500;
-        QTest::newRow("head past the limit") << late << D::unavailable;
+        QTest::newRow("head past the limit") << late << D::unavailable << QString();
         Override stalled = Override::body(200, manifestBytes("1.0.4", "optional"));
         stalled.stallAfterBytes = 10;
-        QTest::newRow("body that stalls") << stalled << D::unavailable;
+        QTest::newRow("body that stalls") << stalled << D::unavailable << QString();
         QByteArray big = manifestBytes("1.0.4", "optional");
         big.chop(1);
         big += ",\"message\":\"" + QByteArray(70 * 1024, 'x') + "\"}";
-        QTest::newRow("oversized body") << Override::body(200, big) << D::unavailable;
+        QTest::newRow("oversized body") << Override::body(200, big) << D::unavailable << QString();
         Override unsized = Override::body(200, big);
         unsized.noContentLength = true;
-        QTest::newRow("oversized body without length") << unsized << D::unavailable;
+        QTest::newRow("oversized body without length") << unsized << D::unavailable << QString();
         // Both redirects lead to something that would be fetched if they were followed:
         // the outside trap counts a remote fetch, and the file offers an update.
         QTest::newRow("redirect to remote http")
             << Override::redirect("http://example.com/corvane_updates/update.json")
-            << D::unavailable;
+            << D::unavailable << "redirect refused";
         QTest::newRow("redirect to a file")
             << Override::redirect(QUrl::fromLocalFile(offeringManifestFile(m_files)).toEncoded())
-            << D::unavailable;
-        QTest::newRow("dropped") << Override::dropped() << D::unavailable;
+            << D::unavailable << "redirect refused";
+        QTest::newRow("dropped") << Override::dropped() << D::unavailable << QString();
         // Deep nesting is refused by the parser before any reading.
         QTest::newRow("nested past the limit")
             << Override::body(200, "{\"app\":" + QByteArray(40, '[') + QByteArray(40, ']') + "}")
-            << D::unavailable;
+            << D::unavailable << "manifest refused by the parser";
         Override trickle = Override::body(200, manifestBytes("1.0.4", "optional"));
         trickle.blockBytes = 1;
         trickle.blockIntervalMs = 100;
-        QTest::newRow("body that trickles") << trickle << D::unavailable;
+        QTest::newRow("body that trickles") << trickle << D::unavailable << "body took too long";
     }
     void answers() {
         QFETCH(Override, answer);
         QFETCH(VersionUpdateDecision, decision);
+        QFETCH(QString, logged);
         m_gw->setGetOverride(kPath, answer);
+        LogCapture log;
         OutsideTrap outside;
         QVERIFY(outside.listening());
         QElapsedTimer clock;
@@ -171,6 +178,7 @@ private Q_SLOTS:
         const auto result = corvane::test::runTask(fastService().check());
         QCOMPARE(outside.connections(), 0);
         QCOMPARE(result.decision, decision);
+        QVERIFY2(log.joined().contains(logged), qPrintable(log.joined()));
         QCOMPARE(result.manifest.has_value(), decision == VersionUpdateDecision::optional ||
                                                   decision == VersionUpdateDecision::critical);
         // Every answer ends within the limits, never by the caller's patience.
@@ -227,9 +235,13 @@ private Q_SLOTS:
         options.timings.manifestHead = std::chrono::milliseconds(400);
         OutsideTrap outside;
         QVERIFY(outside.listening());
+        LogCapture log;
         const auto result = corvane::test::runTask(VersionUpdateService(options).check());
         QCOMPARE(result.decision, VersionUpdateDecision::unavailable);
         QCOMPARE(outside.connections(), 0);
+        // Refused by the check itself, not only by what a fetch would have given.
+        QVERIFY2(log.joined().contains(QStringLiteral("[UPDATE] manifest URL refused")),
+                 qPrintable(log.joined()));
         QCOMPARE(m_gw->requests().size(), 0);
     }
 
