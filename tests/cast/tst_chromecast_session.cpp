@@ -3,8 +3,10 @@
 // position, each way of losing the receiver giving one `disconnected`, and a disconnect
 // that stops our app on the TV before closing.
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QtTest>
 
 #include "cast/cast_service.h"
@@ -206,6 +208,37 @@ private Q_SLOTS:
         f.receiver.sendRaw(encodeCastFrame(ping));
         QTRY_VERIFY(f.receiver.inboundTypes().contains(QStringLiteral("heartbeat PONG")));
         runTask(f.session->disconnect());
+    }
+
+    // A receiver that floods PINGs and reads nothing: every PONG waits in our queue, which
+    // is bounded; past it the receiver is dropped and the session ends, once.
+    void pingFloodWithAPausedReaderIsDropped() {
+        QLoggingCategory::setFilterRules(QStringLiteral("corvane.cast.debug=false"));
+        ChromecastTimings timings = fastTimings();
+        timings.channel.maxQueuedBytes = 256 * 1024;
+        Fixture f(nullptr, timings);
+        runTask(f.session->connect());
+        f.receiver.setReadingPaused(true);
+        qint64 sent = 0;
+        QTimer flood;
+        flood.setInterval(1);
+        connect(&flood, &QTimer::timeout, this, [&] {
+            // The receiver's own queue stays short: it is ours that must fill.
+            if (f.receiver.bytesQueuedOut() < 512 * 1024) {
+                f.receiver.floodPings(2000);
+                sent += 2000;
+            }
+        });
+        flood.start();
+        QTRY_VERIFY_WITH_TIMEOUT(f.disconnects->size() > 0 || sent > 600000, 90000);
+        flood.stop();
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(f.disconnects->size(), 1);
+        QCOMPARE(f.session->state(), CastSessionState::disconnected);
+        // The receiver reads again and finds the connection gone.
+        f.receiver.setReadingPaused(false);
+        QTRY_COMPARE(f.receiver.openConnections(), 0);
+        QCOMPARE(f.disconnects->size(), 1);
     }
 
     void loadCarriesTheMedia_data() {

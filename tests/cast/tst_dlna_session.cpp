@@ -383,6 +383,10 @@ private Q_SLOTS:
         QTest::newRow("seconds not a number") << "0:00:nan" << qint64(-1);
         QTest::newRow("seconds infinite") << "0:00:inf" << qint64(-1);
         QTest::newRow("many hours that fit") << "1000000:00:00" << qint64(3600000000000);
+        QTest::newRow("hours near 2^63") << "9223372036854775807:00:00" << qint64(-1);
+        QTest::newRow("hours past 2^63") << "99999999999999999999:00:00" << qint64(-1);
+        QTest::newRow("negative hours") << "-1:00:00" << qint64(-1);
+        QTest::newRow("huge exponent") << "0:00:1e308" << qint64(-1);
     }
     void timesAreRead() {
         QFETCH(QString, text);

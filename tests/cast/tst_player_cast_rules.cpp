@@ -128,28 +128,34 @@ private Q_SLOTS:
     void redactUrl_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("redacted");
+        // Every form of a list link is shown by its scheme, host and port alone.
         QTest::newRow("query credentials")
             << "http://h/get.php?username=joe&password=s3cr3t&type=m3u"
-            << "http://h/get.php?username=***&password=***&type=m3u";
-        QTest::newRow("any letter case, kept as written") << "http://h/g?USERNAME=Joe&Password=x"
-                                                          << "http://h/g?USERNAME=***&Password=***";
-        QTest::newRow("every repeat") << "http://h/g?password=a&x=1&password=b"
-                                      << "http://h/g?password=***&x=1&password=***";
+            << "http://h/...";
+        QTest::newRow("any letter case") << "http://h/g?USERNAME=Joe&Password=x"
+                                         << "http://h/...";
         QTest::newRow("live path") << "http://h:8080/live/joe/s3cr3t/77.ts"
-                                   << "http://h:8080/live/***/***/77.ts";
+                                   << "http://h:8080/...";
         QTest::newRow("movie path, capitals") << "http://h/MOVIE/u/p/1.mkv"
-                                              << "http://h/MOVIE/***/***/1.mkv";
+                                              << "http://h/...";
         QTest::newRow("series path") << "http://h/series/u/p/1/2.mp4"
-                                     << "http://h/series/***/***/1/2.mp4";
-        // The query rules run first: a value runs to the next "&", path and all.
-        QTest::newRow("order") << "http://h/live/username=ab/pw/1.ts"
-                               << "http://h/live/username=***";
+                                     << "http://h/...";
+        QTest::newRow("short list form") << "http://h:8080/joe/s3cr3t/77"
+                                         << "http://h:8080/...";
+        QTest::newRow("timeshift") << "http://h:8080/timeshift/joe/s3cr3t/60/2026-12-01:20-00/77.ts"
+                                   << "http://h:8080/...";
         QTest::newRow("user info") << "http://joe:pw@h/x.mp4"
-                                   << "http://***@h/x.mp4";
+                                   << "http://h/...";
         QTest::newRow("token key") << "http://h/x.m3u8?token=abc123&q=1"
-                                   << "http://h/x.m3u8?token=***&q=1";
-        QTest::newRow("nothing secret") << "http://h/media/movie.mp4"
-                                        << "http://h/media/movie.mp4";
+                                   << "http://h/...";
+        QTest::newRow("host and port only") << "http://h:8080"
+                                            << "http://h:8080";
+        // A failure text that quotes the URL keeps its words.
+        QTest::newRow("inside a failure text")
+            << "Falha ao abrir http://h:8080/joe/s3cr3t/77 no receptor"
+            << "Falha ao abrir http://h:8080/... no receptor";
+        QTest::newRow("list path without a scheme") << "GET /live/joe/s3cr3t/77.ts falhou"
+                                                    << "GET /live/***/***/77.ts falhou";
     }
     void redactUrl() {
         QFETCH(QString, url);
@@ -171,6 +177,16 @@ private Q_SLOTS:
         QTest::newRow("one second") << "0:00:01" << qint64(1);
         QTest::newRow("long") << "10:00:00" << qint64(36000);
         QTest::newRow("first three parts") << "1:2:3:4" << qint64(3723);
+        // A renderer's numbers are range-checked before they are multiplied.
+        QTest::newRow("largest parts")
+            << "999999:999999:999999" << qint64(999999) * 3600 + 999999 * 60 + 999999;
+        QTest::newRow("hours past the limit") << "1000000:00:00" << qint64(-1);
+        QTest::newRow("hours near 2^63") << "9223372036854775807:00:00" << qint64(-1);
+        QTest::newRow("minutes near 2^63") << "0:9223372036854775807:00" << qint64(-1);
+        QTest::newRow("seconds near 2^63") << "0:00:9223372036854775807.5" << qint64(-1);
+        QTest::newRow("negative hours") << "-2:00:00" << qint64(-1);
+        // Too long to be a number at all: the part counts 0, as any unreadable part.
+        QTest::newRow("hours past 2^63") << "99999999999999999999:00:05" << qint64(5);
     }
     void parseDlnaDuration() {
         QFETCH(QString, text);
