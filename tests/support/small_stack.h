@@ -1,5 +1,5 @@
 #pragma once
-// Runs a piece of work on a thread with a small stack (1 MiB, the stack the Windows main
+// Runs some work on a thread with a small stack (1 MiB, the stack the Windows main
 // thread has), so a test proves that a reader of hostile input needs no more than that,
 // whatever the stack of the machine running the tests.
 
