@@ -8,6 +8,7 @@
 #include "cast/discovery/windows_chromecast_discovery_provider.h"
 #include "service/cast/cast_device_model.h"
 #include "service/cast/player_cast_rules.h"
+#include "small_stack.h"
 
 using namespace corvane;
 using namespace corvane::cast;
@@ -416,6 +417,70 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(Entries, entries);
         QCOMPARE(readEurekaInfo(body).entries(), entries);
+    }
+
+    // Answers a hostile device on the LAN can give: refused whole, or read with every
+    // key and value cut to its cap and no more than the entry cap.
+    void eurekaHostile_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("longestValue");
+        const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
+        // About 200 KB of nesting, under the size cap: this used to overflow the stack.
+        QTest::newRow("deep, 200 KB")
+            << bytes(test::deeplyNested(100000, R"({"name":"x","a":)")) << 0 << kNone << 0;
+        QTest::newRow("one level past the limit")
+            << bytes(test::deeplyNested(64, R"({"name":"x","a":)")) << 0 << kNone << 0;
+        QTest::newRow("deepest taken")
+            << bytes(test::deeplyNested(63, R"({"name":"x","a":)")) << 2 << "x" << 126;
+        QTest::newRow("over the size cap")
+            << QByteArray(R"({"name":"x","pad":")" + QByteArray(kMaxEurekaBytes, 'p') + R"("})")
+            << 0 << kNone << 0;
+        QTest::newRow("long name")
+            << QByteArray(R"({"name":")" + QByteArray(100000, 'N') + R"("})") << 1
+            << QString(kMaxDeviceNameChars, QLatin1Char('N')) << int(kMaxDeviceNameChars);
+        QTest::newRow("long value")
+            << QByteArray(R"({"name":"x","build_version":")" + QByteArray(200000, '7') + R"("})")
+            << 2 << "x" << int(kMaxReceiverTextChars);
+        QByteArray nested = R"({"name":"x","list":[)";
+        for (int i = 0; i < 20000; ++i) {
+            nested += i == 0 ? "1" : ",1";
+        }
+        nested += "]}";
+        QTest::newRow("long nested value") << nested << 2 << "x" << int(kMaxReceiverTextChars);
+        QByteArray many = "{";
+        for (int i = 0; i < 5000; ++i) {
+            many += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        }
+        many += "}";
+        QTest::newRow("many members") << many << int(kMaxEurekaEntries) << kNone << 3;
+        QTest::newRow("long key") << QByteArray("{\"" + QByteArray(50000, 'k') + "\":1}") << 1
+                                  << kNone << 1;
+    }
+    void eurekaHostile() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, entries);
+        QFETCH(QString, name);
+        QFETCH(int, longestValue);
+        const CastMetadata read = readEurekaInfo(body);
+        QCOMPARE(read.size(), qsizetype(entries));
+        QCOMPARE(orNone(read.value(QStringLiteral("name"))), name);
+        qsizetype longest = 0;
+        for (const auto& [key, value] : read.entries()) {
+            QVERIFY(key.size() <= kMaxMetadataKeyChars);
+            longest = std::max(longest, value.size());
+        }
+        QCOMPARE(longest, qsizetype(longestValue));
+    }
+
+    void eurekaDeepRefusedOnASmallStack() {
+        const QByteArray body =
+            QByteArray::fromStdString(test::deeplyNested(100000, R"({"name":"x","a":)"));
+        QVERIFY(body.size() > 190 * 1024 && body.size() < kMaxEurekaBytes);
+        qsizetype entries = -1;
+        QVERIFY(test::runOnSmallStack([&] { entries = readEurekaInfo(body).size(); }));
+        QCOMPARE(entries, qsizetype(0));
     }
 };
 

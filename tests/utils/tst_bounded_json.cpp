@@ -18,6 +18,11 @@ private slots:
     void parseOutcomes();
     void deepBodyRefusedWithoutBuildingIt();
     void textCapped();
+    void compactTextAsDumpWritesIt_data();
+    void compactTextAsDumpWritesIt();
+    void compactTextStopsAtItsCap();
+    void throwingParseRefusesLikeMalformed_data();
+    void throwingParseRefusesLikeMalformed();
 };
 
 void TestBoundedJson::depthCounted_data() {
@@ -92,6 +97,59 @@ void TestBoundedJson::textCapped() {
     const std::string big(3 * 1024 * 1024, 'A');
     QCOMPARE(json::capText(std::string_view(big), 200).size(), qsizetype(200));
     QCOMPARE(json::capText(std::string_view("Olá"), 10), QString::fromUtf8("Olá"));
+}
+
+void TestBoundedJson::compactTextAsDumpWritesIt_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("object") << QByteArray(R"({"b":2,"a":[1,2.5,true,null,"x\"y"]})");
+    QTest::newRow("empty containers") << QByteArray(R"({"a":{},"b":[]})");
+    QTest::newRow("scalar") << QByteArray("12");
+    QTest::newRow("text with escapes") << QByteArray(R"("tab\tline\nquote\"")");
+    QTest::newRow("unicode") << QByteArray(R"({"nome":"Olá ☃"})");
+    QTest::newRow("at the depth limit")
+        << QByteArray(json::kMaxDepth, '[') + QByteArray(json::kMaxDepth, ']');
+}
+
+void TestBoundedJson::compactTextAsDumpWritesIt() {
+    QFETCH(QByteArray, text);
+    const nlohmann::ordered_json value = nlohmann::ordered_json::parse(text.toStdString());
+    QCOMPARE(json::compactText(value, 10000), QString::fromStdString(value.dump()));
+}
+
+void TestBoundedJson::compactTextStopsAtItsCap() {
+    nlohmann::ordered_json big = nlohmann::ordered_json::array();
+    for (int i = 0; i < 100000; ++i) {
+        big.push_back(i);
+    }
+    const QString cut = json::compactText(big, 50);
+    QCOMPARE(cut.size(), qsizetype(50));
+    QVERIFY(QString::fromStdString(big.dump()).startsWith(cut));
+    QCOMPARE(json::compactText(big, 0), QString());
+}
+
+void TestBoundedJson::throwingParseRefusesLikeMalformed_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("good") << QByteArray(R"({"a":1})") << 100 << true;
+    QTest::newRow("malformed") << QByteArray(R"({"a":)") << 100 << false;
+    QTest::newRow("too deep") << QByteArray(100000, '[') << 1000000 << false;
+    QTest::newRow("too large") << QByteArray(R"({"a":"0123456789"})") << 10 << false;
+}
+
+void TestBoundedJson::throwingParseRefusesLikeMalformed() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, maxBytes);
+    QFETCH(bool, taken);
+    bool thrown = false;
+    try {
+        const auto value =
+            json::parseBoundedOrThrow(text.toStdString(), static_cast<std::size_t>(maxBytes));
+        QVERIFY(value.is_object());
+    } catch (const nlohmann::ordered_json::parse_error&) {
+        thrown = true;
+    }
+    QCOMPARE(thrown, !taken);
 }
 
 QTEST_GUILESS_MAIN(TestBoundedJson)
