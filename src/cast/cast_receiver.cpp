@@ -50,25 +50,6 @@ QString castMediaTypeName(CastMediaType type) {
     return {};
 }
 
-void CastMetadata::set(const QString& key, const QString& value) {
-    for (auto& entry : m_entries) {
-        if (entry.first == key) {
-            entry.second = value;
-            return;
-        }
-    }
-    m_entries.append(qMakePair(key, value));
-}
-
-std::optional<QString> CastMetadata::value(const QString& key) const {
-    for (const auto& entry : m_entries) {
-        if (entry.first == key) {
-            return entry.second;
-        }
-    }
-    return std::nullopt;
-}
-
 CastTransformedMedia defaultCastMediaTransform(const CastMedia& media) {
     return CastTransformedMedia{media.url, media.type};
 }

@@ -13,6 +13,8 @@
 
 #include <QCoroTask>
 
+#include "cast/cast_metadata.h"
+
 namespace corvane::cast {
 
 enum class CastProtocol { Chromecast, Dlna, AirPlay };
@@ -33,21 +35,6 @@ QString castSessionStateName(CastSessionState state);
 
 enum class CastMediaType { hls, mp4, mkv, mpegTs };
 QString castMediaTypeName(CastMediaType type);
-
-// Text keys to text values in the order of first insertion; setting a present key
-// replaces its value in place.
-class CastMetadata {
-public:
-    void set(const QString& key, const QString& value);
-    std::optional<QString> value(const QString& key) const;
-    bool contains(const QString& key) const { return value(key).has_value(); }
-    const QList<QPair<QString, QString>>& entries() const { return m_entries; }
-    qsizetype size() const { return m_entries.size(); }
-    bool operator==(const CastMetadata&) const = default;
-
-private:
-    QList<QPair<QString, QString>> m_entries;
-};
 
 struct CastReceiverDevice {
     QString id;

@@ -178,6 +178,11 @@ QCoro::Task<void> ImportController::loadLast(QString accessToken) {
     if (failure) {
         m_error = corvane::errorText(failure);
         m_feedback = QStringLiteral("Nao foi possivel carregar a ultima importacao.");
+        // A running job the screen already holds (one handed in by its owner) is still
+        // followed: one failed answer must not leave it shown as running for good.
+        if (m_job && m_job->isRunning()) {
+            startPolling(accessToken, m_job->id);
+        }
     }
     m_busy = false;
     notify();

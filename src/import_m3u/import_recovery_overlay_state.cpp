@@ -128,12 +128,21 @@ bool ImportRecoveryOverlayState::showsResumeImport() const {
     return !usesOnboardingVisual() && job && job->isFailed() && job->recoverable;
 }
 
+// A job queued here whose first status has not come yet is followed by the controller:
+// until it answers, the job shown is the older one handed in, and the button must not
+// queue another.
+bool ImportRecoveryOverlayState::buttonHeld() const {
+    return busy() || (m_controller->following() && !m_controller->job());
+}
+
 QString ImportRecoveryOverlayState::onboardingButtonText() const {
-    return import_view::onboardingButton(shownJob(), canHide(), busy(), m_countdownSeconds).text;
+    return import_view::onboardingButton(shownJob(), canHide(), buttonHeld(), m_countdownSeconds)
+        .text;
 }
 
 bool ImportRecoveryOverlayState::onboardingButtonEnabled() const {
-    return import_view::onboardingButton(shownJob(), canHide(), busy(), m_countdownSeconds).enabled;
+    return import_view::onboardingButton(shownJob(), canHide(), buttonHeld(), m_countdownSeconds)
+        .enabled;
 }
 
 void ImportRecoveryOverlayState::rebuild() {
@@ -321,7 +330,7 @@ void ImportRecoveryOverlayState::onboardingButtonClicked() {
         return;
     }
     const auto button =
-        import_view::onboardingButton(shownJob(), canHide(), busy(), m_countdownSeconds);
+        import_view::onboardingButton(shownJob(), canHide(), buttonHeld(), m_countdownSeconds);
     if (!button.enabled) {
         return;
     }

@@ -133,6 +133,7 @@ Q_SIGNALS:
     void jobReported(const QVariant& job);
 
 private:
+    bool buttonHeld() const;
     void onControllerChanged();
     void startCountdown();
     void countdownTick();

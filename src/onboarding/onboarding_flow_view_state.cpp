@@ -125,9 +125,11 @@ void OnboardingFlowViewState::setLink(const QString& link) {
     });
 }
 
+// A queued job whose first status has not come yet is followed all the same: it runs.
 bool OnboardingFlowViewState::running() const {
     const auto job = m_importController->job();
-    return m_importController->busy() || (job && job->isRunning());
+    return m_importController->busy() || m_importController->following() ||
+           (job && job->isRunning());
 }
 
 bool OnboardingFlowViewState::importShown() const {

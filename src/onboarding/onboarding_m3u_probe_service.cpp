@@ -2,20 +2,15 @@
 
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
-#include <QStringDecoder>
-#include <limits>
 #include <memory>
-#include <stdexcept>
 
+#include "onboarding/probe_account_reader.h"
 #include "service/gateway/import_service.h"
 #include "utils/log.h"
 
 namespace corvane {
 
 namespace {
-
-// Seconds of the last moment QDateTime and the panels' dates share (9999-12-31 23:59:59).
-constexpr qint64 kLastUnixSecond = 253402300799LL;
 
 OnboardingM3uProbeResult invalidLink() {
     OnboardingM3uProbeResult r;
@@ -40,21 +35,6 @@ OnboardingM3uProbeResult plainResult(const QString& host, bool ok, const QString
     r.message = message;
     r.host = host;
     return r;
-}
-
-// A value's text form: a string as it is, a number as JSON writes it (1 and 1.0 differ);
-// none for anything else.
-std::optional<QString> textForm(const Json* value) {
-    if (!value) {
-        return std::nullopt;
-    }
-    if (value->is_string()) {
-        return QString::fromStdString(value->get<std::string>());
-    }
-    if (value->is_number()) {
-        return QString::fromStdString(value->dump());
-    }
-    return std::nullopt;
 }
 
 QString decodePanelValue(QByteArray raw) {
@@ -86,33 +66,11 @@ QString OnboardingM3uProbeService::replaceFileName(const QString& path) {
 }
 
 std::optional<qint64> OnboardingM3uProbeService::intValue(const Json* value) {
-    if (!value) {
-        return std::nullopt;
-    }
-    if (value->is_number_integer()) {
-        if (value->is_number_unsigned() &&
-            value->get<quint64>() > static_cast<quint64>(std::numeric_limits<qint64>::max())) {
-            return std::nullopt;
-        }
-        return value->get<qint64>();
-    }
-    if (!value->is_string()) {
-        return std::nullopt;  // reals, flags, objects
-    }
-    bool ok = false;
-    const qint64 n = QString::fromStdString(value->get<std::string>()).toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    return probeIntValue(value);
 }
 
 std::optional<QDateTime> OnboardingM3uProbeService::unixDate(const Json* value) {
-    const std::optional<qint64> seconds = intValue(value);
-    if (!seconds || *seconds <= 0) {
-        return std::nullopt;
-    }
-    if (*seconds > kLastUnixSecond) {
-        throw std::range_error("expiry out of range");
-    }
-    return QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC).toLocalTime();
+    return probeUnixDate(value);
 }
 
 std::optional<QString> OnboardingM3uProbeService::queryValue(const QUrl& url, const QString& key) {
@@ -163,45 +121,29 @@ QCoro::Task<std::optional<Json>> OnboardingM3uProbeService::readJson(QNetworkAcc
     if (request->outcome() != ProbeHttpRequest::Outcome::Done) {
         co_return std::nullopt;
     }
-    QStringDecoder strict(QStringDecoder::Utf8);
-    const QString decoded = strict(request->body());
-    if (strict.hasError() || decoded.isNull()) {
-        co_return std::nullopt;
-    }
-    Json parsed = Json::parse(request->body().constData(),
-                              request->body().constData() + request->body().size(), nullptr, false);
-    if (parsed.is_discarded()) {
-        co_return std::nullopt;
-    }
-    co_return parsed;
+    co_return parseProbeJson(request->body(), m_timings.jsonMaxBytes);
 }
 
 QCoro::Task<std::optional<OnboardingM3uProbeResult>> OnboardingM3uProbeService::probeXtream(
     QNetworkAccessManager* network, QUrl url, QString username, QString password) const {
     const QUrl accountCheck = accountUrl(url, username, password);
     const std::optional<Json> answer = co_await readJson(network, accountCheck);
-    if (!answer || !answer->is_object()) {
+    if (!answer) {
         co_return std::nullopt;
     }
-    const Json* info = json::member(*answer, "user_info");
-    if (!info || !info->is_object()) {
+    const std::optional<ProbeAccountInfo> account = readProbeAccount(*answer);
+    if (!account) {
         co_return std::nullopt;
     }
     OnboardingM3uProbeResult result;
     result.kind = OnboardingM3uProbeKind::Xtream;
     result.host = url.host();
     result.username = username;
-    const std::optional<QString> auth = textForm(json::member(*info, "auth"));
-    result.status = textForm(json::member(*info, "status"));
-    try {
-        result.expiresAt = unixDate(json::member(*info, "exp_date"));
-    } catch (const std::range_error&) {
-        co_return std::nullopt;
-    }
-    result.maxConnections = intValue(json::member(*info, "max_connections"));
-    result.activeConnections = intValue(json::member(*info, "active_cons"));
-    const bool active = auth == QLatin1String("1") &&
-                        (!result.status || result.status->toLower() == QLatin1String("active"));
+    result.status = account->status;
+    result.expiresAt = account->expiresAt;
+    result.maxConnections = account->maxConnections;
+    result.activeConnections = account->activeConnections;
+    const bool active = account->active;
     co_await readXtreamCategoryCounts(network, url, username, password, &result);
     result.ok = active;
     if (active) {
@@ -225,8 +167,8 @@ QCoro::Task<void> OnboardingM3uProbeService::readXtreamCategoryCounts(
     for (const auto& [action, count] : lists) {
         const QUrl target = accountUrl(url, username, password, QString::fromLatin1(action));
         const std::optional<Json> answer = co_await readJson(network, target);
-        if (answer && answer->is_array()) {
-            *count = static_cast<qint64>(answer->size());
+        if (answer) {
+            *count = probeCategoryCount(*answer);
         }
     }
 }

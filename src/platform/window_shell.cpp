@@ -111,9 +111,10 @@ bool WindowShell::startMove() {
     return m_window && m_window->startSystemMove();
 }
 
+// Only visibility: QWindow::show() would also put a maximised window back to its normal size.
 void WindowShell::show() {
     if (m_window) {
-        m_window->show();
+        m_window->setVisible(true);
     }
 }
 
@@ -124,9 +125,12 @@ void WindowShell::focus() {
     }
 }
 
+// Minimising and full screen keep the maximised flag beside them, so that restoring from
+// the taskbar or leaving full screen brings back a maximised window, not the normal size.
 void WindowShell::minimize() {
     if (m_window) {
-        m_window->showMinimized();
+        m_window->setWindowStates(m_window->windowStates() | Qt::WindowMinimized);
+        m_window->setVisible(true);
     }
 }
 
@@ -156,7 +160,9 @@ bool WindowShell::toggleMaximize() {
 
 void WindowShell::enterFullScreen() {
     if (m_window) {
-        m_window->showFullScreen();
+        m_window->setWindowStates((m_window->windowStates() & ~Qt::WindowMinimized) |
+                                  Qt::WindowFullScreen);
+        m_window->setVisible(true);
     }
 }
 

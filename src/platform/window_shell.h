@@ -46,8 +46,11 @@ public:
     Q_INVOKABLE void centre();
     // Starts a system move; call from a press inside a drag area.
     Q_INVOKABLE bool startMove();
+    // Makes the window visible in the state it has (a maximised one stays maximised).
     Q_INVOKABLE void show();
     Q_INVOKABLE void focus();
+    // Minimises and enters full screen keeping the maximised state beneath, which comes
+    // back when the window is restored or leaves full screen.
     Q_INVOKABLE void minimize();
     Q_INVOKABLE void maximize();
     // Back to the normal state (from maximised, minimised or full screen).

@@ -39,8 +39,17 @@ struct BoundedParse {
 int nestingDepth(std::string_view text, int limit = kMaxDepth);
 
 // Parses text when it is at most maxBytes long and nests at most maxDepth levels.
-BoundedParse parseBounded(std::string_view text, std::size_t maxBytes,
-                          int maxDepth = kMaxDepth);
+BoundedParse parseBounded(std::string_view text, std::size_t maxBytes, int maxDepth = kMaxDepth);
+
+// parseBounded for readers whose callers expect nlohmann's own failure: a body over the
+// caps throws an ordered_json::parse_error like a malformed one.
+nlohmann::ordered_json parseBoundedOrThrow(std::string_view text, std::size_t maxBytes,
+                                           int maxDepth = kMaxDepth);
+
+// The compact JSON text of value (as dump() writes it) cut to at most maxChars
+// characters: written member by member until the cap is reached, so a large received
+// value is never serialised whole. Nesting past kMaxDepth is not written.
+QString compactText(const nlohmann::ordered_json& value, qsizetype maxChars);
 
 // Text received from outside, cut to at most maxChars characters (never inside a
 // surrogate pair) so that a screen or a log line never lays out a peer's megabytes.

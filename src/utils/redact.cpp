@@ -1,6 +1,7 @@
 #include "utils/redact.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace corvane {
 
@@ -25,12 +26,58 @@ QString redactUrl(const QString& url) {
     static const QRegularExpression userInfo(
         QStringLiteral(R"re(([A-Za-z][A-Za-z0-9+.\-]*://)[^/\s@"']+@)re"));
     out.replace(userInfo, QStringLiteral("\\1") + kMask + QStringLiteral("@"));
-    // query or path parameters: password=..., username=..., token=...
-    static const QRegularExpression param(QStringLiteral(R"re(((?:^|[?&;/\s,{])(?:)re") +
-                                              kSecretNames + QStringLiteral(R"re()=)[^&#\s"']*)re"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // query or path parameters: password=..., username=..., token=...; a quoted value (as
+    // an HTML page writes login='demo') is masked with its quotes.
+    static const QRegularExpression param(
+        QStringLiteral(R"re(((?:^|[?&;/\s,{])(?:)re") + kSecretNames +
+            QStringLiteral(R"re()=)(?:'[^']*'?|"[^"]*"?|[^&#\s"']*))re"),
+        QRegularExpression::CaseInsensitiveOption);
     out.replace(param, QStringLiteral("\\1") + kMask);
     return out;
+}
+
+QString describeUrl(const QString& url) {
+    // Blanks, controls and other bytes a URL may not hold are escaped first, so that a
+    // link with a space in its path still shows its host.
+    QByteArray encoded;
+    static const QByteArray unsafe = QByteArrayLiteral("\"<>\\^`{|}");
+    for (const char c : url.toUtf8()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F || unsafe.contains(c)) {
+            encoded += '%';
+            encoded += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+        } else {
+            encoded += c;
+        }
+    }
+    const QUrl parsed(QString::fromLatin1(encoded));
+    if (!parsed.isValid() || parsed.scheme().isEmpty()) {
+        return QStringLiteral("<url invalida>");
+    }
+    QString out = parsed.scheme() + QStringLiteral("://") + parsed.host();
+    if (parsed.port() != -1) {
+        out += QLatin1Char(':') + QString::number(parsed.port());
+    }
+    if (!parsed.path().isEmpty() && parsed.path() != QLatin1String("/")) {
+        out += QStringLiteral("/...");
+    }
+    return redactUrl(out);
+}
+
+QString describeUrlsIn(const QString& text) {
+    static const QRegularExpression link(
+        QStringLiteral(R"re([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>()\[\]]*)re"));
+    QString out;
+    qsizetype from = 0;
+    auto it = link.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        out += QStringView(text).mid(from, match.capturedStart() - from);
+        out += describeUrl(match.captured());
+        from = match.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return redactUrl(out);
 }
 
 QString redact(const QString& text) {

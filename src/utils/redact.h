@@ -11,4 +11,13 @@ namespace corvane {
 QString redact(const QString& text);
 QString redactUrl(const QString& url);
 
+// A URL as a message shows it: scheme://host:port, and "/..." when it has a path. IPTV
+// links carry the user name and password as plain path segments (/user/pass/77), which no
+// pattern can tell from any other path, so nothing after the authority is kept.
+// "<url invalida>" for a text that does not parse as a URL with a scheme.
+QString describeUrl(const QString& url);
+// text with every scheme://... in it shown as describeUrl does, and then redactUrl: for
+// failure texts that quote a stream URL somewhere inside.
+QString describeUrlsIn(const QString& text);
+
 }  // namespace corvane

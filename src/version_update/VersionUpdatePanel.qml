@@ -232,7 +232,7 @@ FocusScope {
                     visible: !panel.isRequired && panel.dismissible
                     text: "Depois"
                     iconName: "schedule"
-                    enabled: !panelState.busy
+                    // A way out while a download runs: closing the panel ends it.
                     onClicked: panel.dismiss()
                 }
                 OutlinedButton {
@@ -240,7 +240,7 @@ FocusScope {
                     visible: panel.isRequired
                     text: "Sair"
                     iconName: "close"
-                    enabled: !panelState.busy
+                    // Also while a download runs: no server can hold a required update.
                     onClicked: panelState.quitApp()
                 }
             }

@@ -5,6 +5,7 @@
 #include "service/gateway/version_update_exception.h"
 #include "service/gateway/version_update_service.h"
 #include "utils/guarded.h"
+#include "utils/log.h"
 
 namespace corvane {
 
@@ -72,7 +73,8 @@ QCoro::Task<void> VersionUpdatePanelState::runDownload() {
     };
     std::optional<QString> failure;
     try {
-        const QString file = co_await service.downloadInstaller(m_manifest, onProgress);
+        // The panel's closing ("Depois") ends the download with it.
+        const QString file = co_await service.downloadInstaller(m_manifest, onProgress, this);
         if (!alive) {
             co_return;
         }
@@ -81,7 +83,9 @@ QCoro::Task<void> VersionUpdatePanelState::runDownload() {
     } catch (const VersionUpdateException& error) {
         failure = error.message();
     } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
+        // Anything else speaks the library's English: the log gets it, the panel a text.
+        qCDebug(lcUpdate) << "[UPDATE] download failed unexpectedly:" << error.what();
+        failure = QStringLiteral("Falha inesperada no download. Tente novamente.");
     }
     if (!alive) {
         co_return;

@@ -50,7 +50,7 @@ public:
 
     // "Atualizar agora": ignored while a download runs.
     Q_INVOKABLE void downloadAndInstall();
-    // "Sair": the app ends through its normal path.
+    // "Sair": the app ends through its normal path, also while a download runs.
     Q_INVOKABLE void quitApp();
 
 Q_SIGNALS:

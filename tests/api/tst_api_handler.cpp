@@ -4,8 +4,10 @@
 
 #include "log_capture.h"
 #include "service/gateway/api_handler.h"
+#include "small_stack.h"
 
 using namespace corvane;
+using corvane::test::deeplyNested;
 using corvane::test::LogCapture;
 
 namespace {
@@ -69,6 +71,11 @@ private slots:
     void parserTextNeverReachesTheLog_data();
     void parserTextNeverReachesTheLog();
     void parserErrorCaughtElsewhereIsAFormatError();
+    void hostileAnswers_data();
+    void hostileAnswers();
+    void deepestAcceptedAnswerKeepsItsDados();
+    void deepAnswerRefusedOnASmallStack();
+    void serverBodyInTheLogIsCut();
 };
 
 void TestApiHandler::validation_data() {
@@ -281,6 +288,93 @@ void TestApiHandler::parserErrorCaughtElsewhereIsAFormatError() {
              QStringLiteral("O servidor retornou um formato de dados invalido."));
     QVERIFY2(!log.joined().contains(QLatin1String("AT-SECRET-5")), qPrintable(log.joined()));
     QVERIFY2(!log.joined().contains(QLatin1String("last read")), qPrintable(log.joined()));
+}
+
+void TestApiHandler::hostileAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("message");
+    const QString format = QStringLiteral("O servidor retornou um formato de dados invalido.");
+    const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
+    // About 200 KB of nesting: enough to overflow a small stack in any copy or dump.
+    QTest::newRow("deep array") << 200 << bytes(deeplyNested(100000, "", "")) << Kind::Contract
+                                << format;
+    QTest::newRow("deep dados") << 200
+                                << bytes(deeplyNested(100000,
+                                                      R"({"status":"success","dados":{"a":)", "}}"))
+                                << Kind::Contract << format;
+    QTest::newRow("deep message of an error")
+        << 422 << bytes(deeplyNested(5000, R"({"status":"error","message":)", "}"))
+        << Kind::Contract << format;
+    QTest::newRow("one level past the limit")
+        << 200 << bytes(deeplyNested(64, R"({"status":"success","dados":{"a":)", "}}"))
+        << Kind::Contract << format;
+    // The status code decides before the body is decoded as JSON.
+    QTest::newRow("deep body of a 401")
+        << 401 << bytes(deeplyNested(100000, "", "")) << Kind::SessionExpired << "Sessao expirada.";
+    QByteArray huge = R"({"status":"success","dados":{"a":")";
+    huge += QByteArray(int(ApiHandler::kMaxAnswerBytes), 'x');
+    huge += R"("}})";
+    QTest::newRow("over the size limit") << 200 << huge << Kind::Contract << format;
+    // Refused before decoding, like bytes that are not UTF-8, whatever the status.
+    QTest::newRow("over the size limit with 401") << 401 << huge << Kind::Contract << format;
+}
+
+void TestApiHandler::hostileAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(Kind, kind);
+    QFETCH(QString, message);
+    LogCapture log;
+    auto [error, dados] = validate(body, status);
+    QVERIFY2(error, "the answer should have been refused");
+    QCOMPARE(kindOf(error), kind);
+    QCOMPARE(messageOf(error), message);
+    // A debug line never carries the hostile body itself.
+    for (const QString& line : log.lines()) {
+        QVERIFY2(line.size() < 4096, qPrintable(line.left(200)));
+    }
+}
+
+void TestApiHandler::deepestAcceptedAnswerKeepsItsDados() {
+    // The envelope and "dados" are two levels: 62 more is the deepest answer taken.
+    const std::string body = deeplyNested(62, R"({"status":"success","dados":{"a":)", "}}");
+    auto [error, dados] = validate(QByteArray::fromStdString(body), 200);
+    QVERIFY(!error);
+    const Json* level = &dados["a"];
+    int depth = 0;
+    while (level->is_array() && !level->empty()) {
+        level = &level->front();
+        ++depth;
+    }
+    QCOMPARE(depth, 61);
+}
+
+void TestApiHandler::deepAnswerRefusedOnASmallStack() {
+    const QByteArray body = QByteArray::fromStdString(
+        deeplyNested(100000, R"({"status":"success","dados":{"a":)", "}}"));
+    QString message;
+    QVERIFY(
+        corvane::test::runOnSmallStack([&] { message = messageOf(validate(body, 200).first); }));
+    QCOMPARE(message, QStringLiteral("O servidor retornou um formato de dados invalido."));
+}
+
+void TestApiHandler::serverBodyInTheLogIsCut() {
+    LogCapture log;
+    const QByteArray page = "<html>" + QByteArray(3 * 1024 * 1024, 'e') + "</html>";
+    auto [error, dados] = validate(page, 500);
+    QCOMPARE(messageOf(error), QStringLiteral("Servidor indisponivel no momento."));
+    const QString text = log.joined();
+    QVERIFY2(text.contains(QLatin1String("Erro HTTP 500: <html>eee")), qPrintable(text.left(200)));
+    QVERIFY2(text.size() < 8192, qPrintable(QString::number(text.size())));
+
+    // A business message is one sentence, not a peer's megabytes.
+    const QByteArray longMessage =
+        R"({"status":"error","message":")" + QByteArray(3 * 1024 * 1024, 'm') + R"("})";
+    const auto [refused, none] = validate(longMessage, 422);
+    QCOMPARE(kindOf(refused), Kind::Business);
+    QCOMPARE(messageOf(refused), QString(2048, QLatin1Char('m')));
 }
 
 QTEST_GUILESS_MAIN(TestApiHandler)

@@ -51,6 +51,7 @@ private slots:
     void headers_data();
     void headers();
     void answersReachTheCaller();
+    void redirectIsNotFollowed_data();
     void redirectIsNotFollowed();
     void answerHeadThatNeverComesTimesOut();
     void lateAnswerWithinTheLimitSucceeds();
@@ -131,12 +132,30 @@ void TestApiService::answersReachTheCaller() {
     }
 }
 
+void TestApiService::redirectIsNotFollowed_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+    const QByteArray ok = R"({"status":"success","dados":{}})";
+    for (int status : {301, 302, 303, 307, 308}) {
+        QTest::addRow("%d success", status)
+            << status << ok << QStringLiteral("Falha na requisicao. Codigo %1.").arg(status);
+    }
+    QTest::newRow("302 error") << 302 << QByteArray(R"({"status":"error","message":"Mudou."})")
+                               << QStringLiteral("Mudou.");
+    // A blank body is judged before the status code.
+    QTest::newRow("302 blank") << 302 << QByteArray()
+                               << QStringLiteral("O servidor retornou uma resposta vazia.");
+}
+
 void TestApiService::redirectIsNotFollowed() {
-    Override redirect = Override::body(302, R"({"status":"success","dados":{}})");
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+    Override redirect = Override::body(status, body);
     redirect.headers.append({"Location", m_gateway->baseUrl().toUtf8() + "/elsewhere"});
     m_gateway->setOverride(QStringLiteral("player_ping"), redirect);
-    QCOMPARE(run(*api(), QStringLiteral("player_ping")).error,
-             QStringLiteral("Falha na requisicao. Codigo 302."));
+    QCOMPARE(run(*api(), QStringLiteral("player_ping")).error, error);
     QCOMPARE(m_gateway->requests().size(), 1);
 }
 

@@ -91,6 +91,7 @@ private slots:
     void lateRefreshAnswer_data();
     void lateRefreshAnswer();
     void logoutDuringRefreshLeavesNoSession();
+    void refreshedTokensAreOnDiskBeforeAnyoneHears();
     void olderOperationAnswerIsDropped();
     void validateWithoutSelectionDoesNothing();
     void refreshWithoutSessionTouchesOnlyError();
@@ -358,6 +359,32 @@ void TestAuth::lateRefreshAnswer() {
     m_gateway->clearOverride("player_auth_refresh");
     AuthController nextStart;
     nextStart.setSession(*stored);
+    runTask(nextStart.refreshSessionToken());
+    QVERIFY2(!nextStart.hasError(), qPrintable(nextStart.errorText()));
+}
+
+// The gateway uses the old refresh token up when it answers: the new tokens are in
+// "session.json" by the time anything hears of them, so a start that reads the file at
+// that moment (the process killed right after) refreshes again with them.
+void TestAuth::refreshedTokensAreOnDiskBeforeAnyoneHears() {
+    const AuthSessionModel demo = runTask(AuthService().login("demo", "demo1234"));
+    AuthController controller;
+    controller.setSession(demo);
+    std::optional<std::optional<AuthSessionModel>> onDisk;
+    connect(&controller, &AuthController::changed, this, [&] {
+        if (!onDisk && controller.session() && !(controller.session() == demo)) {
+            onDisk = runTask(SessionStorageService(m_protection).read());
+        }
+    });
+    runTask(controller.refreshSessionToken());
+    QVERIFY2(!controller.hasError(), qPrintable(controller.errorText()));
+    QVERIFY(onDisk && *onDisk);
+    const AuthSessionModel stored = **onDisk;
+    QVERIFY(stored.refreshToken != demo.refreshToken);
+    QCOMPARE(stored.refreshToken, controller.session()->refreshToken);
+    QCOMPARE(stored.accessToken, controller.session()->accessToken);
+    AuthController nextStart;
+    nextStart.setSession(stored);
     runTask(nextStart.refreshSessionToken());
     QVERIFY2(!nextStart.hasError(), qPrintable(nextStart.errorText()));
 }

@@ -157,8 +157,7 @@ private Q_SLOTS:
             refused = failure.message();
         }
         QCOMPARE(refused, QStringLiteral("Chromecast abriu o receiver, mas recusou a midia "
-                                         "(tipo inferido: mp4, url: http://127.0.0.1:%1/live/"
-                                         "***/***/77).")
+                                         "(tipo inferido: mp4, url: http://127.0.0.1:%1/...).")
                               .arg(mediaPort));
         QCOMPARE(fakes->chromecast.fetches().size(), 1);
         QCOMPARE(fakes->chromecast.fetches().first().status, 502);

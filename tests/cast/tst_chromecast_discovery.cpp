@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include "cast/discovery/windows_chromecast_discovery_provider.h"
@@ -15,6 +16,7 @@
 #include "fake_chromecast.h"
 #include "server/http_server.h"
 #include "service/cast/cast_device_model.h"
+#include "small_stack.h"
 #include "test_env.h"
 
 using namespace corvane;
@@ -164,8 +166,41 @@ class TestChromecastDiscovery : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The search under test is aimed at loopback, its socket is bound there, and every
+    // byte that socket sends reaches the loopback responder: nothing goes anywhere else.
     void testRunsAreLoopbackOnly() {
         QCOMPARE(qgetenv("CORVANE_TEST_LOOPBACK_ONLY"), QByteArray("1"));
+        FakeSsdpResponder responder;
+        const ChromecastDiscoveryConfig config = configFor(responder, 8009, 100ms, 30s);
+        QVERIFY(config.ssdp.target.isLoopback());
+        WindowsChromecastDiscoveryProvider provider(config);
+        provider.startDiscovery(12s);
+        auto* socket = provider.findChild<QUdpSocket*>();
+        QVERIFY(socket);
+        QVERIFY2(socket->localAddress().isLoopback(),
+                 qPrintable(socket->localAddress().toString()));
+        // The first burst went out in startDiscovery; the spy counts the ones after it.
+        qint64 sent = 0;
+        for (const QString& target : WindowsChromecastDiscoveryProvider::searchTargets()) {
+            sent += ssdpSearchMessage(target, config.ssdp.hostHeader()).size();
+        }
+        QSignalSpy written(socket, &QIODevice::bytesWritten);
+        QTRY_VERIFY(written.size() >= 3);
+        provider.stopDiscovery();
+        for (const auto& args : written) {
+            sent += args.at(0).toLongLong();
+        }
+        const auto received = [&responder] {
+            qint64 bytes = 0;
+            for (const auto& search : responder.searches()) {
+                bytes += search.bytes.size();
+            }
+            return bytes;
+        };
+        QTRY_COMPARE(received(), sent);
+        for (const auto& search : responder.searches()) {
+            QVERIFY(search.from.isLoopback());
+        }
     }
 
     void burstIsThreeExactSearches() {
@@ -321,6 +356,9 @@ private Q_SLOTS:
         QTest::newRow("a JSON list") << QByteArray(R"([{"name":"Lista"}])");
         QTest::newRow("invalid JSON") << QByteArray("{\"name\":\"Meio");
         QTest::newRow("invalid UTF-8") << QByteArray("{\"name\":\"Sala \xc3\x28\"}");
+        // About 200 KB, under the size cap: its copy or dump used to overflow the stack.
+        QTest::newRow("nested 100,000 deep")
+            << QByteArray::fromStdString(deeplyNested(100000, R"({"name":"Fundo","a":)"));
     }
     void brokenEurekaAddsNothing() {
         QFETCH(QByteArray, eureka);
@@ -341,6 +379,24 @@ private Q_SLOTS:
             keysOf(device.metadata),
             (QStringList{"cache-control", "ext", "location", "server", "st", "usn", "friendlyName",
                          "manufacturer", "modelName", "udn", "discovery", "dialLocation"}));
+    }
+
+    void longNamesAreCut() {
+        FakeSsdpResponder responder;
+        auto options = receiverNamed(QString(100000, QLatin1Char('D')), QStringLiteral("uuid:l-1"));
+        options.eurekaBody = "{\"name\":\"" + QByteArray(100000, 'E') + "\",\"version\":12}";
+        ChromecastPair pair(options);
+        responder.addAnswer(pair.sala->ssdpAnswer());
+        WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
+        Recorder recorder(provider);
+        provider.startDiscovery(12s);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QCOMPARE(provider.devices().size(), 1);
+        const auto device = provider.devices().first();
+        QCOMPARE(device.name, QString(kMaxDeviceNameChars, QLatin1Char('E')));
+        QCOMPARE(device.metadata.value(QStringLiteral("friendlyName")),
+                 QString(kMaxDeviceNameChars, QLatin1Char('D')));
+        QCOMPARE(device.metadata.value(QStringLiteral("version")), QStringLiteral("12"));
     }
 
     void emptyEurekaNameStillWins() {

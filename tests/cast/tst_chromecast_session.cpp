@@ -3,8 +3,10 @@
 // position, each way of losing the receiver giving one `disconnected`, and a disconnect
 // that stops our app on the TV before closing.
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QtTest>
 
 #include "cast/cast_service.h"
@@ -14,6 +16,7 @@
 #include "server/http_server.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/api_service.h"
+#include "small_stack.h"
 
 using namespace corvane;
 using namespace corvane::cast;
@@ -148,6 +151,28 @@ struct Fixture {
     }
 };
 
+// Answers the first inbound frame of `type` with a raw payload from `source`: the
+// payload is made from that frame's requestId.
+void answerFirst(Receiver& receiver, const QString& type, const QString& nameSpace,
+                 std::function<QString()> source, std::function<std::string(int)> payload) {
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(&receiver, &Receiver::frameLogged, &receiver, [=, &receiver] {
+        if (*answered) {
+            return;
+        }
+        for (const auto& frame : receiver.frames()) {
+            if (frame.inbound && frame.type == type) {
+                *answered = true;
+                castv2::CastMessage raw = makeCastMessage(source(), QStringLiteral("*"), nameSpace,
+                                                          ordered_json::object());
+                raw.set_payload_utf8(payload(frame.payload.value("requestId", 0)));
+                receiver.sendRaw(encodeCastFrame(raw));
+                return;
+            }
+        }
+    });
+}
+
 QString errorOf(QCoro::Task<void> task) {
     try {
         runTask(std::move(task));
@@ -206,6 +231,37 @@ private Q_SLOTS:
         f.receiver.sendRaw(encodeCastFrame(ping));
         QTRY_VERIFY(f.receiver.inboundTypes().contains(QStringLiteral("heartbeat PONG")));
         runTask(f.session->disconnect());
+    }
+
+    // A receiver that floods PINGs and reads nothing: every PONG waits in our queue, which
+    // is bounded; past it the receiver is dropped and the session ends, once.
+    void pingFloodWithAPausedReaderIsDropped() {
+        QLoggingCategory::setFilterRules(QStringLiteral("corvane.cast.debug=false"));
+        ChromecastTimings timings = fastTimings();
+        timings.channel.maxQueuedBytes = 256 * 1024;
+        Fixture f(nullptr, timings);
+        runTask(f.session->connect());
+        f.receiver.setReadingPaused(true);
+        qint64 sent = 0;
+        QTimer flood;
+        flood.setInterval(1);
+        connect(&flood, &QTimer::timeout, this, [&] {
+            // The receiver's own queue stays short: it is ours that must fill.
+            if (f.receiver.bytesQueuedOut() < 512 * 1024) {
+                f.receiver.floodPings(2000);
+                sent += 2000;
+            }
+        });
+        flood.start();
+        QTRY_VERIFY_WITH_TIMEOUT(f.disconnects->size() > 0 || sent > 600000, 90000);
+        flood.stop();
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(f.disconnects->size(), 1);
+        QCOMPARE(f.session->state(), CastSessionState::disconnected);
+        // The receiver reads again and finds the connection gone.
+        f.receiver.setReadingPaused(false);
+        QTRY_COMPARE(f.receiver.openConnections(), 0);
+        QCOMPARE(f.disconnects->size(), 1);
     }
 
     void loadCarriesTheMedia_data() {
@@ -429,6 +485,94 @@ private Q_SLOTS:
         // No CONNECT to a transport that was never given.
         QTRY_COMPARE(f.sequence(), (QStringList{"connection CONNECT", "receiver LAUNCH"}));
         QTRY_COMPARE(f.receiver.openConnections(), 0);
+    }
+
+    // A status nested past the parser's limit is refused as if it never came: the launch
+    // or the load ends with its own failure text, and nothing overflows. The same status
+    // one level deep is taken.
+    void deepStatusIsRefused_data() {
+        QTest::addColumn<bool>("launch");  // else the LOAD's answer
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("RECEIVER_STATUS 32,000 deep")
+            << true << 32000 << "Chromecast nao abriu o receiver de midia a tempo";
+        QTest::newRow("RECEIVER_STATUS 1 deep") << true << 1 << "<no failure>";
+        QTest::newRow("MEDIA_STATUS 32,000 deep")
+            << false << 32000 << "Chromecast nao respondeu ao LOAD";
+        QTest::newRow("MEDIA_STATUS 1 deep") << false << 1 << "<no failure>";
+    }
+    void deepStatusIsRefused() {
+        QFETCH(bool, launch);
+        QFETCH(int, depth);
+        QFETCH(QString, error);
+        // No status poll: the receiver here answers only what the test sends.
+        ChromecastTimings timings = fastTimings();
+        timings.statusPoll = 60s;
+        Fixture f(nullptr, timings);
+        if (launch) {
+            f.receiver.setLaunchSilent(true);
+            answerFirst(
+                f.receiver, QStringLiteral("LAUNCH"), castns::receiver,
+                [] { return kCastPlatformId; },
+                [depth](int requestId) {
+                    return test::deeplyNested(
+                        depth,
+                        R"({"type":"RECEIVER_STATUS","requestId":)" + std::to_string(requestId) +
+                            R"(,"status":{"applications":[{"appId":"CC1AD845","sessionId":"s-9",)"
+                            R"("transportId":"web-9","x":)",
+                        "}]}}");
+                });
+            QCOMPARE(errorOf(f.session->connect()), error);
+            QCOMPARE(f.session->state(), launch && depth > 1 ? CastSessionState::disconnected
+                                                             : CastSessionState::connected);
+        } else {
+            runTask(f.session->connect());
+            f.receiver.setLoadAnswer(Receiver::LoadAnswer::Silent);
+            Receiver* receiver = &f.receiver;
+            answerFirst(
+                f.receiver, QStringLiteral("LOAD"), castns::media,
+                [receiver] { return receiver->transportId(); },
+                [depth](int requestId) {
+                    return test::deeplyNested(
+                        depth,
+                        R"({"type":"MEDIA_STATUS","requestId":)" + std::to_string(requestId) +
+                            R"(,"status":[{"mediaSessionId":1,"playerState":"PLAYING",)"
+                            R"("currentTime":5,"x":)",
+                        "}]}");
+                });
+            QCOMPARE(errorOf(f.session->load(f.clip())), error);
+            QCOMPARE(f.session->state(),
+                     depth > 1 ? CastSessionState::idle : CastSessionState::playing);
+        }
+        runTask(f.session->disconnect());
+    }
+
+    // Numbers past their ranges leave the reading as it was: no conversion overflows.
+    void outOfRangeNumbersAreIgnored() {
+        ChromecastTimings timings = fastTimings();
+        timings.statusPoll = 60s;  // only the statuses sent here
+        Fixture f(nullptr, timings);
+        runTask(f.session->connect());
+        runTask(f.session->load(f.clip(60s)));
+        f.receiver.setPlayerState(QStringLiteral("PAUSED"));
+        QTRY_COMPARE(f.session->state(), CastSessionState::paused);
+        const auto position = f.session->position();
+        const auto duration = f.session->duration();
+        castv2::CastMessage raw = makeCastMessage(f.receiver.transportId(), QStringLiteral("*"),
+                                                  castns::media, ordered_json::object());
+        raw.set_payload_utf8(
+            R"({"type":"MEDIA_STATUS","status":[{"mediaSessionId":1e300,"playerState":"PAUSED",)"
+            R"("currentTime":1e300,"playbackRate":1e300,"media":{"duration":1e308}}]})");
+        f.receiver.sendRaw(encodeCastFrame(raw));
+        raw.set_payload_utf8(
+            R"({"type":"MEDIA_STATUS","status":[{"playerState":"BUFFERING","currentTime":)"
+            R"(-9223372036854775808}]})");
+        f.receiver.sendRaw(encodeCastFrame(raw));
+        QTRY_COMPARE(f.session->state(), CastSessionState::buffering);
+        QCOMPARE(f.session->position(), position);
+        QCOMPARE(f.session->duration(), 0ms);  // the out-of-range length reads as none
+        QVERIFY(duration > 0ms);
+        runTask(f.session->disconnect());
     }
 
     void nothingListeningFailsTheConnect() {

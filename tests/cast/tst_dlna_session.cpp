@@ -378,6 +378,15 @@ private Q_SLOTS:
         QTest::newRow("not implemented") << "NOT_IMPLEMENTED" << qint64(-1);
         QTest::newRow("empty") << "" << qint64(-1);
         QTest::newRow("minutes over 59") << "0:75:00" << qint64(-1);
+        // The next two were undefined behaviour (an overflow, a cast of NaN) until refused.
+        QTest::newRow("hours past what milliseconds hold") << "99999999999999:00:00" << qint64(-1);
+        QTest::newRow("seconds not a number") << "0:00:nan" << qint64(-1);
+        QTest::newRow("seconds infinite") << "0:00:inf" << qint64(-1);
+        QTest::newRow("many hours that fit") << "1000000:00:00" << qint64(3600000000000);
+        QTest::newRow("hours near 2^63") << "9223372036854775807:00:00" << qint64(-1);
+        QTest::newRow("hours past 2^63") << "99999999999999999999:00:00" << qint64(-1);
+        QTest::newRow("negative hours") << "-1:00:00" << qint64(-1);
+        QTest::newRow("huge exponent") << "0:00:1e308" << qint64(-1);
     }
     void timesAreRead() {
         QFETCH(QString, text);

@@ -263,6 +263,18 @@ private Q_SLOTS:
         QTest::newRow("5 GiB: start at the size") << "bytes=5368709120-" << kFiveGiB << -1LL << 0LL;
         QTest::newRow("5 GiB: 64-bit overflow")
             << "bytes=99999999999999999999-" << kFiveGiB << -1LL << 0LL;
+        // Sizes a source may claim: up to the largest one believed, every sum stays in range.
+        QTest::newRow("largest size: open window at its end")
+            << "bytes=1125899906842000-" << kMaxSourceBytes << 1125899906842000LL
+            << kMaxSourceBytes - 1;
+        QTest::newRow("largest size: explicit end near 2^63")
+            << "bytes=0-9223372036854775807" << kMaxSourceBytes << 0LL << kMaxSourceBytes - 1;
+        QTest::newRow("largest size: suffix near 2^63")
+            << "bytes=-9223372036854775807" << kMaxSourceBytes << 0LL << kMaxSourceBytes - 1;
+        QTest::newRow("size near 2^63: open window at its end")
+            << "bytes=9223372036854775000-" << std::numeric_limits<qint64>::max() << -1LL << 0LL;
+        QTest::newRow("size past the largest believed")
+            << "bytes=0-" << kMaxSourceBytes + 1 << -1LL << 0LL;
     }
     void parsesRanges() {
         QFETCH(QString, header);
@@ -469,6 +481,32 @@ private Q_SLOTS:
         QCOMPARE(answer->status, 206);
         QVERIFY(answer->body == upstreamBytes(100, 2097152));
         QCOMPARE(m_upstream->count("HEAD"), 2);
+    }
+
+    // A source that claims a size near 2^63, by HEAD or by its one-byte range, gives no
+    // size: the receiver gets 502, and no offset is ever computed from it.
+    void claimedSizeNear2To63IsNoSize_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("headRefused");
+        QTest::newRow("2^63 - 1 by HEAD") << std::numeric_limits<qint64>::max() << false;
+        QTest::newRow("2^63 - 1 by the one-byte range")
+            << std::numeric_limits<qint64>::max() << true;
+        QTest::newRow("just past the largest believed") << kMaxSourceBytes + 1 << false;
+    }
+    void claimedSizeNear2To63IsNoSize() {
+        QFETCH(qint64, size);
+        QFETCH(bool, headRefused);
+        m_upstream->size = size;
+        if (headRefused) {
+            m_upstream->statusForHead = 405;
+        }
+        const QUrl url = registerUpstream();
+        RawClient client(url);
+        client.send("GET", url.path().toLatin1(), {{"Range", "bytes=9223372036854775000-"}});
+        auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->statusLine, QByteArray("HTTP/1.1 502 Bad Gateway"));
+        QCOMPARE(m_upstream->count("GET"), 1);  // the one-byte size probe, no range fetched
     }
 
     void passesOnlyTheRightBytes_data() {

@@ -8,6 +8,7 @@
 #include "cast/discovery/windows_chromecast_discovery_provider.h"
 #include "service/cast/cast_device_model.h"
 #include "service/cast/player_cast_rules.h"
+#include "small_stack.h"
 
 using namespace corvane;
 using namespace corvane::cast;
@@ -128,28 +129,34 @@ private Q_SLOTS:
     void redactUrl_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("redacted");
+        // Every form of a list link is shown by its scheme, host and port alone.
         QTest::newRow("query credentials")
             << "http://h/get.php?username=joe&password=s3cr3t&type=m3u"
-            << "http://h/get.php?username=***&password=***&type=m3u";
-        QTest::newRow("any letter case, kept as written") << "http://h/g?USERNAME=Joe&Password=x"
-                                                          << "http://h/g?USERNAME=***&Password=***";
-        QTest::newRow("every repeat") << "http://h/g?password=a&x=1&password=b"
-                                      << "http://h/g?password=***&x=1&password=***";
+            << "http://h/...";
+        QTest::newRow("any letter case") << "http://h/g?USERNAME=Joe&Password=x"
+                                         << "http://h/...";
         QTest::newRow("live path") << "http://h:8080/live/joe/s3cr3t/77.ts"
-                                   << "http://h:8080/live/***/***/77.ts";
+                                   << "http://h:8080/...";
         QTest::newRow("movie path, capitals") << "http://h/MOVIE/u/p/1.mkv"
-                                              << "http://h/MOVIE/***/***/1.mkv";
+                                              << "http://h/...";
         QTest::newRow("series path") << "http://h/series/u/p/1/2.mp4"
-                                     << "http://h/series/***/***/1/2.mp4";
-        // The query rules run first: a value runs to the next "&", path and all.
-        QTest::newRow("order") << "http://h/live/username=ab/pw/1.ts"
-                               << "http://h/live/username=***";
+                                     << "http://h/...";
+        QTest::newRow("short list form") << "http://h:8080/joe/s3cr3t/77"
+                                         << "http://h:8080/...";
+        QTest::newRow("timeshift") << "http://h:8080/timeshift/joe/s3cr3t/60/2026-12-01:20-00/77.ts"
+                                   << "http://h:8080/...";
         QTest::newRow("user info") << "http://joe:pw@h/x.mp4"
-                                   << "http://***@h/x.mp4";
+                                   << "http://h/...";
         QTest::newRow("token key") << "http://h/x.m3u8?token=abc123&q=1"
-                                   << "http://h/x.m3u8?token=***&q=1";
-        QTest::newRow("nothing secret") << "http://h/media/movie.mp4"
-                                        << "http://h/media/movie.mp4";
+                                   << "http://h/...";
+        QTest::newRow("host and port only") << "http://h:8080"
+                                            << "http://h:8080";
+        // A failure text that quotes the URL keeps its words.
+        QTest::newRow("inside a failure text")
+            << "Falha ao abrir http://h:8080/joe/s3cr3t/77 no receptor"
+            << "Falha ao abrir http://h:8080/... no receptor";
+        QTest::newRow("list path without a scheme") << "GET /live/joe/s3cr3t/77.ts falhou"
+                                                    << "GET /live/***/***/77.ts falhou";
     }
     void redactUrl() {
         QFETCH(QString, url);
@@ -171,6 +178,16 @@ private Q_SLOTS:
         QTest::newRow("one second") << "0:00:01" << qint64(1);
         QTest::newRow("long") << "10:00:00" << qint64(36000);
         QTest::newRow("first three parts") << "1:2:3:4" << qint64(3723);
+        // A renderer's numbers are range-checked before they are multiplied.
+        QTest::newRow("largest parts")
+            << "999999:999999:999999" << qint64(999999) * 3600 + 999999 * 60 + 999999;
+        QTest::newRow("hours past the limit") << "1000000:00:00" << qint64(-1);
+        QTest::newRow("hours near 2^63") << "9223372036854775807:00:00" << qint64(-1);
+        QTest::newRow("minutes near 2^63") << "0:9223372036854775807:00" << qint64(-1);
+        QTest::newRow("seconds near 2^63") << "0:00:9223372036854775807.5" << qint64(-1);
+        QTest::newRow("negative hours") << "-2:00:00" << qint64(-1);
+        // Too long to be a number at all: the part counts 0, as any unreadable part.
+        QTest::newRow("hours past 2^63") << "99999999999999999999:00:05" << qint64(5);
     }
     void parseDlnaDuration() {
         QFETCH(QString, text);
@@ -400,6 +417,70 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(Entries, entries);
         QCOMPARE(readEurekaInfo(body).entries(), entries);
+    }
+
+    // Answers a hostile device on the LAN can give: refused whole, or read with every
+    // key and value cut to its cap and no more than the entry cap.
+    void eurekaHostile_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("longestValue");
+        const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
+        // About 200 KB of nesting, under the size cap: this used to overflow the stack.
+        QTest::newRow("deep, 200 KB")
+            << bytes(test::deeplyNested(100000, R"({"name":"x","a":)")) << 0 << kNone << 0;
+        QTest::newRow("one level past the limit")
+            << bytes(test::deeplyNested(64, R"({"name":"x","a":)")) << 0 << kNone << 0;
+        QTest::newRow("deepest taken")
+            << bytes(test::deeplyNested(63, R"({"name":"x","a":)")) << 2 << "x" << 126;
+        QTest::newRow("over the size cap")
+            << QByteArray(R"({"name":"x","pad":")" + QByteArray(kMaxEurekaBytes, 'p') + R"("})")
+            << 0 << kNone << 0;
+        QTest::newRow("long name")
+            << QByteArray(R"({"name":")" + QByteArray(100000, 'N') + R"("})") << 1
+            << QString(kMaxDeviceNameChars, QLatin1Char('N')) << int(kMaxDeviceNameChars);
+        QTest::newRow("long value")
+            << QByteArray(R"({"name":"x","build_version":")" + QByteArray(200000, '7') + R"("})")
+            << 2 << "x" << int(kMaxReceiverTextChars);
+        QByteArray nested = R"({"name":"x","list":[)";
+        for (int i = 0; i < 20000; ++i) {
+            nested += i == 0 ? "1" : ",1";
+        }
+        nested += "]}";
+        QTest::newRow("long nested value") << nested << 2 << "x" << int(kMaxReceiverTextChars);
+        QByteArray many = "{";
+        for (int i = 0; i < 5000; ++i) {
+            many += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        }
+        many += "}";
+        QTest::newRow("many members") << many << int(kMaxEurekaEntries) << kNone << 3;
+        QTest::newRow("long key") << QByteArray("{\"" + QByteArray(50000, 'k') + "\":1}") << 1
+                                  << kNone << 1;
+    }
+    void eurekaHostile() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, entries);
+        QFETCH(QString, name);
+        QFETCH(int, longestValue);
+        const CastMetadata read = readEurekaInfo(body);
+        QCOMPARE(read.size(), qsizetype(entries));
+        QCOMPARE(orNone(read.value(QStringLiteral("name"))), name);
+        qsizetype longest = 0;
+        for (const auto& [key, value] : read.entries()) {
+            QVERIFY(key.size() <= kMaxMetadataKeyChars);
+            longest = std::max(longest, value.size());
+        }
+        QCOMPARE(longest, qsizetype(longestValue));
+    }
+
+    void eurekaDeepRefusedOnASmallStack() {
+        const QByteArray body =
+            QByteArray::fromStdString(test::deeplyNested(100000, R"({"name":"x","a":)"));
+        QVERIFY(body.size() > 190 * 1024 && body.size() < kMaxEurekaBytes);
+        qsizetype entries = -1;
+        QVERIFY(test::runOnSmallStack([&] { entries = readEurekaInfo(body).size(); }));
+        QCOMPARE(entries, qsizetype(0));
     }
 };
 

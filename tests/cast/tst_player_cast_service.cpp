@@ -4,10 +4,14 @@
 // library service rebuilt by each disconnect but never once disposed.
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "fake_cast.h"
+#include "fake_chromecast.h"
+#include "fake_range_upstream.h"
+#include "live_objects.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "service/cast/player_cast_service.h"
@@ -16,6 +20,7 @@ using namespace corvane;
 using namespace corvane::cast;
 using namespace corvane::test;
 using namespace std::chrono_literals;
+using Receiver = devgw::FakeCastReceiver;
 
 Q_DECLARE_METATYPE(corvane::cast::CastProtocol)
 
@@ -178,17 +183,30 @@ private Q_SLOTS:
     void castSendsTheStreamAtTheLocalPosition_data() {
         QTest::addColumn<qint64>("startMs");
         QTest::addColumn<qint64>("sentMs");  // -1: none
-        QTest::newRow("zero sends none") << qint64(0) << qint64(-1);
-        QTest::newRow("negative sends none") << qint64(-5000) << qint64(-1);
-        QTest::newRow("a position") << qint64(90500) << qint64(90500);
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("logged");
+        const QString live = QStringLiteral("http://h:8080/live/joe/s3cr3t/77.m3u8?password=pw");
+        const QString hls = QStringLiteral(
+            "CastService: source media type=hls (extensao da source .m3u8) "
+            "url=http://h:8080/...");
+        QTest::newRow("zero sends none") << qint64(0) << qint64(-1) << live << hls;
+        QTest::newRow("negative sends none") << qint64(-5000) << qint64(-1) << live << hls;
+        QTest::newRow("a position") << qint64(90500) << qint64(90500) << live << hls;
+        QTest::newRow("short list form")
+            << qint64(0) << qint64(-1) << QStringLiteral("http://h:8080/joe/s3cr3t/77.m3u8") << hls;
+        QTest::newRow("timeshift")
+            << qint64(0) << qint64(-1)
+            << QStringLiteral("http://h:8080/timeshift/joe/s3cr3t/60/2026-12-01:20-00/77.m3u8")
+            << hls;
     }
     void castSendsTheStreamAtTheLocalPosition() {
         QFETCH(qint64, startMs);
         QFETCH(qint64, sentMs);
+        QFETCH(QString, url);
+        QFETCH(QString, logged);
         Bench bench;
         PlayerCastService service(bench.config());
         LogCapture log;
-        const QString url = QStringLiteral("http://h:8080/live/joe/s3cr3t/77.m3u8?password=pw");
         runTask(service.startCast(model("d1", "Sala LG", CastProtocol::Dlna), url,
                                   QStringLiteral("Filme"), QStringLiteral("http://h/p.jpg"),
                                   std::chrono::milliseconds(startMs)));
@@ -200,11 +218,9 @@ private Q_SLOTS:
         QCOMPARE(media.posterUrl, std::optional(QStringLiteral("http://h/p.jpg")));
         QCOMPARE(media.startPosition ? media.startPosition->count() : qint64(-1), sentMs);
         QVERIFY(media.subtitles.isEmpty());
-        QVERIFY2(log.joined().contains(
-                     QStringLiteral("CastService: source media type=hls (extensao da source .m3u8) "
-                                    "url=http://h:8080/live/***/***/77.m3u8?password=***")),
-                 qPrintable(log.joined()));
+        QVERIFY2(log.joined().contains(logged), qPrintable(log.joined()));
         QVERIFY(!log.joined().contains(QStringLiteral("s3cr3t")));
+        QVERIFY(!log.joined().contains(QStringLiteral("joe")));
     }
 
     void chromecastLoadIsCheckedAfterAPause_data() {
@@ -213,7 +229,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");  // empty: passes
         const QString refused = QStringLiteral(
             "Chromecast abriu o receiver, mas recusou a midia (tipo inferido: mp4, url: "
-            "http://h:8080/live/***/***/77?token=***).");
+            "http://h:8080/...).");
         QTest::newRow("idle refuses")
             << CastProtocol::Chromecast << CastSessionState::idle << refused;
         QTest::newRow("buffering passes")
@@ -261,6 +277,36 @@ private Q_SLOTS:
             caught = error.message();
         }
         QCOMPARE(caught, QStringLiteral("Receptor recusou o LOAD"));
+    }
+
+    // The caller puts the failure's text on screen after "Falha no cast: ": a stream URL
+    // inside it keeps its scheme, host and port only.
+    void failureTextsShowTheHostOnly_data() {
+        QTest::addColumn<QString>("loadError");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short list form")
+            << "Nao foi possivel abrir http://h:8080/joe/s3cr3t/77 no receptor"
+            << "Nao foi possivel abrir http://h:8080/... no receptor";
+        QTest::newRow("timeshift") << "Falhou: https://h/timeshift/joe/s3cr3t/60/x/77.ts"
+                                   << "Falhou: https://h/...";
+        QTest::newRow("user info") << "Falhou: http://joe:s3cr3t@h/77"
+                                   << "Falhou: http://h/...";
+    }
+    void failureTextsShowTheHostOnly() {
+        QFETCH(QString, loadError);
+        QFETCH(QString, shown);
+        Bench bench;
+        bench.scripts["r1"].loadError = loadError;
+        PlayerCastService service(bench.config());
+        QString caught;
+        try {
+            runTask(service.startCast(model("r1", "Sala", CastProtocol::Dlna),
+                                      QStringLiteral("http://h:8080/joe/s3cr3t/77"),
+                                      QStringLiteral("T"), std::nullopt, 0ms));
+        } catch (const CastError& error) {
+            caught = error.message();
+        }
+        QCOMPARE(caught, shown);
     }
 
     // A switch whose load fails leaves the library holding the new receiver's session:
@@ -406,6 +452,63 @@ private Q_SLOTS:
         service.dispose();
         QCOMPARE(bench.builds, 3);
         QCOMPARE(bench.chromecast.last()->disposals, 1);
+    }
+
+    // Cast attempts against a real receiver (the fake Chromecast on loopback, MP4 through
+    // the proxy) give back what they take: after warming up, more attempts, played and
+    // refused, leave no more objects alive than before them.
+    void castAttemptsLeaveNoObjectsBehind() {
+        QLoggingCategory::setFilterRules(QStringLiteral("corvane.cast.debug=false"));
+        FakeChromecast receiver;
+        FakeRangeUpstream source(4 * 1024 * 1024);
+        PlayerCastConfig config;
+        config.providers = [] { return std::vector<std::unique_ptr<CastDiscoveryProvider>>(); };
+        config.timings.chromecastLoadCheck = 150ms;
+        config.chromecastSession.channel.ping = 100ms;
+        config.chromecastSession.launch = 2s;
+        config.chromecastSession.load = 2s;
+        config.chromecastSession.statusPoll = 100ms;
+        auto service = std::make_unique<PlayerCastService>(config);
+        const CastDeviceModel device = CastDeviceModel::fromDevice(receiver.device());
+        QPointer<CastSession> last;
+        const auto attempt = [&](bool refused) {
+            receiver.setLoadAnswer(refused ? Receiver::LoadAnswer::Failed
+                                           : Receiver::LoadAnswer::Play);
+            QString failure;
+            try {
+                runTask(service->startCast(device, source.url(), QStringLiteral("Filme"),
+                                           std::nullopt, 0ms));
+            } catch (const CastError& error) {
+                failure = error.message();
+            }
+            last = service->libraryService()->activeSession();
+            runTask(service->disconnect());
+            return failure;
+        };
+        LiveObjects live;
+        QVERIFY(attempt(false).isEmpty());
+        QVERIFY(!attempt(true).isEmpty());
+        LiveObjects::flushDeletions();
+        QTRY_VERIFY(last.isNull());
+        const qsizetype before = live.count();
+        live.mark();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(attempt(false).isEmpty());
+            QTRY_VERIFY(last.isNull());
+            QVERIFY(!attempt(true).isEmpty());
+            QTRY_VERIFY(last.isNull());
+        }
+        QTest::qWaitFor(
+            [&] {
+                LiveObjects::flushDeletions();
+                return live.count() <= before;
+            },
+            5000);
+        QVERIFY2(live.count() <= before,
+                 qPrintable(QStringLiteral("%1 more: ").arg(live.count() - before) +
+                            live.madeSinceMark().join(u' ')));
+        service.reset();
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void disposeDuringADisconnectBuildsNothing_data() {

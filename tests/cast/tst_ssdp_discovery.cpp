@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <QCoroSignal>
@@ -106,8 +107,43 @@ class TestSsdpDiscovery : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The search under test is aimed at loopback, its socket is bound there, and every
+    // byte that socket sends reaches the loopback responder: nothing goes anywhere else.
     void testRunsAreLoopbackOnly() {
         QCOMPARE(qgetenv("CORVANE_TEST_LOOPBACK_ONLY"), QByteArray("1"));
+        FakeSsdpResponder responder;
+        ScriptedFetcher fetcher;
+        SsdpConfig config = responder.config(100ms);
+        config.fetchDescription = fetcher.fetcher();
+        QVERIFY(config.target.isLoopback());
+        DlnaDiscoveryProvider provider(config);
+        provider.startDiscovery(30s);
+        auto* socket = provider.findChild<QUdpSocket*>();
+        QVERIFY(socket);
+        QVERIFY2(socket->localAddress().isLoopback(),
+                 qPrintable(socket->localAddress().toString()));
+        // The first search went out in startDiscovery; the spy counts the ones after it.
+        qint64 sent = ssdpSearchMessage(QString::fromLatin1(DlnaDiscoveryProvider::kSearchTarget),
+                                        config.hostHeader())
+                          .size();
+        QSignalSpy written(socket, &QIODevice::bytesWritten);
+        QTRY_VERIFY(written.size() >= 2);
+        provider.stopDiscovery();
+        for (const auto& args : written) {
+            sent += args.at(0).toLongLong();
+        }
+        const auto received = [&responder] {
+            qint64 bytes = 0;
+            for (const auto& search : responder.searches()) {
+                bytes += search.bytes.size();
+            }
+            return bytes;
+        };
+        QTRY_COMPARE(received(), sent);
+        for (const auto& search : responder.searches()) {
+            QVERIFY(search.from.isLoopback());
+        }
+        QVERIFY(fetcher.requested.isEmpty());
     }
 
     void searchOutsideLoopbackAborts() {

@@ -278,6 +278,45 @@ private Q_SLOTS:
         }());
         QCOMPARE(limited["entries"].size(), std::size_t(2));
     }
+
+    // What the development gateway writes itself, for a play and a watched mark, carries
+    // its zone and names the moment it was written.
+    void devGatewayTimesCarryTheirZone() {
+        auto& store = m_gateway->gateway().state<devgw::AuthStore>();
+        auto& catalog = m_gateway->gateway().state<devgw::DemoCatalog>();
+        const qint64 profile = m_gateway->demoProfileId(0);
+        devgw::DemoProfileState& state = catalog.profile(store.demoAccountId(), profile);
+        state = devgw::DemoProfileState();
+        using L = devgw::DemoPersonalLists;
+        const devgw::DemoItem* played = catalog.item(L::kUtcMovie);
+        const devgw::DemoItem* marked = catalog.item(L::kEveningOffsetMovie);
+        QVERIFY(played && marked && !played->sourceIds.isEmpty() && !marked->sourceIds.isEmpty());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        catalog.saveProgress(state, *catalog.source(played->sourceIds.at(0)), 600, 6000);
+        catalog.setSourceWatched(state, *catalog.source(marked->sourceIds.at(0)), true);
+        const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+
+        const auto all = watched(QString(), m_gateway->demoToken(profile));
+        QStringList times;
+        for (const auto& entry : all) {
+            const QString completed = entry.progress.completedAt.value_or(QString());
+            for (const QString& time : {entry.progress.lastPlayedAt, completed}) {
+                if (!time.isEmpty()) {
+                    times.append(time);
+                }
+            }
+        }
+        QVERIFY2(times.size() >= 2, qPrintable(times.join(QLatin1Char('|'))));
+        for (const QString& text : times) {
+            QString iso = text;
+            iso.replace(QLatin1Char(' '), QLatin1Char('T'));
+            const QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
+            QVERIFY2(at.isValid(), qPrintable(text));
+            QVERIFY2(at.timeSpec() == Qt::OffsetFromUTC || at.timeSpec() == Qt::UTC,
+                     qPrintable(text + QStringLiteral(": no zone")));
+            QVERIFY2(at >= before && at <= after, qPrintable(text));
+        }
+    }
 };
 
 QTEST_MAIN(TestHistoryService)

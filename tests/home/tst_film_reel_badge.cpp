@@ -80,28 +80,121 @@ private Q_SLOTS:
         QVERIFY(badge.compact());
     }
 
-    // Leaving before the show delay: the pending timer is stopped, nothing changes later.
+    // A badge that goes before its timers have run: nothing changes afterwards. A twin
+    // badge started just after it, with the same timings, shows when the gone badge's
+    // timer would have fired.
     void leavingEarlyFiresNoTimer_data() {
         QTest::addColumn<int>("phase");
         QTest::newRow("before it shows") << 0;
         QTest::newRow("before it compacts") << 1;
+        QTest::newRow("before it settles") << 2;
     }
     void leavingEarlyFiresNoTimer() {
         QFETCH(int, phase);
         FilmReelBadgeTimings timings = shortTimings();
-        timings.showDelay = std::chrono::milliseconds(180);
-        auto badge = std::make_unique<FilmReelBadgeState>(timings);
-        QSignalSpy changes(badge.get(), &FilmReelBadgeState::changed);
-        badge->firstFrameShown();
-        if (phase == 1) {
-            QTRY_VERIFY(badge->shown());
+        // Long enough that the compact badge is seen before it settles.
+        timings.settleDelay = std::chrono::milliseconds(300);
+        FilmReelBadgeState badge(timings);
+        badge.firstFrameShown();
+        if (phase >= 1) {
+            QTRY_VERIFY(badge.shown());
         }
-        const int seen = changes.count();
-        badge->dispose();
-        QVERIFY(!badge->pending());
-        QCOMPARE(badge->compact(), false);
-        QCOMPARE(changes.count(), seen);
-        badge.reset();
+        if (phase >= 2) {
+            QTRY_VERIFY(badge.compact());
+            QVERIFY(!badge.settled());
+        }
+        FilmReelBadgeState twin(timings);
+        twin.firstFrameShown();
+        if (phase >= 1) {
+            QTRY_VERIFY(twin.shown());
+        }
+        if (phase >= 2) {
+            QTRY_VERIFY(twin.compact());
+        }
+        const bool shown = badge.shown();
+        const bool compact = badge.compact();
+        const bool settled = badge.settled();
+        QSignalSpy changes(&badge, &FilmReelBadgeState::changed);
+        badge.dispose();
+        QVERIFY(!badge.pending());
+
+        // The twin's next step comes after the gone badge's would have.
+        if (phase == 0) {
+            QTRY_VERIFY(twin.shown());
+        } else if (phase == 1) {
+            QTRY_VERIFY(twin.compact());
+        } else {
+            QTRY_VERIFY(twin.settled());
+        }
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(badge.shown(), shown);
+        QCOMPARE(badge.compact(), compact);
+        QCOMPARE(badge.settled(), settled);
+        QVERIFY(!badge.pending());
+    }
+
+    // The app bar fits the window, at the minimum size too: every control lies inside it,
+    // none covers another, and the settled badge covers none of them.
+    void appBarFitsTheWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("minimum 800x450") << QSize(800, 450);
+        QTest::newRow("1440x900") << QSize(1440, 900);
+    }
+    void appBarFitsTheWindow() {
+        QFETCH(QSize, size);
+        FilmReelBadgeTimings::standard() = shortTimings();
+        auto* home = openHome(size);
+        QVERIFY(home);
+        auto* badge = item(home, QStringLiteral("filmReelBadgeSlot"));
+        moveAway();
+        auto* state = badge->property("badgeState").value<FilmReelBadgeState*>();
+        QTRY_VERIFY(state->settled() && state->compact());
+        QTRY_COMPARE(badge->height(), 64.0);
+
+        const QStringList names = {
+            QStringLiteral("homeTitle"),      QStringLiteral("popularButton"),
+            QStringLiteral("typeChip_movie"), QStringLiteral("typeChip_series"),
+            QStringLiteral("typeChip_live"),  QStringLiteral("sortField"),
+            QStringLiteral("searchField"),    QStringLiteral("accountMenuTrigger"),
+            QStringLiteral("minimizeButton"), QStringLiteral("maximizeButton"),
+            QStringLiteral("closeButton")};
+        QList<QPair<QString, QRectF>> boxes;
+        for (const QString& name : names) {
+            QQuickItem* control = item(home, name);
+            QVERIFY2(control, qPrintable(name));
+            if (!control->isVisible()) {
+                QCOMPARE(name, QStringLiteral("homeTitle"));  // dropped on a narrow bar
+                continue;
+            }
+            const QRectF box =
+                control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            QVERIFY2(box.width() > 0 && box.left() >= 0 && box.right() <= size.width(),
+                     qPrintable(name));
+            boxes.append({name, box});
+        }
+        QCOMPARE(item(home, QStringLiteral("homeTitle"))->isVisible(), size.width() >= 1440);
+        const QRectF reel = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            QVERIFY2(!reel.intersects(boxes.at(i).second), qPrintable(boxes.at(i).first));
+            for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+                QVERIFY2(!boxes.at(i).second.intersects(boxes.at(j).second),
+                         qPrintable(boxes.at(i).first + QStringLiteral(" / ") + boxes.at(j).first));
+            }
+        }
+        // With CORVANE_HOME_SHOTS set (a run on a real display), the bar as it stands.
+        const QString shots = qEnvironmentVariable("CORVANE_HOME_SHOTS");
+        if (!shots.isEmpty()) {
+            m_window->grabWindow().save(QStringLiteral("%1/home-%2x%3.png")
+                                            .arg(shots)
+                                            .arg(size.width())
+                                            .arg(size.height()));
+        }
+        // Each chip shows its whole label and count.
+        for (const char* type : {"movie", "series", "live"}) {
+            auto* chip = item(home, QStringLiteral("typeChip_") + QLatin1String(type));
+            auto* text = chip->property("contentItem").value<QQuickItem*>();
+            QVERIFY(text->implicitWidth() <= text->width() + 0.5);
+        }
     }
 
     // In the home screen, with the pointer.

@@ -68,6 +68,15 @@ class TestImportRecovery : public HomeScreenTest {
 
     std::unique_ptr<HomeImportRecovery> m_recovery;
 
+    // Status requests sent for one job.
+    int statusAsks(qint64 jobId) const {
+        int n = 0;
+        for (const LoggedRequest& r : m_gateway->requests(kStatus)) {
+            n += r.json.value("job_id", qint64(-1)) == jobId ? 1 : 0;
+        }
+        return n;
+    }
+
     HomeImportRecovery* makeRecovery(const AuthSessionModel& session) {
         m_recovery = std::make_unique<HomeImportRecovery>(shortTimings());
         m_recovery->setSession(session);
@@ -349,6 +358,19 @@ private Q_SLOTS:
             QCOMPARE(changes.count(), 0);
             QCOMPARE(recovery->overlay(), HomeImportRecovery::Overlay::None);
         }
+        // The watch ended with its owner: while another one ticks three times, job 52 is
+        // not asked for again.
+        const int asked = statusAsks(52);
+        HomeImportRecovery witness(shortTimings());
+        witness.setSession(demoSession());
+        m_gateway->setOverride(kPending, Override::success(jobAnswer(jobJson(60, "importing"))));
+        m_gateway->setOverride(kStatus, Override::success(jobAnswer(jobJson(60, "importing"))));
+        witness.start();
+        QTRY_COMPARE(witness.overlay(), HomeImportRecovery::Overlay::Recovery);
+        witness.hideImportRecoveryOverlay();
+        QTRY_VERIFY(statusAsks(60) >= 3);
+        QCOMPARE(statusAsks(52), asked);
+        witness.dispose();
     }
 
     // The development gateway's demo recovery: pending and importing once reported, then
@@ -398,6 +420,29 @@ private Q_SLOTS:
         QTRY_VERIFY(overlayItem());
         QCOMPARE(overlayItem()->property("mode").toInt(),
                  int(ImportOverlayMode::OnboardingRecovery));
+    }
+
+    // The overlay the home opened for a running job: one failed status answer shows its
+    // error, and the job is still asked for until the overlay learns that it finished.
+    void aFailedStatusDoesNotEndTheOverlaysFollowUp() {
+        HomeTimings::standard() = shortTimings();
+        m_gateway->setOverride(kPending, Override::success(jobAnswer(jobJson(56, "importing"))));
+        m_gateway->setOverrideOnce(kStatus, Override::body(500, "down"));
+        auto* home = openHome();
+        QVERIFY(home);
+        auto* slot = item(home, QStringLiteral("importOverlaySlot"));
+        auto overlayItem = [&] { return slot->property("item").value<QQuickItem*>(); };
+        QTRY_VERIFY(overlayItem());
+        auto* error = item(overlayItem(), QStringLiteral("importErrorText"));
+        QTRY_VERIFY(error && error->isVisible());
+        QCOMPARE(error->property("text").toString(),
+                 QStringLiteral("Servidor indisponivel no momento."));
+        m_gateway->setOverride(kStatus, Override::success(jobAnswer(jobJson(56, "finished"))));
+        QTRY_VERIFY_WITH_TIMEOUT(statusAsks(56) >= 1, 8000);
+        auto* state = overlayItem()->property("overlayState").value<ImportRecoveryOverlayState*>();
+        QVERIFY(state);
+        QTRY_VERIFY(state->jobFinished());
+        QTRY_VERIFY(state->preparingCatalog() || state->catalogPrepared());
     }
 
     // The end of a recovery replaces the home's own route: a page above it closes first.

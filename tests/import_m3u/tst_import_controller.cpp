@@ -1,8 +1,8 @@
 // The import controller against the development gateway, with the import queue stepped
 // by hand: the feedback it shows while a job moves on, when it polls and when it stops,
 // its failure texts, and that polls never overlap and an older answer never replaces a
-// newer one; a first status that fails still follows the queued job; nothing after
-// dispose.
+// newer one; a first status that fails still follows the queued job, and the overlay
+// that queued it holds its button meanwhile; nothing after dispose.
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -10,6 +10,7 @@
 
 #include "controller/import_controller.h"
 #include "fake_gateway.h"
+#include "import_m3u/import_recovery_overlay_state.h"
 #include "import_test_util.h"
 #include "run_task.h"
 
@@ -314,21 +315,57 @@ private Q_SLOTS:
 
     // The job is queued but its first look fails once: the job is followed anyway, with no
     // error and the "agendada" feedback kept.
+    // The job is queued but its first status fails: the controller follows it all the
+    // same, and the overlay that queued it (recovering a failed onboarding import) keeps
+    // its button held until a status has come, so a second press queues nothing.
     void firstStatusFailingOnceStillFollows() {
-        const QString token = m_hand->freshAccount();
-        m_gateway->setOverrideOnce(kStatus, Override::body(500, "down"));
-        auto c = controller();
-        runTask(c->scheduleUrl(token, "manual_reimport", m_hand->store().demoListUrl()));
-        QVERIFY(!c->busy());
+        qint64 account = 0;
+        const QString token = m_hand->freshAccount(&account);
+        QString reason;
+        const qint64 failedId = *m_hand->store().schedule(account, "onboarding_initial",
+                                                          m_hand->store().demoListUrl(), &reason);
+        m_hand->store().job(failedId)->status = QStringLiteral("failed");
+        ImportJobModel failed =
+            ImportJobModel::fromJson(m_hand->store().jobJson(*m_hand->store().job(failedId)));
+        failed.recoverable = true;
+
+        ImportRecoveryOverlayState overlay(
+            ImportOverlayTimings{std::chrono::milliseconds(25), ImportTimings{kInterval}});
+        AuthSessionModel session;
+        session.accessToken = token;
+        overlay.setSession(session);
+        overlay.setModeValue(ImportOverlayMode::OnboardingRecovery);
+        overlay.setGivenJob(failed);
+        overlay.start();
+        QCOMPARE(overlay.onboardingButtonText(), QStringLiteral("Retomar recuperacao"));
+
+        // Every status fails until the test lets them through.
+        m_gateway->setOverride(kStatus, Override::body(500, "down"));
+        overlay.onboardingButtonClicked();
+        ImportController* c = overlay.controller();
+        QTRY_VERIFY(m_gateway->count(kStatus) >= 1 && !c->busy());
         QVERIFY(!c->error().has_value());
         QCOMPARE(c->feedback(),
-                 QStringLiteral("Importacao agendada. Consultando posicao na fila."));
+                 QStringLiteral("Recuperacao agendada. Consultando posicao na fila."));
         QVERIFY(!c->job().has_value());
         QVERIFY(c->following());
+        QVERIFY(!overlay.onboardingButtonEnabled());
+        overlay.onboardingButtonClicked();
+        // The failing ticks go on, and no second recovery went out meanwhile.
+        QTRY_VERIFY(m_gateway->count(kStatus) >= 3);
+        QCOMPARE(m_gateway->count(kRecover), 1);
+        QVERIFY(!overlay.onboardingButtonEnabled());
+
+        m_gateway->clearOverride(kStatus);
         QTRY_VERIFY(c->job().has_value());
         QCOMPARE(c->job()->status, QStringLiteral("pending"));
+        QVERIFY(c->job()->id != failedId);
+        QCOMPARE(overlay.onboardingButtonText(), QStringLiteral("Ocultar esta tela"));
+        QVERIFY(overlay.onboardingButtonEnabled());
         QVERIFY(m_hand->runToEnd(c->job()->id));
         QTRY_VERIFY(!c->following());
+        QCOMPARE(m_gateway->count(kRecover), 1);
+        overlay.end();
     }
 
     void tickFailuresAreSilent() {

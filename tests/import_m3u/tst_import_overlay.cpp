@@ -291,6 +291,37 @@ private Q_SLOTS:
         empty.end();
     }
 
+    // A running job handed in whose first load fails: the error shows, and the overlay
+    // goes on following that job until it has finished.
+    void aFailedFirstLoadStillFollowsTheRunningJob() {
+        qint64 account = 0;
+        const QString token = m_hand->freshAccount(&account);
+        QString reason;
+        const qint64 id = *m_hand->store().schedule(account, "onboarding_initial",
+                                                    m_hand->store().demoListUrl(), &reason);
+        const ImportJobModel running =
+            ImportJobModel::fromJson(m_hand->store().jobJson(*m_hand->store().job(id)));
+        QVERIFY(running.isRunning());
+        ImportRecoveryOverlayState s(fast());
+        s.setSession(sessionFor(token));
+        s.setModeValue(ImportOverlayMode::OnboardingRecovery);
+        s.setGivenJob(running);
+        m_gateway->setOverrideOnce(kStatus, Override::body(500, "down"));
+        s.start();
+        QVERIFY(!s.countdownIsActive());
+        QTRY_VERIFY(!s.busy());
+        QCOMPARE(s.controller()->errorText(), QStringLiteral("Servidor indisponivel no momento."));
+        QCOMPARE(s.controller()->job()->id, id);
+        // The next status requests ask for the job shown.
+        QTRY_VERIFY(m_gateway->count(kStatus) >= 2);
+        QCOMPARE(m_gateway->requests(kStatus).at(1).json.value("job_id", qint64(0)), id);
+        QVERIFY(m_hand->runToEnd(id));
+        QTRY_VERIFY(s.jobFinished());
+        QTRY_VERIFY(s.preparingCatalog() || s.catalogPrepared());
+        QVERIFY(!s.controller()->following());
+        s.end();
+    }
+
     // Removed while a recovery is polled: no request and no callback afterwards.
     void removedWhilePolling() {
         QString token;

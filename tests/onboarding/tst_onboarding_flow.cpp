@@ -393,6 +393,36 @@ private Q_SLOTS:
                  QStringLiteral("pending_m3u"));
     }
 
+    // The gateway queued the import but its first status fails: the job is followed all
+    // the same, so the step keeps the field and both buttons held, a second press queues
+    // nothing, and the job is followed to "Entrar no Corvane".
+    void firstStatusFailingHoldsTheControls() {
+        OnboardingFlowViewState* flow = openAtList();
+        QVERIFY(flow);
+        QVERIFY(probe(flow, m_hand->store().demoListUrl()));
+        QVERIFY(flow->probeOk());
+        m_gateway->setOverride(kStatus, Override::body(500, "down"));
+        clickItem(m_screen.window.get(), item("importButton"));
+        QTRY_VERIFY(m_gateway->count(kStatus) >= 1 && !flow->importBusy());
+        QVERIFY(!flow->hasJob());
+        QVERIFY(flow->running());
+        QTRY_VERIFY(!item("importButton")->isEnabled());
+        QVERIFY(!item("verifyButton")->isEnabled());
+        QVERIFY(!item("linkField")->isEnabled());
+        clickItem(m_screen.window.get(), item("importButton"));
+        flow->importList();
+        // The failing polls go on; no second import went out meanwhile.
+        QTRY_VERIFY(m_gateway->count(kStatus) >= 3);
+        QCOMPARE(m_gateway->count(kSchedule), 1);
+
+        m_gateway->clearOverride(kStatus);
+        QTRY_VERIFY(flow->hasJob());
+        QVERIFY(m_hand->runToEnd(lastJobId()));
+        QTRY_VERIFY(flow->jobFinished());
+        QTRY_VERIFY(item("enterButton")->isVisible());
+        QCOMPARE(m_gateway->count(kSchedule), 1);
+    }
+
     // A failed job: the import button recovers it for its own link and schedules another
     // link anew; the retry box always recovers.
     void failedJob() {

@@ -9,7 +9,9 @@
 
 #include "list_server.h"
 #include "log_capture.h"
+#include "onboarding/onboarding_flow_view_state.h"
 #include "onboarding/onboarding_m3u_probe_service.h"
+#include "onboarding/probe_account_reader.h"
 #include "run_task.h"
 
 using namespace corvane;
@@ -251,6 +253,17 @@ private Q_SLOTS:
         QTest::newRow("expiry past any date")
             << userInfo("\"auth\":1,\"exp_date\":\"99999999999999\"") << "Lista M3U encontrada"
             << int(Kind::M3u);
+        // Nested past the parser's limit: refused like malformed JSON, before anything is
+        // built, so the plain check runs.
+        QTest::newRow("user_info 100,000 deep")
+            << userInfo("\"auth\":1,\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']'))
+            << "Lista M3U encontrada" << int(Kind::M3u);
+        QTest::newRow("one level past the limit")
+            << userInfo("\"auth\":1,\"x\":" + QByteArray(63, '[') + QByteArray(63, ']'))
+            << "Lista M3U encontrada" << int(Kind::M3u);
+        QTest::newRow("deepest taken")
+            << userInfo("\"auth\":1,\"x\":" + QByteArray(62, '[') + QByteArray(62, ']'))
+            << "Lista encontrada" << int(Kind::Xtream);
     }
     void account() {
         QFETCH(QByteArray, answer);
@@ -269,6 +282,17 @@ private Q_SLOTS:
             // The three category lists, one after the other.
             QCOMPARE(m_server->requests("/player_api.php").size(), 4);
         }
+    }
+
+    // A 3 MB status under the 4 MiB answer cap: the card shows its first characters only.
+    void longStatusIsCut() {
+        const QByteArray status(3 * 1024 * 1024, 'A');
+        panel(userInfo("\"auth\":1,\"status\":\"" + status + "\""));
+        const auto r = probe(m_server->url("/get.php?username=ana&password=pw"));
+        QCOMPARE(r.kind, Kind::Xtream);
+        QCOMPARE(r.title, QStringLiteral("Lista sem acesso ativo"));
+        QCOMPARE(r.status, std::optional(QString(kMaxProbeStatusChars, QLatin1Char('A'))));
+        QVERIFY(OnboardingFlowViewState::probeCardText(r).size() < 1024);
     }
 
     void accountFields() {

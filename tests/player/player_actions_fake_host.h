@@ -77,9 +77,12 @@ public:
             progress->afterPosition();
         }
     }
+    // A duration event of the engine: the engine keeps the length it reported.
     void setDuration(Ms duration) {
+        engineLength = duration;
         controller.update([duration](PlayerSessionController& c) { c.setDuration(duration); });
     }
+    Ms engineLength{0};
 
     QObject* hostObject() override { return &object; }
     PlayerSessionController& ui() override { return controller; }
@@ -129,6 +132,7 @@ public:
         }
         co_return engineAccepts;
     }
+    Ms engineDuration() const override { return engineLength; }
     QCoro::Task<bool> engineSeek(Ms target) override {
         seeks.append(target);
         co_return engineAccepts;

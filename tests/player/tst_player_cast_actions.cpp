@@ -6,11 +6,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "fake_cast.h"
+#include "fake_cast_network.h"
 #include "fake_gateway.h"
 #include "fake_player_cast_service.h"
 #include "platform/keep_awake_backend.h"
 #include "player_actions_fake_host.h"
 #include "run_task.h"
+#include "service/cast/player_cast_service.h"
 #include "service/desktop/sessao_service.h"
 #include "test_env.h"
 #include "test_protection.h"
@@ -431,6 +434,109 @@ private Q_SLOTS:
         m_service->pending(Kind::reading)->answerReading(castReading(300, 1800));
         QVERIFY(!ui().castDiagnostic());
         QVERIFY(ui().position() != 300'000ms);
+    }
+
+    // The receiver's readings set the timeline's length (a renderer may report its own,
+    // longer one); once the cast has ended, however it ends, the length is the local
+    // stream's again, so the local end brings its prompts and close.
+    void localLengthAfterTheCast_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("user disconnect") << QStringLiteral("disconnect");
+        QTest::newRow("session disconnected") << QStringLiteral("status");
+        QTest::newRow("watchdog") << QStringLiteral("watchdog");
+    }
+    void localLengthAfterTheCast() {
+        QFETCH(QString, end);
+        make(end == QLatin1String("watchdog") ? 30ms : kNever, 30ms);
+        m_host->setDuration(180'000ms);
+        m_host->positionEvent(40'000ms);
+        castTo(m_sala);
+        QTRY_VERIFY(m_service->pending(Kind::reading));
+        m_cast->stopCastDiagnosticProbe(false);
+        while (HeldCastCall* reading = m_service->pending(Kind::reading)) {
+            reading->answerReading(castReading(136, 2700));
+        }
+        QTRY_COMPARE(ui().duration(), 2'700'000ms);
+        QCOMPARE(ui().position(), 136'000ms);
+
+        if (end == QLatin1String("disconnect")) {
+            m_cast->disconnectCastNow();
+            m_service->pending(Kind::disconnect)->succeed();
+        } else if (end == QLatin1String("status")) {
+            m_service->sendStatus(m_sala.id, CastSessionStatus::disconnected);
+        } else {
+            for (int miss = 0; miss < 2; ++miss) {
+                QTRY_VERIFY(m_service->pending(Kind::alive));
+                m_service->pending(Kind::alive)->answerAlive(false);
+            }
+        }
+        QTRY_VERIFY(!ui().casting());
+        QCOMPARE(ui().duration(), 180'000ms);
+    }
+
+    // The whole screen casting an HLS episode to a DLNA renderer (the real cast service and
+    // DLNA session, the fake renderer, a headless engine): the timeline follows the
+    // renderer's clock, its length is the renderer's while casting and the local stream's
+    // once the cast has ended.
+    void dlnaCastOfAnHlsEpisode() {
+        FakeDlnaRenderer renderer(QStringLiteral("127.0.0.2"));
+        PlayerCastConfig config;
+        config.providers = [] {
+            return std::vector<std::unique_ptr<cast::CastDiscoveryProvider>>{};
+        };
+        config.dlnaSession.playingPoll = 50ms;
+        PlayerCastService service(config);
+        cast::CastReceiverDevice record =
+            castDevice(QStringLiteral("uuid:lg"), QStringLiteral("Sala LG"));
+        record.metadata.set(QStringLiteral("avTransportControlUrl"), renderer.controlUrl());
+        const CastDeviceModel lg = CastDeviceModel::fromDevice(record);
+
+        KeepAwakeState keepAwake([] { return std::make_unique<NoBackend>(); });
+        PlayerTray tray(PlayerTrayTiming{}, [] { return false; });
+        NotificationSetupState notifications(
+            [] { return std::unique_ptr<platform::NotificationSetup>(); });
+        PlayerViewServices services;
+        services.keepAwake = &keepAwake;
+        services.tray = &tray;
+        services.notifications = &notifications;
+        services.cast = &service;
+        PlayerViewTiming timing;
+        timing.castWatchdog = kNever;
+        timing.castDiagnostic = 150ms;
+        auto state = std::make_unique<PlayerViewState>(services, timing);
+        state->setVideoOutput(false);
+        CatalogItemModel item;
+        item.id = 9;
+        item.contentType = QStringLiteral("series");
+        item.title = QStringLiteral("Serie Demo");
+        CatalogSourceModel source;
+        source.id = 90;
+        source.itemId = 9;
+        source.streamUrl = m_gateway->baseUrl() + "/media/hls/index.m3u8";
+        state->setMedia(item, source);
+        state->start();
+        PlayerSessionController* ui = state->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(ui->playing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->duration() > 15s, 5000);
+        const Ms local = ui->duration();
+        QVERIFY(local <= 21s);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->position() >= 2s, 10000);
+
+        state->updatePlayerUi([lg](PlayerSessionController& c) { c.setCastDevices({lg}); });
+        state->cast()->startCastNow(lg.id);
+        QTRY_COMPARE_WITH_TIMEOUT(ui->activeCastDeviceId(), lg.id, 15000);
+        QTRY_VERIFY(!ui->playing());
+        QTRY_VERIFY(ui->castDiagnostic());
+        QCOMPARE(ui->duration(), 2'700'000ms);  // the renderer's "0:45:00"
+        const Ms start = ui->position();
+        QVERIFY(start >= 2s);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->position() >= start + 2s, 10000);
+        state->cast()->disconnectCastNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!ui->casting(), 10000);
+        // The engine's own length (HLS may refine it by a few milliseconds while it plays).
+        QCOMPARE(ui->duration().count(), std::llround(state->engine()->duration() * 1000.0));
+        QVERIFY(qAbs((ui->duration() - local).count()) < 500);
+        state->dispose();
     }
 
     // ---- losing the receiver ----

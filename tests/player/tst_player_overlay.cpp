@@ -224,6 +224,48 @@ private Q_SLOTS:
         QTRY_COMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Fullscreen"));
     }
 
+    // The control row's groups never meet: in the narrowest window the centred group moves
+    // left of the speed label; in a wide one it stays centred.
+    void controlGroupsKeepApart_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("minimum 800") << 800;
+        QTest::newRow("1440") << 1440;
+    }
+    void controlGroupsKeepApart() {
+        QFETCH(int, width);
+        m_window->resize(width, 450);
+        CatalogItemModel item;
+        item.id = 7;
+        item.contentType = QStringLiteral("movie");
+        item.title = QStringLiteral("Filme");
+        CatalogSourceModel source;
+        source.id = 70;
+        source.streamUrl = QStringLiteral("http://127.0.0.1:9/nothing.mp4");
+        QVERIFY(make(QStringLiteral("PlayerView"), {{"width", width},
+                                                    {"height", 450},
+                                                    {"videoOutput", false},
+                                                    {"item", QVariant::fromValue(item)},
+                                                    {"source", QVariant::fromValue(source)}}));
+        auto* state =
+            qobject_cast<PlayerViewState*>(m_item->property("playerState").value<QObject*>());
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 5000);
+        const auto box = [](QQuickItem* i) {
+            return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        };
+        QQuickItem* centre = find(QStringLiteral("playerCentreGroup"));
+        QQuickItem* right = find(QStringLiteral("playerRightGroup"));
+        QQuickItem* volume = find(QStringLiteral("playerVolume"));
+        QVERIFY(centre && right && volume);
+        const QRectF c = box(centre);
+        QVERIFY2(c.right() + 4 <= box(right).left(),
+                 qPrintable(QStringLiteral("%1 / %2").arg(c.right()).arg(box(right).left())));
+        QVERIFY(box(volume).right() + 4 <= c.left());
+        QVERIFY(box(right).right() <= width);
+        if (width >= 1440) {
+            QCOMPARE(c.center().x(), box(centre->parentItem()).center().x());
+        }
+    }
+
     void volumePill_data() {
         QTest::addColumn<double>("volume");
         QTest::addColumn<double>("before");

@@ -291,6 +291,40 @@ QtObject {
         QVERIFY(!WindowShell::instance()->isFullScreen());
         QTRY_COMPARE(m_nav->depth(), 1);
     }
+
+    // The 20 s test movie shows the ending prompt at once, its button holding the focus:
+    // Space still pauses and plays (the player's key map), Return presses the button.
+    void endingPromptLeavesSpaceToThePlayer() {
+        QVERIFY2(!qEnvironmentVariable("CORVANE_TEST_MEDIA").isEmpty(),
+                 "CORVANE_TEST_MEDIA not set");
+        FakeGateway gateway;
+        gateway.gateway().setMediaRoot(qEnvironmentVariable("CORVANE_TEST_MEDIA"));
+        std::optional<PlayerResult> result;
+        auto task = pushPlayer(
+            m_nav, playerProperties(gateway.baseUrl() + QStringLiteral("/media/movie.mp4")),
+            &result);
+        auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->playing(), 15000);
+        QQuickItem* prompt = find("playerEndingPrompt");
+        QQuickItem* close = find("endingClose");
+        QVERIFY(prompt && close);
+        QTRY_VERIFY(prompt->isVisible());
+        QTRY_VERIFY(close->hasActiveFocus());
+
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->controller()->playing(), 5000);
+        QCOMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Pausado"));
+        QCOMPARE(m_nav->depth(), 2);
+        QVERIFY(!result.has_value());
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->playing(), 5000);
+        QCOMPARE(m_nav->depth(), 2);
+
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return result.has_value(); }, 5s));
+        QCOMPARE(m_nav->depth(), 1);
+    }
 };
 
 QTEST_MAIN(TestPlayerView)

@@ -119,6 +119,19 @@ void TestDeviceIdentity::storedFile_data() {
         << QByteArray(R"({"device_id":"abcdefghijklmnop","device_label":5})") << false << ""
         << ""
         << "";
+    // Files another program may have written: refused before anything is built.
+    QTest::newRow("nested 100,000 deep")
+        << QByteArray(R"({"device_id":"abcdefghijklmnop","x":)" + QByteArray(100000, '[') +
+                      QByteArray(100000, ']') + "}")
+        << false << ""
+        << ""
+        << "";
+    QTest::newRow("over the size limit")
+        << QByteArray(R"({"device_id":"abcdefghijklmnop","x":")" +
+                      QByteArray(DeviceIdentityService::kMaxFileBytes, 'x') + "\"}")
+        << false << ""
+        << ""
+        << "";
 }
 
 void TestDeviceIdentity::storedFile() {

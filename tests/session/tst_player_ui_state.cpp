@@ -229,6 +229,12 @@ void TestPlayerUiState::badStoreReadsAsEmpty_data() {
     QTest::newRow("invalid JSON") << QByteArray("{bad");
     QTest::newRow("a list") << QByteArray("[1,2]");
     QTest::newRow("blank") << QByteArray("  \n");
+    // Files another program may have written: refused before anything is built.
+    QTest::newRow("nested 100,000 deep") << QByteArray(
+        R"({"1:1":{"player.volume":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}");
+    QTest::newRow("over the size limit")
+        << QByteArray(R"({"1:1":{"player.volume":{"volume":50,"pad":")" +
+                      QByteArray(PlayerUiStateService::kMaxFileBytes, 'p') + "\"}}}");
 }
 
 void TestPlayerUiState::badStoreReadsAsEmpty() {

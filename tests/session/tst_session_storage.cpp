@@ -143,6 +143,15 @@ void TestSessionStorage::damagedFileFailsTheRead_data() {
         << platform::KeychainDataProtection::seal(QByteArray(32, 'z'), R"({"account":{"id":1}})")
         << "protection";
     QTest::newRow("protected and cut short") << QByteArray("CVSP\x01short") << "protection";
+    // Files another program may have written: refused before anything is built.
+    QTest::newRow("nested 100,000 deep")
+        << QByteArray(R"({"account":{"id":1},"x":)" + QByteArray(100000, '[') +
+                      QByteArray(100000, ']') + "}")
+        << "json";
+    QTest::newRow("over the size limit")
+        << QByteArray(R"({"account":{"id":1},"x":")" +
+                      QByteArray(SessionStorageService::kMaxFileBytes, 'x') + "\"}")
+        << "json";
 }
 
 void TestSessionStorage::damagedFileFailsTheRead() {

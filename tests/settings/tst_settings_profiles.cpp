@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include "service/gateway/api_exception.h"
+#include "service/gateway/api_service.h"
 #include "settings_test_util.h"
 #include "utils/app_settings.h"
 #include "view/settings/avatar_options.h"
@@ -222,11 +224,21 @@ private Q_SLOTS:
         s.confirmDeleteProfile(c->session.profiles.at(0).id);
         s.startCreateProfile();
         s.selectProfile(c->session.profiles.at(1).id);
+        s.deleteProfile(c->session.profiles.at(0).id);
         QCOMPARE(asked.size(), 1);
         QVERIFY(!s.profileEditorOpen());
-        QCOMPARE(m_gateway->count(kSelect), 0);
         m_gateway->releaseHeld();
         QTRY_VERIFY(!s.savingProfile());
+        // Anything those asked for would have reached the gateway before a request sent
+        // now has its answer.
+        try {
+            runTask(ApiService::forService(ApiService::kAuth).post(QStringLiteral("player_ping")));
+        } catch (const ApiException&) {
+        }
+        QCOMPARE(m_gateway->count(kSelect), 0);
+        QCOMPARE(m_gateway->count(kDelete), 1);
+        QCOMPARE(m_gateway->requests(kDelete).at(0).json["profile_id"].get<qint64>(),
+                 c->session.profiles.at(1).id);
     }
 
     // Five listed of five: "Adicionar perfil" is off and the limit line shows.

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void startShape();
     void toggleMaximize();
     void fullScreen();
+    void maximisedComesBack_data();
+    void maximisedComesBack();
     void flags();
     void stateNotifications();
 
@@ -94,6 +96,47 @@ void TestWindowShell::fullScreen() {
     QTRY_VERIFY(shell->isFullScreen());
     shell->toggleFullscreen(true);
     QTRY_VERIFY(!shell->isFullScreen());
+}
+
+void TestWindowShell::maximisedComesBack_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("leaving full screen") << QStringLiteral("fullscreen");
+    QTest::newRow("restored after minimising") << QStringLiteral("minimised");
+    QTest::newRow("shown again") << QStringLiteral("shown");
+}
+
+// A maximised window that goes to full screen, to the taskbar or is shown again comes back
+// maximised, not at its normal size.
+void TestWindowShell::maximisedComesBack() {
+    QFETCH(QString, road);
+    auto* shell = WindowShell::instance();
+    m_window->resize(1280, 720);
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    shell->maximize();
+    QTRY_VERIFY(shell->isMaximized());
+    const QSize maximised = m_window->size();
+    QVERIFY(maximised != QSize(1280, 720));
+
+    if (road == QLatin1String("fullscreen")) {
+        shell->toggleFullscreen(false);
+        QTRY_VERIFY(shell->isFullScreen());
+        shell->exitFullScreen();
+        QTRY_VERIFY(!shell->isFullScreen());
+    } else if (road == QLatin1String("minimised")) {
+        shell->minimize();
+        QTRY_VERIFY(shell->isMinimized());
+        // What the window manager does when the taskbar button brings the window back.
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+        QTRY_VERIFY(!shell->isMinimized());
+    } else {
+        shell->show();
+    }
+    QVERIFY(shell->isMaximized());
+    QTRY_COMPARE(m_window->size(), maximised);
+    // The maximise button's first press now restores.
+    QCOMPARE(shell->toggleMaximize(), false);
+    QTRY_COMPARE(m_window->size(), QSize(1280, 720));
 }
 
 void TestWindowShell::flags() {

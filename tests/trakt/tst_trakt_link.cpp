@@ -465,33 +465,54 @@ void TestTraktLink::opener_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("empty") << "" << false << false;
-    QTest::newRow("https with query") << "https://x.test/activate?code=A&b=1%202" << true << false;
-    QTest::newRow("http") << "http://x.test/activate" << false << true;
-    QTest::newRow("file") << "file:///etc/passwd" << false << true;
-    QTest::newRow("javascript") << "javascript:alert(1)" << false << true;
-    QTest::newRow("user") << "https://ana@x.test/activate" << false << true;
-    QTest::newRow("user and password") << "https://ana:pw@x.test/activate" << false << true;
-    QTest::newRow("no host") << "https:///activate" << false << true;
-    QTest::newRow("space") << "https://x.test/a b" << false << true;
-    QTest::newRow("command") << "https://x.test/&calc.exe" << true << false;
+    QTest::addColumn<QString>("shown");  // what the panel shows: the address opened
+    QTest::newRow("empty") << "" << false << false << "";
+    QTest::newRow("https with query") << "https://x.test/activate?code=A&b=1%202" << true << false
+                                      << "https://x.test/activate?code=A&b=1%202";
+    QTest::newRow("http") << "http://x.test/activate" << false << true << "http://x.test/activate";
+    QTest::newRow("file") << "file:///etc/passwd" << false << true << "file:///etc/passwd";
+    QTest::newRow("javascript") << "javascript:alert(1)" << false << true << "javascript:alert(1)";
+    QTest::newRow("user") << "https://ana@x.test/activate" << false << true
+                          << "https://ana@x.test/activate";
+    QTest::newRow("user and password")
+        << "https://ana:pw@x.test/activate" << false << true << "https://ana:pw@x.test/activate";
+    QTest::newRow("no host") << "https:///activate" << false << true << "https:///activate";
+    QTest::newRow("space") << "https://x.test/a b" << false << true << "https://x.test/a%20b";
+    QTest::newRow("command") << "https://x.test/&calc.exe" << true << false
+                             << "https://x.test/&calc.exe";
+    // The host is judged by its ASCII form: a look-alike letter is refused, and the panel
+    // shows the punycode the browser would have been given, not the look-alike.
+    QTest::newRow("Cyrillic a in the host") << QString::fromUtf8("https://tr\u0430kt.tv/activate")
+                                            << false << true << "https://xn--trkt-63d.tv/activate";
+    QTest::newRow("punycode host") << "https://xn--trkt-63d.tv/activate" << false << true
+                                   << "https://xn--trkt-63d.tv/activate";
+    QTest::newRow("punycode label, capitals") << "https://XN--trkt-63d.trakt.tv/activate" << false
+                                              << true << "https://xn--trkt-63d.trakt.tv/activate";
+    QTest::newRow("accented subdomain")
+        << QString::fromUtf8("https://ativa\u00e7\u00e3o.trakt.tv/activate") << false << true
+        << "https://xn--ativao-7ta5a.trakt.tv/activate";
+    QTest::newRow("capitals in the host: shown as opened")
+        << "https://Trakt.TV/activate" << true << false << "https://trakt.tv/activate";
+    QTest::newRow("plain trakt") << "https://trakt.tv/activate" << true << false
+                                 << "https://trakt.tv/activate";
 }
 
 void TestTraktLink::opener() {
     QFETCH(QString, url);
     QFETCH(bool, opened);
     QFETCH(bool, refused);
+    QFETCH(QString, shown);
     m_gateway->setOverride(kStart, Override::success(deviceAnswer(30, 600, url)));
     TraktViewState* state = openPage(fastTraktTimings(1s));
     QVERIFY(state);
     QVERIFY(showCode(*state));
-    QCOMPARE(state->verificationUrl(), url);
+    QCOMPARE(state->verificationUrl(), shown);
     const QString before = state->feedback();
     state->openVerificationUrl();
     QCOMPARE(m_opened.size(), opened ? qsizetype(1) : qsizetype(0));
     if (opened) {
         // One argument, exactly the address on screen.
-        QCOMPARE(m_opened[0].toString(QUrl::FullyEncoded), url);
+        QCOMPARE(m_opened[0].toString(QUrl::FullyEncoded), state->verificationUrl());
         QCOMPARE(state->feedback(), before);
     }
     if (refused) {

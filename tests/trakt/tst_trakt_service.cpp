@@ -8,8 +8,10 @@
 #include "log_capture.h"
 #include "run_task.h"
 #include "service/gateway/api_exception.h"
+#include "service/gateway/api_service.h"
 #include "service/gateway/trakt_service.h"
 #include "store/trakt_store.h"
+#include "trakt_test_util.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -60,6 +62,8 @@ private slots:
     void processNextHasItsOwnLimit();
     void processNextLimitDefault();
     void deviceCodesStayOutOfTheLog();
+    void gatewayReadsHugePageNumbers_data();
+    void gatewayReadsHugePageNumbers();
 };
 
 void TestTraktService::initTestCase() {
@@ -257,6 +261,50 @@ void TestTraktService::deviceCodesStayOutOfTheLog() {
     QVERIFY(!failureOf(service.start(m_token, QStringLiteral("ana"))).isEmpty());
     QVERIFY2(log.joined().contains(QLatin1String("[API][trakt_start]")), qPrintable(log.joined()));
     QVERIFY2(!log.joined().contains(QLatin1String("SECRET12")), qPrintable(log.joined()));
+}
+
+// The development gateway reads a client's page numbers without overflow: a page far past
+// the list is an empty page, a number no qint64 holds is refused, and the gateway goes on.
+void TestTraktService::gatewayReadsHugePageNumbers_data() {
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("items");  // -1: refused
+    QTest::newRow("2^60 pages of 16")
+        << QByteArray(R"({"page":1152921504606846976,"page_size":16})") << 0;
+    QTest::newRow("largest page of 100")
+        << QByteArray(R"({"page":9223372036854775807,"page_size":100})") << 0;
+    QTest::newRow("page past 2^63") << QByteArray(R"({"page":18446744073709551615})") << -1;
+    QTest::newRow("real far past 2^63") << QByteArray(R"({"page":1e300,"page_size":16})") << -1;
+    QTest::newRow("real size past 2^63") << QByteArray(R"({"page":1,"page_size":-1e19})") << -1;
+    QTest::newRow("real page, truncated") << QByteArray(R"({"page":2.9,"page_size":16})") << 14;
+    QTest::newRow("second page") << QByteArray(R"({"page":2,"page_size":16})") << 14;
+    QTest::newRow("page below 1") << QByteArray(R"({"page":-9223372036854775808,"page_size":16})")
+                                  << 16;
+}
+
+void TestTraktService::gatewayReadsHugePageNumbers() {
+    QFETCH(QByteArray, payload);
+    QFETCH(int, items);
+    resetTrakt(*m_gateway);
+    for (int i = 1; i <= 30; ++i) {
+        devgw::TraktReconciliationEntry entry;
+        entry.id = i;
+        traktProfile(*m_gateway).reconciliation.append(entry);
+    }
+    const QString token = m_gateway->demoToken(m_gateway->demoProfileId(0));
+    const ApiService& api = ApiService::forService(ApiService::kTrakt);
+    const Json body = Json::parse(payload.toStdString());
+    try {
+        const Json dados =
+            runTask(api.post(QStringLiteral("trakt_reconciliation_list"), body, token));
+        QVERIFY2(items >= 0, dados.dump().c_str());
+        QCOMPARE(int(dados.at("items").size()), items);
+        QCOMPARE(dados.at("total").get<int>(), 30);
+    } catch (const ApiException& error) {
+        QVERIFY2(items < 0, qPrintable(error.message()));
+    }
+    // The gateway is still there.
+    const Json status = runTask(api.post(QStringLiteral("trakt_status"), Json::object(), token));
+    QVERIFY(status.is_object());
 }
 
 QTEST_GUILESS_MAIN(TestTraktService)

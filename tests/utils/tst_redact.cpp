@@ -4,6 +4,8 @@
 
 #include "utils/redact.h"
 
+using corvane::describeUrl;
+using corvane::describeUrlsIn;
 using corvane::redact;
 
 class TestRedact : public QObject {
@@ -11,6 +13,10 @@ class TestRedact : public QObject {
 private slots:
     void masks_data();
     void masks();
+    void describesUrls_data();
+    void describesUrls();
+    void describesUrlsInText_data();
+    void describesUrlsInText();
 };
 
 void TestRedact::masks_data() {
@@ -83,6 +89,14 @@ void TestRedact::masks_data() {
     QTest::newRow("e-mail parameter") << "http://h/api?email=ana%40example.com&type=1"
                                       << "ana%40example.com"
                                       << "type=1";
+    // An HTML page writes its values quoted: the mask takes the quotes with it.
+    QTest::newRow("quoted value in an HTML body")
+        << R"(<a href="/entrar?login='demo'&x=1">entrar</a>)"
+        << "demo"
+        << "login=***&x=1";
+    QTest::newRow("double-quoted value") << R"(falhou password="pw 8" aqui)"
+                                         << "pw 8"
+                                         << "password=*** aqui";
     QTest::newRow("plain text untouched") << "Login ou senha invalidos."
                                           << ""
                                           << "Login ou senha invalidos.";
@@ -97,6 +111,65 @@ void TestRedact::masks() {
         QVERIFY2(!out.contains(secret), qPrintable(out));
     }
     QVERIFY2(out.contains(kept), qPrintable(out));
+}
+
+// Messages show a stream URL by its scheme, host and port only, whatever form its
+// credentials take.
+void TestRedact::describesUrls_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short list form") << "http://h.example:8080/joao/pw9/77"
+                                     << "http://h.example:8080/...";
+    QTest::newRow("timeshift") << "http://h:80/timeshift/joao/pw9/120/2026-01-01:10-00/77.ts"
+                               << "http://h:80/...";
+    QTest::newRow("live path") << "https://h/live/joao/pw9/77.m3u8"
+                               << "https://h/...";
+    QTest::newRow("query credentials") << "http://h/get.php?username=joao&password=pw9"
+                                       << "http://h/...";
+    QTest::newRow("query, no path") << "http://h:8080?password=pw9"
+                                    << "http://h:8080";
+    QTest::newRow("user info") << "http://joao:pw9@h:8080/x.mp4"
+                               << "http://h:8080/...";
+    QTest::newRow("fragment") << "http://h/#pw9"
+                              << "http://h";
+    QTest::newRow("blank in the path") << "http://h/joao/pw 9/77"
+                                       << "http://h/...";
+    QTest::newRow("host only") << "rtmp://h:1935"
+                               << "rtmp://h:1935";
+    QTest::newRow("not a URL") << "joao/pw9/77"
+                               << "<url invalida>";
+}
+
+void TestRedact::describesUrls() {
+    QFETCH(QString, url);
+    QFETCH(QString, shown);
+    const QString out = describeUrl(url);
+    QCOMPARE(out, shown);
+    QVERIFY2(!out.contains(QLatin1String("pw")), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("joao")), qPrintable(out));
+}
+
+void TestRedact::describesUrlsInText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Qt's transfer error")
+        << "Error transferring http://h:8080/joao/pw9/77 - server replied: Not Found"
+        << "Error transferring http://h:8080/... - server replied: Not Found";
+    QTest::newRow("two URLs, text kept")
+        << "de http://h/joao/pw9/1.ts para https://k:8443/timeshift/joao/pw9/2 (falhou)"
+        << "de http://h/... para https://k:8443/... (falhou)";
+    QTest::newRow("URL in quotes") << "url 'http://h/joao/pw9/77' recusada"
+                                   << "url 'http://h/...' recusada";
+    QTest::newRow("no URL") << "Chromecast nao respondeu a tempo"
+                            << "Chromecast nao respondeu a tempo";
+    QTest::newRow("credential without a URL") << "falhou password=pw9"
+                                              << "falhou password=***";
+}
+
+void TestRedact::describesUrlsInText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(describeUrlsIn(text), shown);
 }
 
 QTEST_GUILESS_MAIN(TestRedact)

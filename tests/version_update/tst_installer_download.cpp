@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -74,12 +76,17 @@ class TestInstallerDownload : public QObject {
 
     QString downloads() const { return m_dirs->path() + QStringLiteral("/Downloads"); }
 
+    // Short limits: a stall of 400 ms, at least 4 KiB in every 300 ms, 5 s in all.
     VersionUpdateService service(platform::ProcessLauncher* launcher = nullptr,
-                                 std::function<void()> exitApp = {}) const {
+                                 std::function<void()> exitApp = {},
+                                 std::chrono::milliseconds total = std::chrono::seconds(5)) const {
         VersionUpdateService::Options options;
         options.downloadsFolder = downloads();
         options.timings.downloadConnect = std::chrono::milliseconds(2000);
         options.timings.downloadStall = std::chrono::milliseconds(400);
+        options.timings.downloadRateWindow = std::chrono::milliseconds(300);
+        options.timings.downloadTotal = total;
+        options.limits.downloadMinBytes = 4096;
         options.launcher = launcher;
         options.exitApp = std::move(exitApp);
         return VersionUpdateService(options);
@@ -96,19 +103,41 @@ class TestInstallerDownload : public QObject {
     QString finalPath() const { return downloads() + QStringLiteral("/Corvane_Setup.sh"); }
 
     // The message the download failed with, or "" when it succeeded.
-    QString failureOf(const VersionUpdateManifest& m, Progress* progress = nullptr) const {
+    QString failureOf(const VersionUpdateManifest& m, Progress* progress = nullptr,
+                      std::chrono::milliseconds total = std::chrono::seconds(5),
+                      const QObject* cancelWith = nullptr) const {
         try {
-            corvane::test::runTask(service().downloadInstaller(
-                m, [progress](qint64 received, std::optional<qint64> total) {
-                    if (progress) {
-                        progress->received.append(received);
-                        progress->totals.append(total);
-                    }
-                }));
+            corvane::test::runTask(
+                service(nullptr, {}, total)
+                    .downloadInstaller(
+                        m,
+                        [progress](qint64 received, std::optional<qint64> total) {
+                            if (progress) {
+                                progress->received.append(received);
+                                progress->totals.append(total);
+                            }
+                        },
+                        cancelWith));
         } catch (const VersionUpdateException& error) {
             return error.message();
         }
         return QString();
+    }
+
+    // Every text a failed download may put on the panel: all Portuguese, none of Qt's.
+    static QStringList panelTexts() {
+        QStringList texts;
+        for (const char* text :
+             {VersionUpdateService::kNoDownloadUrl, VersionUpdateService::kRefusedDownloadUrl,
+              VersionUpdateService::kNoSha256, VersionUpdateService::kHashMismatch,
+              VersionUpdateService::kStalled, VersionUpdateService::kTooSlow,
+              VersionUpdateService::kTooLong, VersionUpdateService::kShortDownload,
+              VersionUpdateService::kTooManyRedirects, VersionUpdateService::kNoConnection,
+              VersionUpdateService::kConnectionFailed, VersionUpdateService::kNotWritable,
+              VersionUpdateService::kTooLarge, VersionUpdateService::kCancelled}) {
+            texts << QString::fromLatin1(text);
+        }
+        return texts;
     }
 
 private Q_SLOTS:
@@ -160,37 +189,63 @@ private Q_SLOTS:
     void failuresLeaveNothingBehind_data() {
         QTest::addColumn<Override>("answer");
         QTest::addColumn<QString>("hash");     // "" for the right one
-        QTest::addColumn<QString>("message");  // "" for the system's own description
+        QTest::addColumn<QString>("message");  // the panel's text
+        QTest::addColumn<int>("totalMs");      // the download's whole limit
+        QTest::addColumn<int>("withinMs");     // the failure comes before this
         const QByteArray bytes = installerBytes();
         QTest::newRow("404") << Override::body(404, "nao ha") << ""
-                             << "Download indisponivel. HTTP 404.";
+                             << "Download indisponivel. HTTP 404." << 5000 << 3000;
         QTest::newRow("503") << Override::body(503, "") << ""
-                             << "Download indisponivel. HTTP 503.";
+                             << "Download indisponivel. HTTP 503." << 5000 << 3000;
         QTest::newRow("hash mismatch")
             << Override::body(200, bytes) << QString(64, QLatin1Char('0'))
-            << VersionUpdateService::kHashMismatch;
+            << VersionUpdateService::kHashMismatch << 5000 << 3000;
+        // Closed at half its announced length: the short-download text, not Qt's
+        // "Connection closed".
         Override broken = Override::body(200, bytes);
         broken.breakAfterBytes = bytes.size() / 2;
-        QTest::newRow("broken off mid-body") << broken << ""
-                                             << "";
+        QTest::newRow("broken off mid-body")
+            << broken << "" << VersionUpdateService::kShortDownload << 5000 << 3000;
         Override brokenUnsized = broken;
         brokenUnsized.noContentLength = true;
         QTest::newRow("broken off, no length")
-            << brokenUnsized << "" << VersionUpdateService::kHashMismatch;
+            << brokenUnsized << "" << VersionUpdateService::kHashMismatch << 5000 << 3000;
         Override stalled = Override::body(200, bytes);
         stalled.stallAfterBytes = 4096;
-        QTest::newRow("stall mid-body") << stalled << "" << VersionUpdateService::kStalled;
-        QTest::newRow("no head") << Override::hanging() << "" << VersionUpdateService::kStalled;
+        QTest::newRow("stall mid-body")
+            << stalled << "" << VersionUpdateService::kStalled << 5000 << 3000;
+        QTest::newRow("no head") << Override::hanging() << "" << VersionUpdateService::kStalled
+                                 << 5000 << 3000;
+        // One byte now and then never stalls, but stays under the minimum rate.
+        Override trickle = Override::body(200, bytes);
+        trickle.blockBytes = 1;
+        trickle.blockIntervalMs = 50;
+        QTest::newRow("trickle of a byte every 50 ms")
+            << trickle << "" << VersionUpdateService::kTooSlow << 60000 << 3000;
+        Override unsizedTrickle = trickle;
+        unsizedTrickle.noContentLength = true;
+        QTest::newRow("trickle without a length")
+            << unsizedTrickle << "" << VersionUpdateService::kTooSlow << 60000 << 3000;
+        // Fast enough for the rate, but longer than the whole limit.
+        Override slow = Override::body(200, bytes);
+        slow.blockBytes = 8 * 1024;
+        slow.blockIntervalMs = 100;
+        QTest::newRow("longer than the whole limit")
+            << slow << "" << VersionUpdateService::kTooLong << 800 << 3000;
         QTest::newRow("redirect to remote http")
             << Override::redirect("http://example.com/setup.sh") << ""
-            << VersionUpdateService::kRefusedDownloadUrl;
+            << VersionUpdateService::kRefusedDownloadUrl << 5000 << 3000;
+        QTest::newRow("redirect loop") << Override::redirect("SELF") << ""
+                                       << VersionUpdateService::kTooManyRedirects << 5000 << 3000;
         QTest::newRow("dropped") << Override::dropped() << ""
-                                 << "";
+                                 << VersionUpdateService::kConnectionFailed << 5000 << 3000;
     }
     void failuresLeaveNothingBehind() {
         QFETCH(Override, answer);
         QFETCH(QString, hash);
         QFETCH(QString, message);
+        QFETCH(int, totalMs);
+        QFETCH(int, withinMs);
         QVERIFY(QDir().mkpath(downloads()));
         const QByteArray earlier = "an earlier installer, kept as it is";
         {
@@ -198,16 +253,69 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(earlier);
         }
-        m_gw->setGetOverride(kPath, answer);
-        const QString failure =
-            failureOf(manifest(hash.isEmpty() ? std::nullopt : std::optional<QString>(hash)));
-        QVERIFY2(!failure.isEmpty(), "the download was taken as a success");
-        if (!message.isEmpty()) {
-            QCOMPARE(failure, message);
+        for (auto& [name, value] : answer.headers) {
+            if (value == "SELF") {
+                value = (m_gw->baseUrl() + kPath).toUtf8();
+            }
         }
+        m_gw->setGetOverride(kPath, answer);
+        QElapsedTimer clock;
+        clock.start();
+        const QString failure =
+            failureOf(manifest(hash.isEmpty() ? std::nullopt : std::optional<QString>(hash)),
+                      nullptr, std::chrono::milliseconds(totalMs));
+        QVERIFY2(clock.elapsed() < withinMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(failure, message);
+        QVERIFY2(panelTexts().contains(failure) || failure.startsWith(QLatin1String("Download")),
+                 qPrintable(failure));
         QCOMPARE(readAll(finalPath()), earlier);
         QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("Corvane_Setup.sh")});
+    }
+
+    void unreachableServerGetsItsText() {
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closed = probe.serverPort();
+        }
+        VersionUpdateManifest m = manifest();
+        m.downloadUrl = QStringLiteral("http://127.0.0.1:%1/setup.sh").arg(closed);
+        QCOMPARE(failureOf(m), QString::fromLatin1(VersionUpdateService::kNoConnection));
+    }
+
+    // The panel's closing ends its download: the owner gone, the transfer stops, and
+    // neither the file nor its temporary stays.
+    void cancelledWithItsOwner() {
+        Override trickle = Override::body(200, m_bytes);
+        trickle.blockBytes = 2048;
+        trickle.blockIntervalMs = 50;
+        m_gw->setGetOverride(kPath, trickle);
+        auto owner = std::make_unique<QObject>();
+        Progress progress;
+        bool done = false;
+        QString failure;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await service().downloadInstaller(
+                    manifest(),
+                    [&progress](qint64 received, std::optional<qint64>) {
+                        progress.received.append(received);
+                    },
+                    owner.get());
+            } catch (const VersionUpdateException& error) {
+                failure = error.message();
+            }
+            done = true;
+        };
+        run();
+        QTRY_VERIFY(progress.received.size() >= 2);
+        owner.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QCOMPARE(failure, QString::fromLatin1(VersionUpdateService::kCancelled));
+        QVERIFY(progress.received.constLast() < m_bytes.size());
+        QVERIFY(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     }
 
     void notFoundWritesNothing() {

@@ -248,15 +248,69 @@ private Q_SLOTS:
         QObject* state = panelState(s);
         QVERIFY(state->property("busy").toBool());
         QMetaObject::invokeMethod(state, "downloadAndInstall");
-        // Busy: every button is disabled, the progress and its line are shown.
+        // Busy: "Atualizar agora" is disabled, "Sair" stays the way out, the progress and
+        // its line are shown.
         QVERIFY(!install->isEnabled());
-        QVERIFY(!item(s, "versionUpdateQuit")->isEnabled());
+        QVERIFY(item(s, "versionUpdateQuit")->isEnabled());
         QVERIFY(shown(s, "versionUpdateProgress"));
         QCOMPARE(textOf(s, "versionUpdateProgressText"),
                  QStringLiteral("Baixando e validando instalador..."));
         QTRY_VERIFY_WITH_TIMEOUT(!state->property("busy").toBool(), 15000);
         QCOMPARE(state->property("downloadsStarted").toInt(), 1);
         QCOMPARE(m_gw->countPath(kInstallerPath), 1);
+    }
+
+    // A download that a server trickles out keeps the panel's way out: "Sair" on the
+    // required panel ends the app, "Depois" on the optional one closes the panel and ends
+    // the download with it (its temporary file goes too).
+    void wayOutWhileADownloadTrickles_data() {
+        QTest::addColumn<bool>("required");
+        QTest::newRow("required: Sair") << true;
+        QTest::newRow("optional: Depois") << false;
+    }
+    void wayOutWhileADownloadTrickles() {
+        QFETCH(bool, required);
+        Override trickle = Override::body(200, installerBytes());
+        trickle.blockBytes = 64;
+        trickle.blockIntervalMs = 100;
+        m_gw->setGetOverride(kInstallerPath, trickle);
+        Screen s;
+        if (required) {
+            serveManifest("critical", "1.0.4");
+            s = loadScreen(*m_engine, kGate);
+        } else {
+            VersionUpdateManifest manifest;
+            manifest.latestVersion = QStringLiteral("1.0.4");
+            manifest.downloadUrl = m_gw->baseUrl() + kInstallerPath;
+            manifest.sha256 = QString::fromLatin1(
+                QCryptographicHash::hash(installerBytes(), QCryptographicHash::Sha256).toHex());
+            manifest.fileName = QStringLiteral("Corvane_Setup.sh");
+            VersionUpdateState::instance().store(
+                VersionUpdateResult::offering(VersionUpdateDecision::optional, manifest));
+            s = loadScreen(*m_engine, "VersionUpdateOptionalNoticeHost { Item {} }");
+        }
+        QVERIFY(s.root);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(s, "versionUpdatePanel"), 10000);
+        QObject* state = panelState(s);
+        clickItem(s.window.get(), item(s, "versionUpdateInstall"));
+        QTRY_COMPARE(m_gw->countPath(kInstallerPath), 1);
+        QVERIFY(state->property("busy").toBool());
+        const char* wayOut = required ? "versionUpdateQuit" : "versionUpdateLater";
+        QVERIFY(shown(s, wayOut));
+        QVERIFY(item(s, wayOut)->isEnabled());
+        QVERIFY(!item(s, "versionUpdateInstall")->isEnabled());
+        clickItem(s.window.get(), item(s, wayOut));
+        if (required) {
+            QCOMPARE(m_exits, 1);
+        } else {
+            QTRY_VERIFY(!findByName(s.root.get(), QStringLiteral("versionUpdatePanel")));
+            QVERIFY(VersionUpdateState::instance().optionalNoticeDismissed);
+            QTRY_VERIFY(QDir(m_downloads.path())
+                            .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                            .isEmpty());
+            QCOMPARE(m_exits, 0);
+        }
+        QCOMPARE(m_launcher.starts.size(), 0);
     }
 
     void failureOnTheRequiredPanel() {

@@ -103,6 +103,19 @@ void CastChannel::send(const QString& destinationId, const QString& nameSpace,
     if (!m_open || m_finished || !m_socket) {
         return;
     }
+    if (m_overflowing) {
+        return;
+    }
+    if (queuedBytes() > m_timings.maxQueuedBytes) {
+        // Nothing more is queued; the channel is lost from the event loop, not from inside
+        // whatever called send().
+        m_overflowing = true;
+        qCDebug(lcCast) << "CastService: Chromecast send queue over" << m_timings.maxQueuedBytes
+                        << "bytes: the receiver reads nothing";
+        QMetaObject::invokeMethod(
+            this, [this] { lose(QStringLiteral("send queue full")); }, Qt::QueuedConnection);
+        return;
+    }
     // The payload is never logged: a LOAD carries the media URL.
     qCDebug(lcCast).noquote() << "CastService: Chromecast send" << nameSpace
                               << QString::fromStdString(payload.value("type", std::string()))
@@ -111,9 +124,14 @@ void CastChannel::send(const QString& destinationId, const QString& nameSpace,
         encodeCastFrame(makeCastMessage(m_senderId, destinationId, nameSpace, payload)));
 }
 
+qint64 CastChannel::queuedBytes() const {
+    // The TLS socket keeps what waits for encryption and what waits for the network apart.
+    return m_socket ? m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() : 0;
+}
+
 void CastChannel::onReadyRead() {
     auto alive = guard(this);
-    while (alive && !m_finished && m_socket && m_socket->bytesAvailable() > 0) {
+    while (alive && !m_finished && !m_overflowing && m_socket && m_socket->bytesAvailable() > 0) {
         const QByteArray bytes = m_socket->read(4 + kCastMaxFrameLength);
         QList<castv2::CastMessage> messages;
         const bool ok = m_reader.feed(bytes, &messages);

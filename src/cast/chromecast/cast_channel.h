@@ -37,6 +37,11 @@ struct CastChannelTimings {
     std::chrono::milliseconds silence = std::chrono::seconds(15);
     // How long a closing channel waits for its last frames to go out.
     std::chrono::milliseconds closeFlush = std::chrono::seconds(1);
+    // Bytes queued for the receiver (plain and encrypted) past which it is taken for one
+    // that reads nothing and dropped: every PING it sends is answered, so a receiver that
+    // floods PINGs and never reads would otherwise grow this queue without end. Sixteen
+    // of the largest frames; what this app sends is far smaller.
+    qint64 maxQueuedBytes = 16 * (4 + 64 * 1024);
 };
 
 class CastChannel : public QObject {
@@ -72,6 +77,7 @@ private:
     void onMessage(const castv2::CastMessage& message);
     void lose(const QString& reason);
     void stopTimers();
+    qint64 queuedBytes() const;
 
     CastChannelTimings m_timings;
     QString m_senderId;
@@ -82,6 +88,7 @@ private:
     QTimer m_silenceTimer;
     bool m_open = false;
     bool m_finished = false;
+    bool m_overflowing = false;
 };
 
 }  // namespace corvane::cast

@@ -1,6 +1,9 @@
 #include "cast/chromecast/cast_frame.h"
 
 #include <QtEndian>
+#include <string_view>
+
+#include "utils/bounded_json.h"
 
 namespace corvane::cast {
 
@@ -29,16 +32,19 @@ std::optional<CastJsonMessage> decodeCastJson(const castv2::CastMessage& message
     if (message.payload_type() != castv2::CastMessage::STRING || !message.has_payload_utf8()) {
         return std::nullopt;
     }
-    auto payload = nlohmann::ordered_json::parse(message.payload_utf8(), nullptr, false);
-    if (payload.is_discarded() || !payload.is_object()) {
+    // A receiver's status nests a few levels; a payload nested deeper is refused before
+    // anything is built, since every copy of such a tree recurses once per level.
+    json::BoundedParse parsed = json::parseBounded(message.payload_utf8(), kCastMaxFrameLength);
+    if (!parsed.value || !parsed.value->is_object()) {
         return std::nullopt;
     }
-    CastJsonMessage json;
-    json.sourceId = QString::fromStdString(message.source_id());
-    json.destinationId = QString::fromStdString(message.destination_id());
-    json.nameSpace = QString::fromStdString(message.namespace_());
-    json.payload = std::move(payload);
-    return json;
+    CastJsonMessage decoded;
+    decoded.sourceId = json::capText(std::string_view(message.source_id()), kMaxCastIdChars);
+    decoded.destinationId =
+        json::capText(std::string_view(message.destination_id()), kMaxCastIdChars);
+    decoded.nameSpace = json::capText(std::string_view(message.namespace_()), kMaxCastIdChars);
+    decoded.payload = std::move(*parsed.value);
+    return decoded;
 }
 
 bool CastFrameReader::feed(const QByteArray& bytes, QList<castv2::CastMessage>* out) {

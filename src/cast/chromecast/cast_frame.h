@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cast/cast_metadata.h"
 #include "cast/chromecast/cast_channel.pb.h"
 
 namespace corvane::cast {
@@ -32,8 +33,9 @@ castv2::CastMessage makeCastMessage(const QString& sourceId, const QString& dest
 // The length prefix and the serialised message.
 QByteArray encodeCastFrame(const castv2::CastMessage& message);
 
-// The JSON object a message carries; none for a binary payload, text that is not JSON
-// or JSON that is not an object (such messages are ignored, not fatal).
+// The JSON object a message carries; none for a binary payload, text that is not JSON,
+// JSON nested deeper than json::kMaxDepth or JSON that is not an object (such messages
+// are ignored, not fatal). The ids and the namespace are cut to kMaxCastIdChars.
 std::optional<CastJsonMessage> decodeCastJson(const castv2::CastMessage& message);
 
 class CastFrameReader {

@@ -1,15 +1,41 @@
 #include "cast/chromecast/cast_wait.h"
 
 #include <QCoroSignal>
+#include <string_view>
+
+#include "cast/cast_metadata.h"
+#include "utils/bounded_json.h"
 
 namespace corvane::cast {
 
-void CastWait::succeed(nlohmann::ordered_json answer) {
+namespace {
+
+// An answer the session waits for has a handful of members.
+constexpr qsizetype kMaxAnswerTexts = 64;
+
+}  // namespace
+
+void CastWait::succeed(const nlohmann::ordered_json& answer) {
+    Texts texts;
+    if (answer.is_object()) {
+        for (auto it = answer.begin(); it != answer.end() && texts.size() < kMaxAnswerTexts; ++it) {
+            if (it.value().is_string()) {
+                texts.insert(
+                    json::capText(std::string_view(it.key()), kMaxMetadataKeyChars),
+                    json::capText(std::string_view(it.value().get_ref<const std::string&>()),
+                                  kMaxReceiverTextChars));
+            }
+        }
+    }
+    succeed(std::move(texts));
+}
+
+void CastWait::succeed(Texts texts) {
     if (m_settled) {
         return;
     }
     m_settled = true;
-    m_answer = std::move(answer);
+    m_texts = std::move(texts);
     emit done();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One answer a Chromecast session waits for (a launch, a load): the message handler
-// settles it, the waiting coroutine gives up at its limit.
+// settles it, the waiting coroutine gives up at its limit. What the answer carried is
+// kept as a few texts, never as the received JSON.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -15,11 +17,16 @@ namespace corvane::cast {
 class CastWait : public QObject {
     Q_OBJECT
 public:
+    using Texts = QHash<QString, QString>;
+
     bool settled() const { return m_settled; }
     const std::optional<QString>& error() const { return m_error; }
-    const nlohmann::ordered_json& answer() const { return m_answer; }
+    // A text of the answer; "" when it had none under key.
+    QString text(const QString& key) const { return m_texts.value(key); }
 
-    void succeed(nlohmann::ordered_json answer);
+    // Keeps the answer's top-level text members, each cut to the receiver-text cap.
+    void succeed(const nlohmann::ordered_json& answer);
+    void succeed(Texts texts);
     void fail(const QString& error);
 
     // True once settled; false when the limit ran out first.
@@ -31,7 +38,7 @@ Q_SIGNALS:
 private:
     bool m_settled = false;
     std::optional<QString> m_error;
-    nlohmann::ordered_json m_answer;
+    Texts m_texts;
 };
 
 }  // namespace corvane::cast

@@ -1,7 +1,10 @@
 #include "cast/chromecast/chromecast_session.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+
+#include "cast/chromecast/cast_status.h"
 
 #include "utils/guarded.h"
 #include "utils/log.h"
@@ -15,48 +18,9 @@ namespace {
 const QString kNotConnected = QStringLiteral("Sessao Chromecast nao conectada");
 const QString kLost = QStringLiteral("Conexao com o Chromecast perdida");
 
-QString textOf(const ordered_json& object, const char* key) {
-    if (!object.is_object()) {
-        return {};
-    }
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) {
-        return {};
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-std::optional<double> numberOf(const ordered_json& object, const char* key) {
-    if (!object.is_object()) {
-        return std::nullopt;
-    }
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number()) {
-        return std::nullopt;
-    }
-    return found->get<double>();
-}
-
-int requestIdOf(const ordered_json& payload) {
-    const auto found = payload.find("requestId");
-    if (found == payload.end() || !found->is_number_integer()) {
-        return 0;
-    }
-    return found->get<int>();
-}
-
-// The receiver status's application entries (status.applications), or an empty array.
-ordered_json applicationsOf(const ordered_json& payload) {
-    const auto status = payload.find("status");
-    if (status == payload.end() || !status->is_object()) {
-        return ordered_json::array();
-    }
-    const auto apps = status->find("applications");
-    if (apps == status->end() || !apps->is_array()) {
-        return ordered_json::array();
-    }
-    return *apps;
-}
+// The names the launch answer's texts are kept under.
+const QString kSessionIdKey = QStringLiteral("sessionId");
+const QString kTransportIdKey = QStringLiteral("transportId");
 
 }  // namespace
 
@@ -121,7 +85,10 @@ std::chrono::milliseconds ChromecastSession::position() const {
     if (m_state == CastSessionState::playing && m_statusClock.isValid()) {
         seconds += static_cast<double>(m_statusClock.elapsed()) / 1000.0 * m_playbackRate;
     }
-    return std::chrono::milliseconds(std::llround(std::max(0.0, seconds) * 1000.0));
+    // The time and rate were range-checked when read; the clamp keeps the conversion
+    // defined however long the status is left to advance.
+    return std::chrono::milliseconds(
+        std::llround(std::clamp(seconds, 0.0, kMaxCastSeconds) * 1000.0));
 }
 
 QCoro::Task<void> ChromecastSession::connect() {
@@ -176,8 +143,8 @@ QCoro::Task<void> ChromecastSession::connect() {
         lose(QStringLiteral("launch failed"));
         throw CastError(*launched.error());
     }
-    m_appSessionId = textOf(launched.answer(), "sessionId");
-    m_transportId = textOf(launched.answer(), "transportId");
+    m_appSessionId = launched.text(kSessionIdKey);
+    m_transportId = launched.text(kTransportIdKey);
     m_channel->send(m_transportId, castns::connection, ordered_json{{"type", "CONNECT"}});
     qCDebug(lcCast) << "CastService: Chromecast receiver app running, session" << m_appSessionId;
     setState(CastSessionState::connected);
@@ -267,7 +234,7 @@ void ChromecastSession::onMessage(const CastJsonMessage& message) {
     if (m_ended) {
         return;
     }
-    const QString type = textOf(message.payload, "type");
+    const QString type = castMessageType(message.payload);
     if (message.nameSpace == castns::connection) {
         if (type == QStringLiteral("CLOSE") &&
             (message.sourceId == kCastPlatformId ||
@@ -280,7 +247,7 @@ void ChromecastSession::onMessage(const CastJsonMessage& message) {
         if (type == QStringLiteral("RECEIVER_STATUS")) {
             onReceiverStatus(message.payload);
         } else if (type == QStringLiteral("LAUNCH_ERROR") && m_launchWait &&
-                   requestIdOf(message.payload) == m_launchRequestId) {
+                   castRequestId(message.payload) == m_launchRequestId) {
             m_launchWait->fail(QStringLiteral("Chromecast recusou abrir o receiver de midia"));
         }
         return;
@@ -290,14 +257,14 @@ void ChromecastSession::onMessage(const CastJsonMessage& message) {
         if (type == QStringLiteral("MEDIA_STATUS")) {
             onMediaStatus(message.payload);
             if (!m_ended && m_loadWait && m_loadRequestId != 0 &&
-                requestIdOf(message.payload) == m_loadRequestId) {
-                m_loadWait->succeed(message.payload);
+                castRequestId(message.payload) == m_loadRequestId) {
+                m_loadWait->succeed(CastWait::Texts{});
             }
         } else if ((type == QStringLiteral("LOAD_FAILED") ||
                     type == QStringLiteral("LOAD_CANCELLED") ||
                     type == QStringLiteral("INVALID_REQUEST")) &&
                    m_loadWait && m_loadRequestId != 0 &&
-                   requestIdOf(message.payload) == m_loadRequestId) {
+                   castRequestId(message.payload) == m_loadRequestId) {
             m_loadWait->fail(QStringLiteral("Chromecast recusou o LOAD (") + type +
                              QStringLiteral(")"));
         }
@@ -305,12 +272,13 @@ void ChromecastSession::onMessage(const CastJsonMessage& message) {
 }
 
 void ChromecastSession::onReceiverStatus(const ordered_json& payload) {
-    const ordered_json apps = applicationsOf(payload);
+    const QList<CastApplication> apps = readReceiverApplications(payload);
     if (m_launchWait) {
         for (const auto& app : apps) {
-            if (textOf(app, "appId") == kDefaultMediaReceiverAppId &&
-                !textOf(app, "sessionId").isEmpty() && !textOf(app, "transportId").isEmpty()) {
-                m_launchWait->succeed(app);
+            if (app.appId == kDefaultMediaReceiverAppId && !app.sessionId.isEmpty() &&
+                !app.transportId.isEmpty()) {
+                m_launchWait->succeed(CastWait::Texts{{kSessionIdKey, app.sessionId},
+                                                      {kTransportIdKey, app.transportId}});
                 return;
             }
         }
@@ -320,7 +288,7 @@ void ChromecastSession::onReceiverStatus(const ordered_json& payload) {
         return;
     }
     for (const auto& app : apps) {
-        if (textOf(app, "sessionId") == m_appSessionId) {
+        if (app.sessionId == m_appSessionId) {
             return;
         }
     }
@@ -328,8 +296,8 @@ void ChromecastSession::onReceiverStatus(const ordered_json& payload) {
 }
 
 void ChromecastSession::onMediaStatus(const ordered_json& payload) {
-    const auto list = payload.find("status");
-    if (list == payload.end() || !list->is_array() || list->empty()) {
+    const CastMediaStatus status = readMediaStatus(payload);
+    if (status.kind == CastMediaStatus::Kind::NoSession) {
         // No media session any more (a status between two loads says the same).
         if (m_mediaSessionId != 0 && !m_loadWait) {
             m_mediaSessionId = 0;
@@ -338,33 +306,28 @@ void ChromecastSession::onMediaStatus(const ordered_json& payload) {
         }
         return;
     }
-    const ordered_json& status = list->front();
-    if (!status.is_object()) {
+    if (status.kind == CastMediaStatus::Kind::Unreadable) {
         return;
     }
-    if (const auto id = numberOf(status, "mediaSessionId")) {
-        m_mediaSessionId = static_cast<qint64>(*id);
+    if (status.mediaSessionId) {
+        m_mediaSessionId = *status.mediaSessionId;
     }
-    if (const auto time = numberOf(status, "currentTime")) {
-        m_currentTime = *time;
+    if (status.currentTime) {
+        m_currentTime = *status.currentTime;
         m_statusClock.start();
     }
-    if (const auto rate = numberOf(status, "playbackRate")) {
-        m_playbackRate = *rate;
+    if (status.playbackRate) {
+        m_playbackRate = *status.playbackRate;
     }
-    const auto mediaInfo = status.find("media");
-    if (mediaInfo != status.end() && mediaInfo->is_object()) {
-        const auto length = numberOf(*mediaInfo, "duration");
-        m_duration = length && *length > 0
-                         ? std::chrono::milliseconds(std::llround(*length * 1000.0))
-                         : std::chrono::milliseconds(0);
+    if (status.duration) {
+        m_duration = *status.duration;
     }
-    const auto state = sessionStateForPlayerState(textOf(status, "playerState"));
+    const auto state = sessionStateForPlayerState(status.playerState);
     if (state) {
         if (*state == CastSessionState::idle) {
-            const QString reason = textOf(status, "idleReason");
-            qCDebug(lcCast).noquote() << "CastService: Chromecast media idle"
-                                      << (reason.isEmpty() ? QStringLiteral("-") : reason);
+            qCDebug(lcCast).noquote()
+                << "CastService: Chromecast media idle"
+                << (status.idleReason.isEmpty() ? QStringLiteral("-") : status.idleReason);
         }
         setState(*state);
     }

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "cast/dlna/dlna_description.h"
+#include "utils/bounded_json.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 
@@ -170,14 +171,15 @@ CastReceiverDevice DlnaDiscoveryProvider::buildDevice(const DlnaRendererDescript
     CastReceiverDevice device;
     const QString usn = headers.value(QStringLiteral("usn")).value_or(QString()).trimmed();
     if (!description.udn.isEmpty()) {
-        device.id = description.udn;
+        device.id = json::capText(description.udn, kMaxReceiverTextChars);
     } else if (!usn.isEmpty()) {
         device.id = usn;
     } else {
         device.id = QStringLiteral("dlna-") + ip;
     }
-    device.name = description.friendlyName.isEmpty() ? QStringLiteral("DLNA ") + ip
-                                                     : description.friendlyName;
+    device.name = description.friendlyName.isEmpty()
+                      ? QStringLiteral("DLNA ") + ip
+                      : json::capText(description.friendlyName, kMaxDeviceNameChars);
     device.protocol = CastProtocol::Dlna;
     device.address = ip;
     device.port = static_cast<quint16>(location.port(80));
@@ -187,12 +189,17 @@ CastReceiverDevice DlnaDiscoveryProvider::buildDevice(const DlnaRendererDescript
             device.metadata.set(QString::fromLatin1(key), value);
         }
     };
-    add("deviceType", description.deviceType);
-    add("friendlyName", description.friendlyName);
-    add("manufacturer", description.manufacturer);
-    add("modelName", description.modelName);
-    add("modelNumber", description.modelNumber);
-    add("udn", description.udn);
+    // Descriptive texts are cut to their caps; the URLs are kept whole (a cut one would
+    // point elsewhere) and the description's own size limit bounds them.
+    const auto capped = [](const QString& value) {
+        return json::capText(value, kMaxReceiverTextChars);
+    };
+    add("deviceType", capped(description.deviceType));
+    add("friendlyName", json::capText(description.friendlyName, kMaxDeviceNameChars));
+    add("manufacturer", capped(description.manufacturer));
+    add("modelName", capped(description.modelName));
+    add("modelNumber", capped(description.modelNumber));
+    add("udn", capped(description.udn));
     add("location", location.toString());
     if (const auto control = resolveDlnaControlUrl(description, location, sender)) {
         add("avTransportControlUrl", control->toString());

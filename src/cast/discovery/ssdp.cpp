@@ -2,8 +2,6 @@
 
 #include <QUdpSocket>
 
-#include <QRegularExpression>
-
 #include "utils/app_settings.h"
 
 namespace corvane::cast {
@@ -17,19 +15,6 @@ QByteArray ssdpSearchMessage(const QString& searchTarget, const QString& host) {
     message += "ST: " + searchTarget.toUtf8() + "\r\n";
     message += "\r\n";
     return message;
-}
-
-CastMetadata parseSsdpHeaders(const QString& text) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    CastMetadata headers;
-    for (const QString& line : text.split(lineBreak)) {
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 1) {
-            continue;
-        }
-        headers.set(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    return headers;
 }
 
 QCoro::Task<QByteArray> httpDescriptionFetch(QUrl url, HttpStageLimits limits) {

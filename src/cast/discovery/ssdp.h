@@ -15,6 +15,7 @@
 #include "cast/cast_http.h"
 #include "cast/cast_network.h"
 #include "cast/cast_receiver.h"
+#include "cast/discovery/ssdp_headers.h"
 
 class QUdpSocket;
 class QObject;
@@ -24,11 +25,6 @@ namespace corvane::cast {
 // "M-SEARCH * HTTP/1.1" with HOST, MAN "ssdp:discover", MX 3 and ST, CR LF after every
 // line and an empty line at the end.
 QByteArray ssdpSearchMessage(const QString& searchTarget, const QString& host);
-
-// The headers of an answer: keys trimmed and in lower case, values trimmed; lines
-// without ":" (the status line) or starting with ":" are skipped; a later line with the
-// same key replaces the value.
-CastMetadata parseSsdpHeaders(const QString& text);
 
 // Reads a device description; the limits hold the stage limits and the size cap.
 using DescriptionFetcher = std::function<QCoro::Task<QByteArray>(QUrl, HttpStageLimits)>;

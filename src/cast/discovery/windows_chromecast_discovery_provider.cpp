@@ -9,9 +9,9 @@
 #include <memory>
 
 #include <QCoroSignal>
-#include <nlohmann/json.hpp>
 
 #include "cast/dlna/dlna_description.h"
+#include "utils/bounded_json.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 
@@ -52,11 +52,18 @@ std::optional<QString> readXmlTag(const QString& xml, const QString& tag) {
 }
 
 ChromecastDescription ChromecastDescription::fromXml(const QString& xml) {
+    // Every value is kept in the metadata, the name is shown: each is cut to its cap.
+    const auto read = [&xml](const char* tag, qsizetype cap) -> std::optional<QString> {
+        if (auto value = readXmlTag(xml, QString::fromLatin1(tag))) {
+            return json::capText(*value, cap);
+        }
+        return std::nullopt;
+    };
     ChromecastDescription description;
-    description.friendlyName = readXmlTag(xml, QStringLiteral("friendlyName"));
-    description.manufacturer = readXmlTag(xml, QStringLiteral("manufacturer"));
-    description.modelName = readXmlTag(xml, QStringLiteral("modelName"));
-    description.udn = readXmlTag(xml, QStringLiteral("UDN"));
+    description.friendlyName = read("friendlyName", kMaxDeviceNameChars);
+    description.manufacturer = read("manufacturer", kMaxReceiverTextChars);
+    description.modelName = read("modelName", kMaxReceiverTextChars);
+    description.udn = read("UDN", kMaxReceiverTextChars);
     return description;
 }
 
@@ -87,7 +94,7 @@ QString pickChromecastName(const ChromecastDescription& description, const CastM
     }
     const QString server = headers.value(QStringLiteral("server")).value_or(QString()).trimmed();
     if (server.contains(QLatin1String("google"), Qt::CaseInsensitive)) {
-        return server;
+        return json::capText(server, kMaxDeviceNameChars);
     }
     return QStringLiteral("Chromecast ") + ip;
 }
@@ -103,27 +110,6 @@ QString pickChromecastId(const ChromecastDescription& description, const CastMet
         return usn;
     }
     return QStringLiteral("chromecast-") + ip;
-}
-
-CastMetadata readEurekaInfo(const QByteArray& body) {
-    CastMetadata entries;
-    const auto text = strictUtf8(body);
-    if (!text) {
-        return entries;
-    }
-    const auto json = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        return entries;
-    }
-    for (const auto& [key, value] : json.items()) {
-        const QString name = QString::fromStdString(key);
-        if (value.is_string()) {
-            entries.set(name, QString::fromStdString(value.get<std::string>()));
-        } else {
-            entries.set(name, QString::fromStdString(value.dump()));
-        }
-    }
-    return entries;
 }
 
 const QStringList& WindowsChromecastDiscoveryProvider::searchTargets() {

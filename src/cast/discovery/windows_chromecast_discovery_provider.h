@@ -22,6 +22,7 @@
 #include <QCoroTask>
 
 #include "cast/discovery/cast_discovery_provider.h"
+#include "cast/discovery/eureka_info.h"
 #include "cast/discovery/ssdp.h"
 
 namespace corvane::cast {
@@ -61,15 +62,12 @@ QString pickChromecastName(const ChromecastDescription& description, const CastM
                            const QString& ip);
 QString pickChromecastId(const ChromecastDescription& description, const CastMetadata& headers,
                          const QString& ip);
-// The entries of an eureka answer: a JSON object in strict UTF-8, each value in its text
-// form; anything else gives none.
-CastMetadata readEurekaInfo(const QByteArray& body);
 
 struct ChromecastDiscoveryTimings {
     std::chrono::milliseconds duration = std::chrono::seconds(12);
     std::chrono::milliseconds probe = std::chrono::seconds(2);
     HttpStageLimits http{std::chrono::seconds(3), std::chrono::seconds(5), std::chrono::seconds(5),
-                         256 * 1024};
+                         kMaxEurekaBytes};
 };
 
 struct ChromecastDiscoveryConfig {

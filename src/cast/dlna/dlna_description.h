@@ -4,10 +4,13 @@
 // resolution of that URL against URLBase or the description's own address.
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QString>
 #include <QUrl>
 #include <optional>
+
+// Only named here: the reading builds with QtCore alone (the resolution below lives in
+// dlna_control_url.cpp).
+class QHostAddress;
 
 namespace corvane::cast {
 

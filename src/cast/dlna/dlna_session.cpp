@@ -1,6 +1,7 @@
 #include "cast/dlna/dlna_session.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 
 #include <QCoroTimer>
 
@@ -8,6 +9,7 @@
 #include "cast/dlna/dlna_soap.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
+#include "utils/redact.h"
 
 namespace corvane::cast {
 
@@ -111,7 +113,8 @@ QCoro::Task<void> DlnaSession::load(CastMedia media) {
         co_await send(QStringLiteral("Stop"), SoapArguments());
     } catch (const std::exception& error) {
         // A renderer with nothing loaded may refuse to stop; that is no reason to fail.
-        qCDebug(lcCast).noquote() << "CastService: DLNA Stop before load ignored:" << error.what();
+        qCDebug(lcCast).noquote() << "CastService: DLNA Stop before load ignored:"
+                                  << describeUrlsIn(QString::fromUtf8(error.what()));
     }
     if (!alive) {
         co_return;
@@ -158,7 +161,8 @@ QCoro::Task<void> DlnaSession::load(CastMedia media) {
                                             {QStringLiteral("Target"), formatDlnaTime(seconds)}};
                 co_await send(QStringLiteral("Seek"), seek);
             } catch (const std::exception& error) {
-                qCDebug(lcCast).noquote() << "CastService: DLNA Seek failed:" << error.what();
+                qCDebug(lcCast).noquote() << "CastService: DLNA Seek failed:"
+                                          << describeUrlsIn(QString::fromUtf8(error.what()));
             }
             if (!alive) {
                 co_return;
@@ -231,7 +235,8 @@ QCoro::Task<void> DlnaSession::poll() {
         if (!alive) {
             co_return;
         }
-        qCDebug(lcCast).noquote() << "CastService: DLNA state poll failed:" << error.what();
+        qCDebug(lcCast).noquote() << "CastService: DLNA state poll failed:"
+                                  << describeUrlsIn(QString::fromUtf8(error.what()));
     }
     m_polling = false;
 }

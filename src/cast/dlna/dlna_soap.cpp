@@ -1,6 +1,5 @@
 #include "cast/dlna/dlna_soap.h"
 
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace corvane::cast {
@@ -85,44 +84,6 @@ QString didlLiteMetadata(const CastMedia& media) {
     return text.trimmed();
 }
 
-std::optional<QHash<QString, QString>> readSoapAnswer(const QByteArray& body) {
-    QXmlStreamReader xml(body);
-    if (!xml.readNextStartElement() || xml.name() != u"Envelope" || !xml.readNextStartElement() ||
-        xml.name() != u"Body" || !xml.readNextStartElement()) {
-        return std::nullopt;
-    }
-    QHash<QString, QString> values;
-    while (xml.readNextStartElement()) {
-        const QString name = xml.name().toString();
-        const QString value = xml.readElementText(QXmlStreamReader::SkipChildElements);
-        if (!values.contains(name)) {
-            values.insert(name, value);
-        }
-    }
-    while (!xml.atEnd()) {
-        xml.readNext();
-    }
-    if (xml.hasError()) {
-        return std::nullopt;
-    }
-    return values;
-}
-
-std::optional<int> readUpnpErrorCode(const QByteArray& body) {
-    QXmlStreamReader xml(body);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"errorCode") {
-            bool ok = false;
-            const int code = xml.readElementText().trimmed().toInt(&ok);
-            if (ok) {
-                return code;
-            }
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<QHash<QString, QString>> sendAvTransportAction(QUrl controlUrl, QString action,
                                                            SoapArguments arguments,
                                                            HttpStageLimits limits) {
@@ -166,23 +127,6 @@ QString formatDlnaTime(std::chrono::seconds time) {
         .arg(total / 3600)
         .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
         .arg(total % 60, 2, 10, QLatin1Char('0'));
-}
-
-std::optional<std::chrono::milliseconds> parseDlnaTime(const QString& text) {
-    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-    if (parts.size() != 3) {
-        return std::nullopt;
-    }
-    bool hOk = false, mOk = false, sOk = false;
-    const qint64 hours = parts.at(0).toLongLong(&hOk);
-    const qint64 minutes = parts.at(1).toLongLong(&mOk);
-    const double seconds = parts.at(2).toDouble(&sOk);
-    if (!hOk || !mOk || !sOk || hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 ||
-        seconds >= 60) {
-        return std::nullopt;
-    }
-    return std::chrono::milliseconds(hours * 3600000 + minutes * 60000 +
-                                     static_cast<qint64>(seconds * 1000));
 }
 
 }  // namespace corvane::cast

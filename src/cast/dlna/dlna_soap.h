@@ -15,6 +15,7 @@
 
 #include "cast/cast_http.h"
 #include "cast/cast_receiver.h"
+#include "cast/dlna/dlna_soap_answer.h"
 
 namespace corvane::cast {
 
@@ -28,12 +29,6 @@ QByteArray avTransportEnvelope(const QString& action, const SoapArguments& argum
 QString didlLiteMetadata(const CastMedia& media);
 QString dlnaMimeType(CastMediaType type);
 
-// The child values of the answer's action element (by local name); none for text that
-// is not a well-formed SOAP answer.
-std::optional<QHash<QString, QString>> readSoapAnswer(const QByteArray& body);
-// The UPnP errorCode of a fault, when the body carries one.
-std::optional<int> readUpnpErrorCode(const QByteArray& body);
-
 // Sends one action; fails with a CastError whose text names no URL: "Renderer DLNA nao
 // respondeu" without an answer in time, "DLNA ACTION falhou: HTTP 500 (UPnP 714)" on an
 // error status.
@@ -43,7 +38,5 @@ QCoro::Task<QHash<QString, QString>> sendAvTransportAction(QUrl controlUrl, QStr
 
 // "H:MM:SS" of whole seconds.
 QString formatDlnaTime(std::chrono::seconds time);
-// "H:MM:SS" with optional fractions; none for "NOT_IMPLEMENTED", empty or malformed text.
-std::optional<std::chrono::milliseconds> parseDlnaTime(const QString& text);
 
 }  // namespace corvane::cast

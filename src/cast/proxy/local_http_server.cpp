@@ -126,13 +126,20 @@ private:
         }
         m_headTimer.stop();
         LocalHttpRequest request;
-        const bool parsed = parseHead(m_buffer.left(end), request);
+        HttpRequestFraming framing;
+        const bool parsed = parseHttpRequestHead(m_buffer.left(end), request, framing);
         m_buffer.remove(0, end + 4);
         if (!parsed) {
             m_socket->write("HTTP/1.1 400 Bad Request\r\n\r\n");
             closeAfterWrites();
             return;
         }
+        m_keepAlive = framing.keepAlive;
+        if (framing.chunked) {
+            // A chunked body is never read: the connection closes after the answer.
+            m_closingInput = true;
+        }
+        m_bodyLeft = framing.bodyBytes;
         request.peer = m_socket->peerAddress();
         m_exchange = new LocalHttpExchange(this, std::move(request));
         if (m_bodyLeft > 0) {
@@ -141,43 +148,6 @@ private:
         if (m_server && m_server->m_handler) {
             m_server->m_handler(m_exchange);
         }
-    }
-
-    bool parseHead(const QByteArray& head, LocalHttpRequest& request) {
-        const QList<QByteArray> lines = head.split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        if (first.size() != 3 || first[0].isEmpty() || !first[1].startsWith('/') ||
-            !first[2].startsWith("HTTP/1.")) {
-            return false;
-        }
-        request.method = first[0];
-        request.target = first[1];
-        request.version = first[2];
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
-                return false;
-            }
-            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        }
-        const QByteArray connection = request.header("connection").toLower();
-        m_keepAlive = request.version == "HTTP/1.1" && !connection.contains("close");
-        if (request.hasHeader("transfer-encoding")) {
-            // A chunked body is never read: the connection closes after the answer.
-            m_keepAlive = false;
-            m_closingInput = true;
-        }
-        const QByteArray length = request.header("content-length");
-        if (!length.isEmpty()) {
-            bool ok = false;
-            const qint64 value = length.toLongLong(&ok);
-            if (!ok || value < 0) {
-                return false;
-            }
-            m_bodyLeft = value;
-        }
-        return true;
     }
 
     QTcpSocket* m_socket;
@@ -194,37 +164,6 @@ private:
 
     friend class LocalHttpExchange;
 };
-
-QByteArray LocalHttpRequest::header(const QByteArray& name) const {
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return value;
-        }
-    }
-    return {};
-}
-
-bool LocalHttpRequest::hasHeader(const QByteArray& name) const {
-    for (const auto& entry : headers) {
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QByteArray LocalHttpRequest::path() const {
-    const qsizetype query = target.indexOf('?');
-    const qsizetype fragment = target.indexOf('#');
-    qsizetype end = target.size();
-    if (query >= 0) {
-        end = query;
-    }
-    if (fragment >= 0 && fragment < end) {
-        end = fragment;
-    }
-    return target.left(end);
-}
 
 LocalHttpExchange::LocalHttpExchange(LocalHttpConnection* connection, LocalHttpRequest request)
     : QObject(connection), m_connection(connection), m_request(std::move(request)) {}

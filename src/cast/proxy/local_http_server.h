@@ -15,11 +15,11 @@
 #include <chrono>
 #include <functional>
 
+#include "cast/proxy/http_request_head.h"
+
 class QTcpSocket;
 
 namespace corvane::cast {
-
-using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 struct LocalHttpLimits {
     qsizetype maxHeadBytes = 16 * 1024;
@@ -29,18 +29,8 @@ struct LocalHttpLimits {
     std::chrono::milliseconds idleTime = std::chrono::seconds(60);
 };
 
-struct LocalHttpRequest {
-    QByteArray method;
-    QByteArray target;  // as sent, query included
-    QByteArray version;
-    HttpHeaderList headers;  // in the order received
+struct LocalHttpRequest : HttpRequestHead {
     QHostAddress peer;
-
-    // The first header of that name (case-insensitive); empty when missing.
-    QByteArray header(const QByteArray& name) const;
-    bool hasHeader(const QByteArray& name) const;
-    // The target's path without its query, still percent-encoded.
-    QByteArray path() const;
 };
 
 class LocalHttpConnection;

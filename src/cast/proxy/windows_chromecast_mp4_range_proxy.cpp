@@ -15,6 +15,7 @@
 #include "cast/proxy/local_http_server.h"
 #include "cast/proxy/upstream_head_wait.h"
 #include "utils/log.h"
+#include "utils/redact.h"
 
 namespace corvane::cast {
 
@@ -125,7 +126,7 @@ void dropReply(QNetworkReply* reply) {
 }  // namespace
 
 std::optional<ByteRange> parseRange(const QString& header, qint64 size) {
-    if (size < 1 || !header.startsWith(QStringLiteral("bytes="))) {
+    if (size < 1 || size > kMaxSourceBytes || !header.startsWith(QStringLiteral("bytes="))) {
         return std::nullopt;
     }
     const QString first = header.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
@@ -142,7 +143,10 @@ std::optional<ByteRange> parseRange(const QString& header, qint64 size) {
             return std::nullopt;
         }
         const auto end = parseWhole(endText);
-        const qint64 stop = end ? std::min(*end, last) : std::min(*start + kOpenWindow - 1, last);
+        // Written so that a start near the largest size cannot overflow.
+        const qint64 stop = end                                ? std::min(*end, last)
+                            : last - *start >= kOpenWindow - 1 ? *start + kOpenWindow - 1
+                                                               : last;
         if (stop < *start) {
             return std::nullopt;
         }
@@ -426,7 +430,7 @@ QCoro::Task<void> WindowsChromecastMp4RangeProxy::answer(QPointer<LocalHttpExcha
         co_await serveRange(exchange, key, range, size);
     } catch (const std::exception& failure) {
         qCDebug(lcCast).noquote() << QStringLiteral("Chromecast MP4 proxy: request error: ") +
-                                         QString::fromUtf8(failure.what());
+                                         describeUrlsIn(QString::fromUtf8(failure.what()));
         if (exchange) {
             if (!exchange->headWritten()) {
                 exchange->writeHead(500, {});
@@ -450,7 +454,7 @@ QCoro::Task<qint64> WindowsChromecastMp4RangeProxy::contentLength(QString key) {
     if (!alive || run != m_run) {
         co_return 0;
     }
-    if (byHead && *byHead >= 1) {
+    if (byHead && *byHead >= 1 && *byHead <= kMaxSourceBytes) {
         route->contentLength = byHead;
         co_return *byHead;
     }
@@ -458,7 +462,7 @@ QCoro::Task<qint64> WindowsChromecastMp4RangeProxy::contentLength(QString key) {
     if (!alive || run != m_run) {
         co_return 0;
     }
-    if (byRange && *byRange >= 1) {
+    if (byRange && *byRange >= 1 && *byRange <= kMaxSourceBytes) {
         route->contentLength = byRange;
         co_return *byRange;
     }

@@ -38,6 +38,10 @@ struct Mp4RangeProxyTimings {
     std::chrono::milliseconds requestHead = std::chrono::seconds(10);
 };
 
+// The largest source size the proxy believes (1 PiB): a source that claims more (a size
+// near 2^63, say) is taken as giving no size, so no offset sum can overflow.
+inline constexpr qint64 kMaxSourceBytes = qint64(1) << 50;
+
 // An inclusive byte range.
 struct ByteRange {
     qint64 start = 0;

@@ -151,19 +151,7 @@ bool MpvEngine::isAllowedStreamUrl(const QString& url) {
 }
 
 QString MpvEngine::describeUrl(const QString& url) {
-    const QUrl parsed(QString::fromLatin1(transportForm(url)));
-    if (!parsed.isValid() || parsed.scheme().isEmpty()) {
-        return QStringLiteral("<url invalida>");
-    }
-    QString out = parsed.scheme() + QStringLiteral("://") + parsed.host();
-    if (parsed.port() != -1) {
-        out += QLatin1Char(':') + QString::number(parsed.port());
-    }
-    // Paths of IPTV links often carry the user name and password themselves.
-    if (!parsed.path().isEmpty() && parsed.path() != QLatin1String("/")) {
-        out += QStringLiteral("/...");
-    }
-    return redactUrl(out);
+    return corvane::describeUrl(url);
 }
 
 MpvEngine::MpvEngine(const MpvOptions& options, QObject* parent) : QObject(parent) {

@@ -92,7 +92,9 @@ QString redactUrl(const QString& url) {
     out.replace(password, QStringLiteral("\\1***"));
     out.replace(username, QStringLiteral("\\1***"));
     out.replace(listPath, QStringLiteral("/\\1/***/***/"));
-    return corvane::redactUrl(out);
+    // The short list form (/user/pass/77, /timeshift/user/pass/...) looks like any other
+    // path: every URL is shown by its scheme, host and port alone.
+    return corvane::describeUrlsIn(out);
 }
 
 std::optional<std::chrono::seconds> parseDlnaDuration(const std::optional<QString>& text) {
@@ -104,14 +106,27 @@ std::optional<std::chrono::seconds> parseDlnaDuration(const std::optional<QStrin
     if (parts.size() < 3) {
         return std::nullopt;
     }
-    const auto whole = [](const QString& part) {
+    // A part that does not parse counts 0; one that parses outside 0..kMaxDlnaTimePart
+    // (a renderer's nonsense, or a sum that would overflow) makes no reading at all.
+    bool inRange = true;
+    const auto whole = [&inRange](const QString& part) -> qint64 {
         bool ok = false;
         const qint64 value = part.toLongLong(&ok);
-        return ok ? value : 0;
+        if (!ok) {
+            return 0;
+        }
+        if (value < 0 || value > kMaxDlnaTimePart) {
+            inRange = false;
+            return 0;
+        }
+        return value;
     };
     const qint64 hours = whole(parts.at(0));
     const qint64 minutes = whole(parts.at(1));
     const qint64 seconds = whole(parts.at(2).section(QLatin1Char('.'), 0, 0));
+    if (!inRange) {
+        return std::nullopt;
+    }
     return std::chrono::seconds(hours * 3600 + minutes * 60 + seconds);
 }
 

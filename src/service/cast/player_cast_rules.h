@@ -25,10 +25,16 @@ std::optional<QString> sourceExtension(const QString& path);
 std::optional<cast::CastMediaType> mediaTypeFromFormat(const QString& word);
 
 // password= and username= values and the two credential segments of /live/, /movie/ and
-// /series/ paths become "***"; then the project's masking (user:pass@, token-like keys).
+// /series/ paths become "***"; then every URL in the text is cut to scheme://host:port/...
+// and the project's masking runs (user:pass@, token-like keys).
 QString redactUrl(const QString& url);
 
-// Whole seconds of an "H:MM:SS" text; none for 0:00:00 and NOT_IMPLEMENTED.
+// The largest hours, minutes or seconds part of a renderer's time that is read (about 114
+// years in hours): anything past it is no reading.
+inline constexpr qint64 kMaxDlnaTimePart = 999'999;
+
+// Whole seconds of an "H:MM:SS" text; none for 0:00:00 and NOT_IMPLEMENTED, and for a
+// part below 0 or above kMaxDlnaTimePart.
 std::optional<std::chrono::seconds> parseDlnaDuration(const std::optional<QString>& text);
 // The trimmed text of the first <tag>...</tag> (no prefix, no attributes).
 std::optional<QString> extractXmlValue(const QString& xml, const QString& tag);

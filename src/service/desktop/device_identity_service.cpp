@@ -4,9 +4,11 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <optional>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "platform/user_data_dir.h"
+#include "utils/bounded_json.h"
 
 namespace corvane {
 namespace {
@@ -16,9 +18,11 @@ std::optional<DeviceIdentity> readStored(const QString& path) {
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(DeviceIdentityService::kMaxFileBytes + 1);
     try {
-        const Json json = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        const Json json = json::parseBoundedOrThrow(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            DeviceIdentityService::kMaxFileBytes);
         if (!json.is_object()) {
             return std::nullopt;
         }

@@ -32,6 +32,9 @@ class DeviceIdentityService {
 public:
     static constexpr const char* kFileName = "device.json";
     static constexpr int kMinimumIdLength = 16;
+    // The file holds three short texts; a larger one (or one nested past json::kMaxDepth)
+    // is unreadable and a new identity is made.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024;
 
     // The stored identity, or a new one written to "device.json". Reading problems lead
     // to a new identity; a failure to write it fails with platform::FileError.

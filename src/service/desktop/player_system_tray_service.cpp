@@ -176,7 +176,8 @@ void PlayerTray::showWindow() {
     if (target->windowStates() & Qt::WindowMinimized) {
         target->setWindowStates(target->windowStates() & ~Qt::WindowMinimized);
     }
-    target->show();
+    // Not show(): that would also take a maximised window back to its normal size.
+    target->setVisible(true);
     target->raise();
     target->requestActivate();
 }

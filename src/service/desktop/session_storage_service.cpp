@@ -1,9 +1,11 @@
 #include "service/desktop/session_storage_service.h"
 
 #include <QFile>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "platform/user_data_dir.h"
+#include "utils/bounded_json.h"
 #include "utils/log.h"
 
 namespace corvane {
@@ -64,8 +66,11 @@ QCoro::Task<std::optional<AuthSessionModel>> SessionStorageService::read() const
     if (!file.open(QIODevice::ReadOnly)) {
         throw platform::FileError(QStringLiteral("Nao foi possivel ler %1").arg(path));
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     file.close();
+    if (bytes.size() > kMaxFileBytes) {
+        throw Json::parse_error::create(101, 0, "session file over the size limit", nullptr);
+    }
 
     const bool wasProtected = m_protection->isProtected(bytes);
     QByteArray text = bytes;
@@ -75,7 +80,8 @@ QCoro::Task<std::optional<AuthSessionModel>> SessionStorageService::read() const
     if (text.trimmed().isEmpty()) {
         co_return std::nullopt;
     }
-    const Json json = Json::parse(text.constData(), text.constData() + text.size());
+    const Json json = json::parseBoundedOrThrow(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())), kMaxFileBytes);
     const AuthSessionModel session = AuthSessionModel::fromJson(json);
     if (!wasProtected) {
         // Tokens found in the clear are put under protection at once.

@@ -22,6 +22,9 @@ namespace corvane {
 class SessionStorageService {
 public:
     static constexpr const char* kFileName = "session.json";
+    // A session with every profile is a few KB; a larger file, or one nested past
+    // json::kMaxDepth, fails the read like a malformed one.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     explicit SessionStorageService(std::shared_ptr<platform::DataProtection> protection =
                                        platform::DataProtection::systemDefault());

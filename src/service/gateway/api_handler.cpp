@@ -2,7 +2,9 @@
 
 #include <QStringDecoder>
 #include <array>
+#include <string_view>
 
+#include "utils/bounded_json.h"
 #include "utils/log.h"
 #include "utils/redact.h"
 
@@ -18,16 +20,21 @@ constexpr std::array<const char*, 15> kTechnicalFragments = {
     "delete from",  "mariadb",      "postgres",
     "mysql",        "stack trace",  "internal server error"};
 
+// A message is one sentence for the user; a body in a debug line needs no more than its
+// start to be recognised.
+constexpr qsizetype kMaxMessageChars = 2048;
+constexpr qsizetype kMaxLoggedBodyChars = 2048;
+
 QString jsonToText(const Json& value) {
     if (value.is_string()) {
-        return QString::fromStdString(value.get<std::string>());
+        return json::capText(std::string_view(value.get_ref<const std::string&>()),
+                             kMaxMessageChars);
     }
-    return QString::fromStdString(value.dump());
+    return json::compactText(value, kMaxMessageChars);
 }
 
-// What may be said of a failed decoding: where it stopped and how long the text was.
-QString parseFailurePlace(const Json::parse_error& error, std::size_t size) {
-    return QStringLiteral("posicao %1 de %2 bytes").arg(error.byte).arg(size);
+QString loggedBody(const QString& body) {
+    return json::capText(body, kMaxLoggedBodyChars);
 }
 
 }  // namespace
@@ -37,6 +44,11 @@ void ApiHandler::debug(const QString& endpoint, const QString& text) {
 }
 
 QString ApiHandler::decodeUtf8(const QByteArray& body) {
+    // Refused before decoding, like bad bytes, whatever the status code: an answer this
+    // large is no answer of the gateway's.
+    if (static_cast<std::size_t>(body.size()) > kMaxAnswerBytes) {
+        throw FormatError("answer body over the size limit");
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(body);
     if (decoder.hasError()) {
@@ -47,15 +59,32 @@ QString ApiHandler::decodeUtf8(const QByteArray& body) {
 
 Json ApiHandler::decodeJson(const QString& endpoint, const QString& body) {
     const std::string text = body.toStdString();
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // The parser's message quotes the bytes it last read (a cut token, a password),
-        // and so would the body: only where it stopped and how long the body was.
-        const QString place = parseFailurePlace(e, text.size());
-        debug(endpoint, QStringLiteral("Falha ao decodificar JSON: %1.").arg(place));
-        throw FormatError(place.toStdString());
+    json::BoundedParse parsed = json::parseBounded(text, kMaxAnswerBytes, kMaxAnswerDepth);
+    if (parsed.value) {
+        return std::move(*parsed.value);
     }
+    // The parser's message quotes the bytes it last read (a cut token, a password), and
+    // so would the body: only where it stopped, or which bound it passed, and the size.
+    QString place;
+    switch (parsed.failure) {
+        case json::ParseFailure::TooLarge:
+            place = QStringLiteral("resposta de %1 bytes acima do limite de %2")
+                        .arg(text.size())
+                        .arg(kMaxAnswerBytes);
+            break;
+        case json::ParseFailure::TooDeep:
+            place = QStringLiteral("aninhamento acima de %1 niveis em %2 bytes")
+                        .arg(kMaxAnswerDepth)
+                        .arg(text.size());
+            break;
+        case json::ParseFailure::Malformed:
+        case json::ParseFailure::None:
+            place =
+                QStringLiteral("posicao %1 de %2 bytes").arg(parsed.failedAtByte).arg(text.size());
+            break;
+    }
+    debug(endpoint, QStringLiteral("Falha ao decodificar JSON: %1.").arg(place));
+    throw FormatError(place.toStdString());
 }
 
 Json ApiHandler::validateGatewayResponse(const QByteArray& rawBody, const QString& endpoint,
@@ -72,7 +101,7 @@ Json ApiHandler::validateGatewayResponse(const QByteArray& rawBody, const QStrin
         throw ApiNotFoundException();
     }
     if (statusCode >= 500) {
-        debug(endpoint, QStringLiteral("Erro HTTP %1: %2").arg(statusCode).arg(body));
+        debug(endpoint, QStringLiteral("Erro HTTP %1: %2").arg(statusCode).arg(loggedBody(body)));
         throw ApiServerException();
     }
     if (body.trimmed().isEmpty()) {
@@ -80,7 +109,7 @@ Json ApiHandler::validateGatewayResponse(const QByteArray& rawBody, const QStrin
         throw ApiContractException(QString::fromUtf8(ApiContractException::kEmpty));
     }
 
-    const Json envelope = decodeJson(endpoint, body);
+    Json envelope = decodeJson(endpoint, body);
     if (!envelope.is_object()) {
         debug(endpoint, QStringLiteral("Envelope nao e objeto JSON: %1")
                             .arg(QString::fromStdString(json::typeName(envelope))));
@@ -107,19 +136,19 @@ Json ApiHandler::validateGatewayResponse(const QByteArray& rawBody, const QStrin
                                 .arg(status ? *status : QStringLiteral("null")));
             throw ApiContractException(QString::fromUtf8(ApiContractException::kEnvelope));
         }
-        const Json* dados = json::member(envelope, "dados");
-        if (!dados || dados->is_null()) {
+        const auto dados = envelope.find("dados");
+        if (dados == envelope.end() || dados->is_null()) {
             return Json::object();
         }
         if (dados->is_object()) {
-            return *dados;
+            return std::move(*dados);  // taken out of the envelope, not copied
         }
         debug(endpoint, QStringLiteral("Campo dados invalido: %1")
                             .arg(QString::fromStdString(json::typeName(*dados))));
         throw ApiContractException(QString::fromUtf8(ApiContractException::kData));
     }
 
-    debug(endpoint, QStringLiteral("HTTP inesperado %1: %2").arg(statusCode).arg(body));
+    debug(endpoint, QStringLiteral("HTTP inesperado %1: %2").arg(statusCode).arg(loggedBody(body)));
     throw ApiException(QStringLiteral("Falha na requisicao. Codigo %1.").arg(statusCode));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 
@@ -28,6 +29,11 @@ public:
 
 class ApiHandler {
 public:
+    // Bounds on an answer: the largest real one (a long series' detail) is a few MB, and
+    // none nests more than a dozen levels. Past either it is refused as undecodable.
+    static constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxAnswerDepth = 64;
+
     // The body is the raw bytes of the answer: they are decoded as strict UTF-8 before
     // the status code is looked at. Returns the "dados" object (an empty object when
     // absent or null) or throws a kind of the family (or FormatError for bad bytes,
@@ -41,10 +47,11 @@ public:
 
     static QString sanitizeGatewayMessage(const QString& endpoint, const QString& message);
 
-    // Strict UTF-8; malformed bytes throw FormatError.
+    // Strict UTF-8; malformed bytes, or more than kMaxAnswerBytes, throw FormatError.
     static QString decodeUtf8(const QByteArray& body);
 
-    // Fails with FormatError whose text is only the place where decoding stopped.
+    // Fails with FormatError whose text is only the place where decoding stopped (or the
+    // bound the body passed).
     static Json decodeJson(const QString& endpoint, const QString& body);
 
     static void debug(const QString& endpoint, const QString& text);

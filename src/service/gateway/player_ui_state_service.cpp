@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "platform/user_data_dir.h"
 #include "service/gateway/api_exception.h"
+#include "utils/bounded_json.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 
@@ -63,12 +65,17 @@ Json PlayerUiStateService::readCache() const {
         if (!file.open(QIODevice::ReadOnly)) {
             return Json::object();
         }
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = file.read(kMaxFileBytes + 1);
         if (bytes.trimmed().isEmpty()) {
             return Json::object();
         }
-        Json json = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-        return json.is_object() ? json : Json::object();
+        Json json = json::parseBoundedOrThrow(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            kMaxFileBytes);
+        if (!json.is_object()) {
+            return Json::object();
+        }
+        return json;
     } catch (const std::exception&) {
         return Json::object();
     }

@@ -37,6 +37,9 @@ class PlayerUiStateService : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kFileName = "ui_state.json";
+    // Every profile's player state; a larger file, or one nested past json::kMaxDepth, is
+    // read as empty like a malformed one.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
     static constexpr const char* kVolumeKey = "player.volume";
 
     using Timing = PlayerUiStateTiming;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -15,6 +16,7 @@
 
 #include "platform/process_launch.h"
 #include "service/desktop/player_system_tray_service.h"
+#include "service/gateway/update_manifest_reader.h"
 #include "service/gateway/version_update_exception.h"
 #include "service/gateway/version_update_transfer.h"
 #include "utils/app_settings.h"
@@ -121,6 +123,7 @@ QCoro::Task<VersionUpdateResult> VersionUpdateService::check() const {
     plan.connect = options.timings.manifestConnect;
     plan.head = options.timings.manifestHead;
     plan.body = options.timings.manifestBody;
+    plan.total = options.timings.manifestTotal;
     plan.maxBytes = options.limits.manifestBytes;
     plan.maxRedirects = options.limits.redirects;
     plan.onBlock = [&body](const QByteArray& block) -> std::optional<QString> {
@@ -137,26 +140,14 @@ QCoro::Task<VersionUpdateResult> VersionUpdateService::check() const {
         co_return VersionUpdateResult::unavailable();
     }
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (utf8.hasError()) {
-        qCDebug(lcUpdate) << "[UPDATE] manifest is not UTF-8";
+    const UpdateManifestRead read = parseUpdateManifest(body, options.limits.manifestBytes);
+    if (!read.manifest) {
+        qCDebug(lcUpdate).noquote() << "[UPDATE]" << read.failure;
         co_return VersionUpdateResult::unavailable();
     }
-    try {
-        const Json json = Json::parse(text.toStdString());
-        if (!json.is_object()) {
-            qCDebug(lcUpdate) << "[UPDATE] manifest is not a JSON object";
-            co_return VersionUpdateResult::unavailable();
-        }
-        const VersionUpdateManifest manifest = VersionUpdateManifest::fromJson(json);
-        const VersionUpdateResult result = classify(manifest);
-        qCDebug(lcUpdate) << "[UPDATE] decision" << static_cast<int>(result.decision);
-        co_return result;
-    } catch (const std::exception& error) {
-        qCDebug(lcUpdate) << "[UPDATE] manifest unreadable:" << error.what();
-        co_return VersionUpdateResult::unavailable();
-    }
+    const VersionUpdateResult result = classify(*read.manifest);
+    qCDebug(lcUpdate) << "[UPDATE] decision" << static_cast<int>(result.decision);
+    co_return result;
 }
 
 QString VersionUpdateService::safeFileName(const QString& name) {
@@ -206,7 +197,8 @@ QString VersionUpdateService::downloadsDirectory() const {
 }
 
 QCoro::Task<QString> VersionUpdateService::downloadInstaller(VersionUpdateManifest manifest,
-                                                             ProgressCallback onProgress) const {
+                                                             ProgressCallback onProgress,
+                                                             const QObject* cancelWith) const {
     const Options options = m_options;
     if (!manifest.downloadUrl || manifest.downloadUrl->isEmpty()) {
         throw VersionUpdateException(QString::fromLatin1(kNoDownloadUrl));
@@ -221,6 +213,9 @@ QCoro::Task<QString> VersionUpdateService::downloadInstaller(VersionUpdateManife
     }
 
     const QString folder = downloadsDirectory();
+    // Held apart from the test below: the owner may be gone by the time it is asked.
+    const bool cancellable = cancelWith != nullptr;
+    QPointer<const QObject> owner(cancelWith);
     if (!QDir().mkpath(folder)) {
         throw VersionUpdateException(
             QStringLiteral("Nao foi possivel criar a pasta de downloads: ") + folder);
@@ -240,6 +235,9 @@ QCoro::Task<QString> VersionUpdateService::downloadInstaller(VersionUpdateManife
     plan.connect = options.timings.downloadConnect;
     plan.head = options.timings.downloadStall;
     plan.stall = options.timings.downloadStall;
+    plan.rateWindow = options.timings.downloadRateWindow;
+    plan.minBytes = options.limits.downloadMinBytes;
+    plan.total = options.timings.downloadTotal;
     plan.maxBytes = options.limits.installerBytes;
     plan.maxRedirects = options.limits.redirects;
     plan.onHead = [&](qint64 length) -> std::optional<QString> {
@@ -261,6 +259,16 @@ QCoro::Task<QString> VersionUpdateService::downloadInstaller(VersionUpdateManife
         return std::nullopt;
     };
     auto transfer = std::make_unique<UpdateTransfer>(plan);
+    if (cancellable) {
+        if (!owner) {
+            throw VersionUpdateException(QString::fromLatin1(kCancelled));
+        }
+        // Queued: the transfer ends from the event loop, not inside the owner's destructor.
+        UpdateTransfer* running = transfer.get();
+        QObject::connect(owner.data(), &QObject::destroyed, running, [running] {
+            QMetaObject::invokeMethod(running, &UpdateTransfer::cancel, Qt::QueuedConnection);
+        });
+    }
     qCDebug(lcUpdate).noquote() << "[UPDATE] downloading" << redactUrl(url.toString());
     co_await runTransfer(transfer.get());
     const auto failure = transfer->failure();
@@ -268,40 +276,55 @@ QCoro::Task<QString> VersionUpdateService::downloadInstaller(VersionUpdateManife
     const int status = transfer->status();
     transfer.reset();
 
+    if (failure != UpdateTransfer::Failure::None) {
+        // The transport's own words (Qt's English) are for the log only.
+        qCDebug(lcUpdate).noquote() << "[UPDATE] download failed:" << describeUrlsIn(errorText);
+    }
     switch (failure) {
         case UpdateTransfer::Failure::None:
             break;
         case UpdateTransfer::Failure::RefusedRedirect:
             throw VersionUpdateException(QString::fromLatin1(kRefusedDownloadUrl));
+        case UpdateTransfer::Failure::TooManyRedirects:
+            throw VersionUpdateException(QString::fromLatin1(kTooManyRedirects));
         case UpdateTransfer::Failure::Status:
             throw VersionUpdateException(
                 QStringLiteral("Download indisponivel. HTTP %1.").arg(status));
         case UpdateTransfer::Failure::TooLarge:
-            throw VersionUpdateException(
-                QStringLiteral("O instalador passa do tamanho maximo de 1 GiB."));
+            throw VersionUpdateException(QString::fromLatin1(kTooLarge));
         case UpdateTransfer::Failure::Stalled:
         case UpdateTransfer::Failure::BodyTimeout:
             throw VersionUpdateException(QString::fromLatin1(kStalled));
+        case UpdateTransfer::Failure::TooSlow:
+            throw VersionUpdateException(QString::fromLatin1(kTooSlow));
+        case UpdateTransfer::Failure::TotalTimeout:
+            throw VersionUpdateException(QString::fromLatin1(kTooLong));
+        case UpdateTransfer::Failure::Short:
+            throw VersionUpdateException(QString::fromLatin1(kShortDownload));
         case UpdateTransfer::Failure::ConnectTimeout:
-            throw VersionUpdateException(
-                QStringLiteral("Nao foi possivel conectar ao servidor de download."));
+        case UpdateTransfer::Failure::Refused:
+            throw VersionUpdateException(QString::fromLatin1(kNoConnection));
         case UpdateTransfer::Failure::Network:
+            throw VersionUpdateException(QString::fromLatin1(kConnectionFailed));
+        case UpdateTransfer::Failure::Cancelled:
+            throw VersionUpdateException(QString::fromLatin1(kCancelled));
         case UpdateTransfer::Failure::Sink:
-            throw VersionUpdateException(errorText);
+            throw VersionUpdateException(QString::fromLatin1(kNotWritable));
     }
     if (total && received != *total) {
-        throw VersionUpdateException(
-            QStringLiteral("O download terminou antes do fim do arquivo. Tente novamente."));
+        throw VersionUpdateException(QString::fromLatin1(kShortDownload));
     }
     if (!file.isOpen() && !file.open(QIODevice::WriteOnly)) {
-        throw VersionUpdateException(file.errorString());
+        qCDebug(lcUpdate).noquote() << "[UPDATE] installer not writable:" << file.errorString();
+        throw VersionUpdateException(QString::fromLatin1(kNotWritable));
     }
     if (QString::fromLatin1(hash.result().toHex()) != expected) {
         qCWarning(lcUpdate) << "[UPDATE] installer hash mismatch";
         throw VersionUpdateException(QString::fromLatin1(kHashMismatch));
     }
     if (!file.commit()) {
-        throw VersionUpdateException(file.errorString());
+        qCDebug(lcUpdate).noquote() << "[UPDATE] installer not saved:" << file.errorString();
+        throw VersionUpdateException(QString::fromLatin1(kNotWritable));
     }
 #ifndef Q_OS_WIN
     // Executable for its owner alone, like the rest of the user's files.
@@ -317,7 +340,8 @@ void VersionUpdateService::runInstallerAndExit(const QString& file) const {
         m_options.launcher ? *m_options.launcher : platform::ProcessLauncher::system();
     const QString program = QFileInfo(file).absoluteFilePath();
     if (auto error = launcher.startDetached(program, {})) {
-        throw VersionUpdateException(*error);
+        qCDebug(lcUpdate).noquote() << "[UPDATE] installer not started:" << *error;
+        throw VersionUpdateException(QString::fromLatin1(kInstallerNotStarted));
     }
     qCDebug(lcUpdate) << "[UPDATE] installer started; quitting";
     exitApp();

@@ -20,6 +20,10 @@ UpdateTransfer::UpdateTransfer(Plan plan, QObject* parent)
     });
     connect(&m_bodyLimit, &QTimer::timeout, this,
             [this] { fail(Failure::BodyTimeout, QStringLiteral("body took too long")); });
+    m_totalLimit.setSingleShot(true);
+    connect(&m_totalLimit, &QTimer::timeout, this,
+            [this] { fail(Failure::TotalTimeout, QStringLiteral("transfer took too long")); });
+    connect(&m_rateCheck, &QTimer::timeout, this, &UpdateTransfer::checkRate);
 }
 
 UpdateTransfer::~UpdateTransfer() {
@@ -32,7 +36,27 @@ UpdateTransfer::~UpdateTransfer() {
 void UpdateTransfer::start() {
     // A client of its own, deleted with the transfer: no connection outlives it.
     m_client = new QNetworkAccessManager();
+    if (m_plan.total.count() > 0) {
+        m_totalLimit.start(m_plan.total);
+    }
     startHop(m_plan.url);
+}
+
+void UpdateTransfer::cancel() {
+    fail(Failure::Cancelled, QStringLiteral("cancelled"));
+}
+
+void UpdateTransfer::checkRate() {
+    if (m_done) {
+        return;
+    }
+    const qint64 inWindow = m_received - m_windowStartBytes;
+    if (inWindow < m_plan.minBytes) {
+        fail(Failure::TooSlow,
+             QStringLiteral("%1 bytes in the last window, below the minimum").arg(inWindow));
+        return;
+    }
+    m_windowStartBytes = m_received;
 }
 
 void UpdateTransfer::startHop(const QUrl& url) {
@@ -88,7 +112,7 @@ void UpdateTransfer::onMetaData() {
         const QUrl next = m_current.resolved(
             QUrl(QString::fromUtf8(m_reply->rawHeader(QByteArrayLiteral("Location")))));
         if (++m_redirects > m_plan.maxRedirects) {
-            fail(Failure::Network, QStringLiteral("too many redirects"));
+            fail(Failure::TooManyRedirects, QStringLiteral("too many redirects"));
         } else if (!VersionUpdateService::isAllowedRedirect(m_current, next)) {
             fail(Failure::RefusedRedirect, QStringLiteral("redirect refused"));
         } else {
@@ -102,7 +126,9 @@ void UpdateTransfer::onMetaData() {
         return;
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 announced = length.isValid() ? length.toLongLong() : -1;
+    bool lengthOk = false;
+    const qint64 announced = length.isValid() ? length.toLongLong(&lengthOk) : -1;
+    m_announced = lengthOk && announced >= 0 ? announced : -1;
     if (m_plan.maxBytes > 0 && announced > m_plan.maxBytes) {
         fail(Failure::TooLarge, QStringLiteral("announced body too large"));
         return;
@@ -120,6 +146,10 @@ void UpdateTransfer::onMetaData() {
     }
     if (m_plan.body.count() > 0) {
         m_bodyLimit.start(m_plan.body);
+    }
+    if (m_plan.rateWindow.count() > 0 && m_plan.minBytes > 0) {
+        m_windowStartBytes = m_received;
+        m_rateCheck.start(m_plan.rateWindow);
     }
 }
 
@@ -165,11 +195,25 @@ void UpdateTransfer::onFinished() {
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
+        const QNetworkReply::NetworkError error = m_reply->error();
         if (m_headSeen && (m_status < 200 || m_status > 299)) {
             fail(Failure::Status, QStringLiteral("HTTP %1").arg(m_status));
+        } else if (m_headSeen && m_announced >= 0 && m_received < m_announced) {
+            // Qt calls a body cut off halfway a closed connection.
+            fail(Failure::Short, QStringLiteral("%1 of %2 bytes, then: %3")
+                                     .arg(m_received)
+                                     .arg(m_announced)
+                                     .arg(m_reply->errorString()));
+        } else if (!m_headSeen && (error == QNetworkReply::ConnectionRefusedError ||
+                                   error == QNetworkReply::HostNotFoundError)) {
+            fail(Failure::Refused, m_reply->errorString());
         } else {
             fail(Failure::Network, m_reply->errorString());
         }
+        return;
+    }
+    if (m_headSeen && m_announced >= 0 && m_received < m_announced) {
+        fail(Failure::Short, QStringLiteral("%1 of %2 bytes").arg(m_received).arg(m_announced));
         return;
     }
     if (!m_headSeen) {
@@ -201,6 +245,8 @@ void UpdateTransfer::finish() {
     m_done = true;
     m_limit.stop();
     m_bodyLimit.stop();
+    m_totalLimit.stop();
+    m_rateCheck.stop();
     if (m_reply) {
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;

@@ -24,12 +24,18 @@ public:
     enum class Failure {
         None,
         RefusedRedirect,
+        TooManyRedirects,
         Status,
         TooLarge,
         ConnectTimeout,
         Stalled,
         BodyTimeout,
-        Network,
+        TooSlow,       // fewer than minBytes in one rate window
+        TotalTimeout,  // the whole transfer, redirects included, ran past its limit
+        Short,         // the body ended before its announced length
+        Refused,       // no connection: refused, host not found, unreachable
+        Network,       // any other failure of the connection or the protocol
+        Cancelled,
         Sink
     };
 
@@ -40,6 +46,12 @@ public:
         std::chrono::milliseconds head{8000};  // from the request's sending to the head
         std::chrono::milliseconds stall{0};    // longest pause in the body; 0: none
         std::chrono::milliseconds body{0};     // the whole body; 0: no limit
+        // From start() to the end, every hop included; 0: no limit.
+        std::chrono::milliseconds total{0};
+        // At least minBytes of the body in every rateWindow from the head on, so that a
+        // server sending a byte now and then cannot keep the transfer alive; 0: no check.
+        std::chrono::milliseconds rateWindow{0};
+        qint64 minBytes = 0;
         qint64 maxBytes = 0;
         int maxRedirects = 5;
         // The head of a 2xx answer: the announced length (-1 when none). Returns an error
@@ -53,6 +65,8 @@ public:
     ~UpdateTransfer() override;
 
     void start();
+    // Ends the transfer as Cancelled (finished() is emitted from here).
+    void cancel();
     bool done() const { return m_done; }
     Failure failure() const { return m_failure; }
     QString errorText() const { return m_errorText; }
@@ -72,8 +86,14 @@ private:
     Plan m_plan;
     QNetworkAccessManager* m_client = nullptr;
     QPointer<QNetworkReply> m_reply;
+    void checkRate();
+
     QTimer m_limit;
     QTimer m_bodyLimit;
+    QTimer m_totalLimit;
+    QTimer m_rateCheck;
+    qint64 m_windowStartBytes = 0;
+    qint64 m_announced = -1;
     QUrl m_current;
     bool m_sent = false;
     bool m_headSeen = false;

@@ -24,7 +24,8 @@ Item {
     signal tabbedForward()
     signal tabbedBack()
 
-    // Narrow windows drop the title and shrink the fields before anything overlaps.
+    // Narrow windows drop the title and shrink the fields before anything overlaps; in the
+    // narrowest the fields give way down to a minimum that still fits the minimum window.
     readonly property bool compact: width < 980
     readonly property var summary: controller ? controller.summary : null
 
@@ -99,7 +100,7 @@ Item {
             id: sortField
             objectName: "sortField"
             Layout.preferredWidth: 236
-            Layout.minimumWidth: 172
+            Layout.minimumWidth: bar.compact ? 132 : 172
             Layout.fillWidth: bar.compact
             Layout.maximumWidth: 236
             model: bar.sortLabels
@@ -155,7 +156,7 @@ Item {
             id: searchField
             objectName: "searchField"
             Layout.fillWidth: true
-            Layout.minimumWidth: 104
+            Layout.minimumWidth: bar.compact ? 76 : 104
             Layout.maximumWidth: 420
             Layout.preferredHeight: 42
             background.implicitHeight: 42

@@ -190,6 +190,7 @@ Item {
                 height: 68
 
                 PlayerVolumeControl {
+                    id: volumeControl
                     objectName: "playerVolume"
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
@@ -200,9 +201,14 @@ Item {
                     onVolumeRequested: (v) => overlay.input.setVolumeNow(v)
                 }
 
+                // Centred; in a narrow window it moves left so that it stops short of the
+                // right group instead of running into the speed label.
                 Row {
+                    id: centreGroup
                     objectName: "playerCentreGroup"
-                    anchors.centerIn: parent
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Math.max(volumeControl.collapsedWidth + 8,
+                                Math.min((parent.width - width) / 2, rightGroup.x - 8 - width))
                     PlayerSeekStepButton {
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: "fast_rewind"
@@ -269,6 +275,7 @@ Item {
                 }
 
                 Row {
+                    id: rightGroup
                     objectName: "playerRightGroup"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
@@ -343,6 +350,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: overlay.controlsShown ? 148 : 28
         progress: overlay.progress
+        shortcuts: overlay
         visible: overlay.progress ? overlay.progress.nextPromptShown : false
         onVisibleChanged: if (!visible && overlay.playerState) overlay.playerState.onWindowFocus()
     }
@@ -353,6 +361,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: overlay.controlsShown ? 148 : 28
         progress: overlay.progress
+        shortcuts: overlay
         displayTitle: overlay.playerState ? overlay.playerState.displayTitle : ""
         visible: overlay.progress ? overlay.progress.endingPromptShown : false
         onVisibleChanged: if (!visible && overlay.playerState) overlay.playerState.onWindowFocus()

@@ -14,11 +14,13 @@ Rectangle {
     readonly property real shownVolume: Math.max(0, Math.min(100, mutedFlag ? volumeBeforeMute
                                                                              : volume))
     readonly property bool hovered: hover.hovered
+    // Its width while not hovered: what the control row keeps free for it.
+    readonly property real collapsedWidth: 44
     signal toggleMute()
     signal volumeRequested(real volume)
 
     height: 44
-    width: hovered ? 184 : 44
+    width: hovered ? 184 : collapsedWidth
     radius: height / 2
     clip: true
     color: hovered ? Qt.rgba(0, 0, 0, 0.34) : "transparent"

@@ -236,6 +236,7 @@ void PlayerCastActions::bindCastState(const CastDeviceModel& device) {
 void PlayerCastActions::endCastLostFromStatus() {
     ++m_castGeneration;
     m_host.updatePlayerUi(clearCast);
+    restoreLocalDuration();
     stopCastWatchdog();
     stopCastDiagnosticProbe(true);
     m_host.setCastKeepAwake(false);
@@ -248,6 +249,7 @@ void PlayerCastActions::endCastLostFromWatchdog() {
     stopCastWatchdog();
     stopCastDiagnosticProbe(true);
     m_host.updatePlayerUi(clearCast);
+    restoreLocalDuration();
     m_host.setCastKeepAwake(false);
     showOsd(PlayerCastOsd::lost());
 }
@@ -372,6 +374,13 @@ void PlayerCastActions::applyCastDiagnostic(const CastPlaybackDiagnostic& readin
     });
 }
 
+void PlayerCastActions::restoreLocalDuration() {
+    // The engine reports its length once, on change: without this the receiver's length
+    // would stay, and the local end (its prompts and close) would never come.
+    const Ms local = m_host.engineDuration();
+    m_host.updatePlayerUi([local](PlayerSessionController& c) { c.setDuration(local); });
+}
+
 // ---- the user's disconnect ----
 
 QCoro::Task<void> PlayerCastActions::disconnectCast() {
@@ -400,6 +409,7 @@ QCoro::Task<void> PlayerCastActions::disconnectCast() {
     stopCastDiagnosticProbe(true);
     m_host.setCastKeepAwake(false);
     m_host.updatePlayerUi(clearCast);
+    restoreLocalDuration();
     showOsd(PlayerCastOsd::disconnected());
 }
 

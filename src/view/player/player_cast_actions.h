@@ -94,6 +94,8 @@ private:
     // A reading of the receiver, applied when nothing asked for later landed first.
     QCoro::Task<void> readAndApply(CastDeviceModel device, bool notWhileStarting);
     void clearCastFields();
+    // Once the cast has ended, the timeline's length is the local stream's again.
+    void restoreLocalDuration();
     void showOsd(const PlayerCastOsd& message);
     // Mounted, the device is still the one cast to, and the cast is still the one the
     // caller saw begin (a later cast on the same receiver is another cast).

@@ -1,5 +1,7 @@
 #include "view/player/player_input_host.h"
 
+#include <cmath>
+
 #include "utils/log.h"
 #include "view/player/player_launcher.h"
 #include "view/player/player_view_state.h"
@@ -53,6 +55,12 @@ QCoro::Task<bool> PlayerViewStateHost::engineSetSpeed(double speed) {
 }
 QCoro::Task<bool> PlayerViewStateHost::engineSetVolume(double volume) {
     return m_state.engineHost().callEngine([volume](MpvEngine& e) { return e.setVolume(volume); });
+}
+
+PlayerActionHost::Ms PlayerViewStateHost::engineDuration() const {
+    const MpvEngine* e = m_state.engine();
+    const double seconds = e ? e->duration() : 0.0;
+    return std::isfinite(seconds) && seconds > 0 ? Ms(std::llround(seconds * 1000.0)) : Ms(0);
 }
 
 void PlayerViewStateHost::setCastKeepAwake(bool active) {

@@ -45,6 +45,8 @@ public:
     virtual QCoro::Task<bool> engineSeek(Ms target) = 0;
     virtual QCoro::Task<bool> engineSetSpeed(double speed) = 0;
     virtual QCoro::Task<bool> engineSetVolume(double volume) = 0;
+    // The length of the stream as the local engine last reported it; zero while unknown.
+    virtual Ms engineDuration() const = 0;
 
     // The screen's keep-awake hold for a receiver playing (beside local playback's).
     virtual void setCastKeepAwake(bool active) = 0;
@@ -87,6 +89,7 @@ public:
     QCoro::Task<bool> engineSeek(Ms target) override;
     QCoro::Task<bool> engineSetSpeed(double speed) override;
     QCoro::Task<bool> engineSetVolume(double volume) override;
+    Ms engineDuration() const override;
     void setCastKeepAwake(bool active) override;
     void toggleFullscreen() override;
     void toggleMaximize() override;

@@ -116,7 +116,7 @@ public:
     bool hasDeviceCode() const { return m_deviceAuth.has_value(); }
     QString userCode() const { return m_deviceAuth ? m_deviceAuth->userCode : QString(); }
     QString verificationUrl() const {
-        return m_deviceAuth ? m_deviceAuth->verificationUrl : QString();
+        return m_deviceAuth ? UrlOpener::shownForm(m_deviceAuth->verificationUrl) : QString();
     }
     bool authBusy() const { return m_authBusy; }
     bool authPollInFlight() const { return m_authPollInFlight; }

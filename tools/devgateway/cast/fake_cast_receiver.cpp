@@ -282,7 +282,11 @@ void FakeCastReceiver::fetchFromOwnAddress(const QUrl& url, const QByteArray& ra
     });
     connect(socket, &QTcpSocket::disconnected, socket, finish);
     connect(socket, &QAbstractSocket::errorOccurred, socket, finish);
-    QTimer::singleShot(10000, socket, finish);
+    // A timer of the socket's own, so that nothing of a fetch outlives it.
+    auto* limit = new QTimer(socket);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, socket, finish);
+    limit->start(10000);
     socket->bind(m_address, 0);
     socket->connectToHost(url.host(), quint16(url.port(80)));
 }
@@ -321,6 +325,9 @@ int FakeCastReceiver::openConnections() const {
 }
 
 void FakeCastReceiver::onReadable(QSslSocket* socket) {
+    if (m_readingPaused) {
+        return;
+    }
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
     while (buffer.size() >= 4) {
@@ -635,6 +642,58 @@ void FakeCastReceiver::sendRaw(const QByteArray& bytes) {
             socket->write(bytes);
         }
     }
+}
+
+void FakeCastReceiver::setReadingPaused(bool paused) {
+    m_readingPaused = paused;
+    for (const auto& socket : m_sockets) {
+        if (socket) {
+            socket->setReadBufferSize(paused ? 4096 : 0);
+        }
+    }
+    if (!paused) {
+        for (const auto& socket : m_sockets) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                onReadable(socket);
+            }
+        }
+    }
+}
+
+void FakeCastReceiver::floodPings(int count) {
+    for (const auto& socket : m_sockets) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            continue;
+        }
+        for (const Frame& frame : std::as_const(m_frames)) {
+            if (!frame.inbound || frame.source.isEmpty() || !frame.source.startsWith("sender-")) {
+                continue;
+            }
+            castv2::CastMessage message;
+            message.set_protocol_version(castv2::CastMessage::CASTV2_1_0);
+            message.set_source_id("receiver-0");
+            message.set_destination_id(frame.source.toStdString());
+            message.set_namespace_("urn:x-cast:com.google.cast.tp.heartbeat");
+            message.set_payload_type(castv2::CastMessage::STRING);
+            message.set_payload_utf8(R"({"type":"PING"})");
+            const std::string body = message.SerializeAsString();
+            QByteArray one(4, Qt::Uninitialized);
+            qToBigEndian<quint32>(quint32(body.size()), one.data());
+            one.append(body.data(), qsizetype(body.size()));
+            socket->write(one.repeated(count));
+            break;
+        }
+    }
+}
+
+qint64 FakeCastReceiver::bytesQueuedOut() const {
+    qint64 total = 0;
+    for (const auto& socket : m_sockets) {
+        if (socket) {
+            total += socket->bytesToWrite() + socket->encryptedBytesToWrite();
+        }
+    }
+    return total;
 }
 
 void FakeCastReceiver::sendOversizedFrame() {

@@ -106,6 +106,13 @@ public:
     void dropConnections();
     void sendOversizedFrame();
     void sendRaw(const QByteArray& bytes);
+    // A receiver that stops reading: nothing more is taken from its sockets (their
+    // buffers are kept small, so the sender's queue is what fills) until resumed.
+    void setReadingPaused(bool paused);
+    // count PINGs from the platform to every connected sender at once, not logged.
+    void floodPings(int count);
+    // Bytes written to the senders and not yet sent.
+    qint64 bytesQueuedOut() const;
     // The player's state as the TV's own remote would change it.
     void setPlayerState(const QString& state);
     // The rate the player runs at and reports (1: normal speed).
@@ -163,6 +170,7 @@ private:
     bool m_launchSilent = false;
     bool m_launchWithoutApp = false;
     bool m_answerPings = true;
+    bool m_readingPaused = false;
 
     QString m_appSessionId;
     QString m_transportId;

@@ -3,6 +3,9 @@
 // A member of the wrong type throws, and the gateway answers 400.
 
 #include <QString>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,9 @@ namespace devgw::demo {
 
 using Json = nlohmann::ordered_json;
 
+// A whole number; a real is truncated. A number that a qint64 cannot hold (an unsigned
+// past 2^63 - 1, a real outside the range) is refused like a wrong type: converting it
+// would be undefined.
 inline std::optional<qint64> optInt(const Json& body, const char* key) {
     auto it = body.find(key);
     if (it == body.end() || it->is_null()) {
@@ -21,7 +27,23 @@ inline std::optional<qint64> optInt(const Json& body, const char* key) {
     if (!it->is_number()) {
         throw std::runtime_error(std::string(key) + " deve ser numerico");
     }
-    return it->is_number_integer() ? it->get<qint64>() : static_cast<qint64>(it->get<double>());
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > std::uint64_t(std::numeric_limits<qint64>::max())) {
+            throw std::runtime_error(std::string(key) + " fora do intervalo");
+        }
+        return qint64(value);
+    }
+    if (it->is_number_integer()) {
+        return it->get<qint64>();
+    }
+    const double real = std::trunc(it->get<double>());
+    // -2^63 is exact as a double; 2^63 is the first value past the range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(real) || real < -kLimit || real >= kLimit) {
+        throw std::runtime_error(std::string(key) + " fora do intervalo");
+    }
+    return static_cast<qint64>(real);
 }
 
 inline qint64 requiredInt(const Json& body, const char* key) {

@@ -17,7 +17,7 @@ const QString kPlayback = QStringLiteral("playback_service_v1");
 constexpr qint64 kDefaultLimit = 120;
 constexpr qint64 kMaxLimit = 500;
 
-// The store writes its own times in UTC without a zone; seeded entries may carry one.
+// The store writes its own times with their offset; a time without one is taken as UTC.
 QDateTime moment(const QString& text) {
     QString normalised = text.trimmed();
     normalised.replace(QLatin1Char(' '), QLatin1Char('T'));

@@ -31,9 +31,13 @@ PageRange rangeOf(const Json& body, qsizetype total) {
     PageRange r;
     r.page = std::max<qint64>(1, demo::optInt(body, "page").value_or(1));
     r.pageSize = std::clamp<qint64>(demo::optInt(body, "page_size").value_or(20), 1, 100);
-    const qint64 first = std::min<qint64>((r.page - 1) * r.pageSize, total);
+    // Pages past the list (any page number a client sends) start at its end; written so
+    // that no product of two client numbers is ever formed.
+    const qint64 first = (r.page - 1) >= (qint64(total) + r.pageSize - 1) / r.pageSize
+                             ? qint64(total)
+                             : (r.page - 1) * r.pageSize;
     r.first = qsizetype(first);
-    r.end = qsizetype(std::min<qint64>(first + r.pageSize, total));
+    r.end = qsizetype(std::min<qint64>(total - first, r.pageSize) + first);
     return r;
 }
 

@@ -61,6 +61,12 @@ QString dateTimeText(int daysBeforeAnchor, int minutes) {
     return at.addSecs(minutes * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// A seeded play, written as the gateway writes its own times (with their zone).
+QString playedTimeText(int daysBeforeAnchor) {
+    return DemoCatalog::timeWithZone(
+        QDateTime(kAnchor.addDays(-daysBeforeAnchor), QTime(8, 0), Qt::UTC));
+}
+
 std::string s(const QString& text) {
     return text.toStdString();
 }
@@ -357,7 +363,7 @@ void DemoCatalog::seedProfile(DemoProfileState& state) const {
             p.duration = src->runtime * 60;
             p.position = p.duration;
             p.percent = 100.0;
-            p.lastPlayedAt = dateTimeText(2, 0);
+            p.lastPlayedAt = playedTimeText(2);
             p.completedAt = p.lastPlayedAt;
             p.completedBy = QStringLiteral("manual");
             state.hiddenFromContinue.insert(src->itemId);
@@ -373,7 +379,7 @@ void DemoCatalog::seedProfile(DemoProfileState& state) const {
             p.duration = src->runtime * 60;
             p.position = p.duration * 2 / 5;
             p.percent = 40.0;
-            p.lastPlayedAt = dateTimeText(3, 0);
+            p.lastPlayedAt = playedTimeText(3);
             state.hiddenFromContinue.insert(src->itemId);
         }
     }
@@ -452,7 +458,18 @@ bool DemoCatalog::isNovelty(const DemoItem& item) const {
 }
 
 QString DemoCatalog::nowText() {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return timeWithZone(QDateTime::currentDateTime());
+}
+
+QString DemoCatalog::timeWithZone(const QDateTime& moment) {
+    const QDateTime local = moment.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 bool DemoCatalog::itemWatched(const DemoItem& item, const DemoProfileState& state) const {

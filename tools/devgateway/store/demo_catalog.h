@@ -3,6 +3,7 @@
 // episodes, and live channels, with per-profile favourites, progress and watched state.
 // Generation is deterministic: the same catalogue on every start.
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -173,7 +174,10 @@ public:
     const DemoSource* episodeAfter(const DemoItem& item, qint64 season, qint64 episode,
                                    const QString& group) const;
 
+    // Now as the gateway writes its own times: local wall time with its UTC offset
+    // ("2026-12-01 21:10:00-03:00"), so that a reader never has to guess the zone.
     static QString nowText();
+    static QString timeWithZone(const QDateTime& moment);
 
     // Copies of a series' episodes under another category and group, as a second list
     // entry of the same title would give (demo_starting_state.cpp).

@@ -20,18 +20,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/m3u_list.h"
+
 namespace devgw {
 
 class DevGateway;
 class HttpServer;
 struct HttpRequest;
 struct HttpResponse;
-
-struct M3uEntry {
-    QString kind;   // "movie", "series" or "live", from the stream URL's path
-    QString title;  // the series name without its episode marker for "series"
-    QString key;    // the stream URL: what makes an entry new for an account
-};
 
 struct DevImportJob {
     qint64 id = 0;
@@ -158,8 +154,5 @@ private:
     bool m_attached = false;
     mutable QSet<QByteArray> m_failedOnce;  // links of the unstable user already failed
 };
-
-// Reads an M3U list; a text without the "#EXTM3U" head gives nothing.
-std::optional<QList<M3uEntry>> parseM3u(const QByteArray& bytes, qint64* lines);
 
 }  // namespace devgw

@@ -13,6 +13,8 @@ Rectangle {
     property string countdownText
     property string line
     property real fraction: 0
+    // Where the card's buttons send the keys first: the player's shortcuts.
+    property Item shortcuts: null
     default property alias buttons: buttonRow.data
 
     height: column.implicitHeight + 32

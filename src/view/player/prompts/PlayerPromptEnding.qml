@@ -19,6 +19,7 @@ PlayerPromptCard {
     onVisibleChanged: if (visible) closeNow.forceActiveFocus()
 
     PlayerPromptRoundButton {
+        shortcuts: prompt.shortcuts
         id: closeNow
         objectName: "endingClose"
         iconName: "check"

@@ -18,6 +18,7 @@ PlayerPromptCard {
     onVisibleChanged: if (visible) playNext.forceActiveFocus()
 
     PlayerPromptRoundButton {
+        shortcuts: prompt.shortcuts
         objectName: "nextEpisodeCancel"
         iconName: "close"
         tooltip: "Cancelar autoplay"
@@ -25,6 +26,7 @@ PlayerPromptCard {
         onClicked: prompt.progress.dismissNextEpisodePrompt()
     }
     PlayerPromptRoundButton {
+        shortcuts: prompt.shortcuts
         id: playNext
         objectName: "nextEpisodePlay"
         iconName: "skip_next"

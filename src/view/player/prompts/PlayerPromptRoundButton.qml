@@ -11,13 +11,16 @@ AbstractButton {
     property bool filled: true
     property color fillColor: Theme.accent
     property color iconColor: Theme.textPrimary
+    // The player's shortcuts: they see every key first, so Space stays play and pause while
+    // this button holds the focus; what they leave (Return, Enter) presses the button.
+    property Item shortcuts: null
 
     implicitWidth: 38
     implicitHeight: 38
     hoverEnabled: true
+    Keys.forwardTo: shortcuts ? [shortcuts] : []
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    Keys.onSpacePressed: clicked()
 
     AppToolTip {
         visible: control.hovered && control.tooltip !== ""
