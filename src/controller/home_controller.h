@@ -83,8 +83,13 @@ public:
 
     void dispose();
 
+    // A category order the gateway refused, told to the home screen by whichever copy of
+    // the strip made it, also when that copy has gone since (the pinned one scrolls away).
+    void reportReorderFailed(const QString& message) { Q_EMIT reorderFailed(message); }
+
 Q_SIGNALS:
     void changed();
+    void reorderFailed(const QString& message);
     void trendingSettled();
     void continueWatchingSettled();
 

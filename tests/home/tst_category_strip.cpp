@@ -449,6 +449,41 @@ private Q_SLOTS:
         QCOMPARE(header->opacity(), 1.0);
     }
 
+    // A refusal that comes after the page scrolled back (the pinned copy that made the drop
+    // has gone) is still told, once, and the order is the old one.
+    void refusalAfterThePinnedCopyWentIsStillTold() {
+        Override refusal = Override::error(QStringLiteral("Nao deu."));
+        refusal.held = true;
+        m_gateway->setOverride(kReorder, refusal);
+        auto* home = openReadyHome();
+        QVERIFY(home);
+        QSignalSpy messages(findByName(home, "snackbarHost"), SIGNAL(shown(QString)));
+        auto* grid = item(home, QStringLiteral("catalogGrid"));
+        auto* header = item(home, QStringLiteral("categoryHeader"));
+        const qreal headerTop =
+            header->mapToItem(grid->property("contentItem").value<QQuickItem*>(), QPointF(0, 0))
+                .y();
+        grid->setProperty("contentY", headerTop - 70 + 40);
+        QTRY_VERIFY(item(home, QStringLiteral("pinnedCategoryStrip")));
+        auto* pinned = item(home, QStringLiteral("pinnedCategoryStrip"));
+        QTRY_VERIFY(chipAt(pinned, 5));
+        const QPoint to = beforeEntry(pinned, 5);
+        QVERIFY(holdAndDrag(pinned, 3, to));
+        release(to);
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        grid->setProperty(
+            "contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
+        QTRY_VERIFY(!item(home, QStringLiteral("pinnedCategoryStrip")));
+        m_gateway->releaseHeld();
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(),
+                 QStringLiteral("Nao foi possivel salvar a nova ordem das categorias."));
+        QTRY_COMPARE(shownNames(stripOf(home)), kMovieCategories);
+        QCOMPARE(namesOf(stateOf(home)->catalog()->categories()), kMovieCategories);
+        QCOMPARE(m_gateway->count(kReorder), 1);
+        QCOMPARE(messages.size(), 1);
+    }
+
     void neverPinnedForAnEmptyListing() {
         m_gateway->setOverride(kListing, Override::success(itemsAnswer(0)));
         auto* home = openReadyHome();

@@ -186,6 +186,53 @@ private Q_SLOTS:
         QTRY_COMPARE(state->currentIndex(), 1);
     }
 
+    // A new width (a resize, a maximise or a restore) leaves the banner resting on its
+    // current slide with the dots on it, also when the width comes during a step.
+    void aNewWidthKeepsTheCurrentSlide() {
+        auto* home = openWith(five());
+        QVERIFY(home);
+        auto* banner = bannerOf(home);
+        auto* state = stateOfBanner(banner);
+        auto* pages = item(banner, QStringLiteral("trendingPages"));
+        state->goTo(2);
+        QTRY_COMPARE(state->currentIndex(), 2);
+        QTRY_COMPARE(pages->property("contentX").toReal(), 2 * pages->width());
+        const auto resize = [&](QSize size) {
+            const qreal before = pages->width();
+            m_window->resize(size);
+            m_host->setSize(QSizeF(size));
+            return QTest::qWaitFor([&] { return pages->width() != before; });
+        };
+        // The list may move its origin on a new width: a slide rests where it begins.
+        const auto restsOn = [&](int index) {
+            QQuickItem* slide = slideAt(banner, index);
+            return slide && slide->width() == pages->width() &&
+                   pages->property("contentX").toReal() == slide->x();
+        };
+        for (const QSize size : {QSize(1600, 900), QSize(1000, 700)}) {
+            QVERIFY(resize(size));
+            QTRY_VERIFY(restsOn(2));
+            QCOMPARE(state->currentIndex(), 2);
+        }
+        auto dots = all(item(banner, QStringLiteral("bannerDots")), "bannerDot");
+        QTRY_VERIFY(dots.at(2)->property("active").toBool());
+        // During a step the slide it heads for is the one kept.
+        auto* animation = findByName(banner, QStringLiteral("trendingPageAnimation"));
+        QVERIFY(animation);
+        state->goTo(4);
+        QVERIFY(animation->property("running").toBool());
+        QVERIFY(resize(QSize(1280, 800)));
+        QTRY_VERIFY(!animation->property("running").toBool());
+        QTRY_COMPARE(state->currentIndex(), 4);
+        QTRY_VERIFY(restsOn(4));
+        QTRY_VERIFY(dots.at(4)->property("active").toBool());
+        // Steps after a new width still land on a slide.
+        state->goPrevious();
+        QTRY_COMPARE(state->currentIndex(), 3);
+        QTRY_VERIFY(!animation->property("running").toBool());
+        QVERIFY(restsOn(3));
+    }
+
     void slideShowsItsEntry_data() {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("picture");  // "backdrop", "poster" or ""

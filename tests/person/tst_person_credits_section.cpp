@@ -102,13 +102,19 @@ private Q_SLOTS:
         QCOMPARE(list->height(), 286.0);
         QCOMPARE(list->property("spacing").toReal(), 18.0);
         QCOMPARE(contentX(list), 0.0);
+        QObject* scroll = findByName(s, QStringLiteral("creditsScroll"));
+        QVERIFY(scroll);
+        // Each step is read once its scroll has ended: at an end, a press that moved past
+        // the bound would show only then.
         for (qreal expected : {900.0, 1200.0, 1200.0}) {
             page(s, 1);
-            QTRY_COMPARE(contentX(list), expected);
+            QTRY_VERIFY(!scroll->property("running").toBool());
+            QCOMPARE(contentX(list), expected);
         }
         for (qreal expected : {300.0, 0.0, 0.0}) {
             page(s, -1);
-            QTRY_COMPARE(contentX(list), expected);
+            QTRY_VERIFY(!scroll->property("running").toBool());
+            QCOMPARE(contentX(list), expected);
         }
     }
 

@@ -236,10 +236,21 @@ void TestTraktImport::controlsHeldBackWhileImporting() {
     QVERIFY(state->traktOperationBusy());
     QVERIFY(!state->disconnectEnabled());
     const int statusLoads = m_gateway->count(QStringLiteral("trakt_status"));
+    const int jobLoads = m_gateway->count(kStatus);
+    const int lists = m_gateway->count(kList);
+    const QString feedback = state->feedback();
     state->reload();
     state->importWatched();
-    QCOMPARE(m_gateway->count(QStringLiteral("trakt_status")), statusLoads);
+    // A reload would have cleared the feedback at once.
+    QCOMPARE(state->feedback(), feedback);
+    // Whatever they sent would have reached the gateway before settle's own status call
+    // came back.
+    settle();
+    QCOMPARE(m_gateway->count(QStringLiteral("trakt_status")), statusLoads + 1);
+    QCOMPARE(m_gateway->count(kStatus), jobLoads);
+    QCOMPARE(m_gateway->count(kList), lists);
     QCOMPARE(m_gateway->count(kStart), 1);
+    QCOMPARE(m_gateway->heldCount(), 1);
     m_gateway->clearOverride(kProcess);
     m_gateway->releaseHeld();
     QTRY_VERIFY(!state->importing());

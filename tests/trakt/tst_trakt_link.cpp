@@ -96,6 +96,8 @@ private slots:
     void closeMidConfirmationChangesNothing();
     void lateCodeAfterCloseStartsNoPoll();
     void disconnect();
+    void answersThatDoNotSayLinked_data();
+    void answersThatDoNotSayLinked();
     void opener_data();
     void opener();
 };
@@ -459,6 +461,69 @@ void TestTraktLink::disconnect() {
     QTRY_VERIFY(!state->authBusy());
     QCOMPARE(state->feedback(), QStringLiteral("Nao deu."));
     QVERIFY(state->connected());
+}
+
+void TestTraktLink::answersThatDoNotSayLinked_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("answerConnected");
+    QTest::addColumn<QString>("feedback");
+    const QString waiting =
+        QStringLiteral("Codigo gerado. Autorize no Trakt e volte para verificar.");
+    QTest::newRow("confirmation not linked")
+        << "confirm" << false
+        << "O Trakt ainda nao confirmou a vinculacao. Autorize no Trakt e tente novamente.";
+    QTest::newRow("poll not linked") << "poll" << false << waiting;
+    QTest::newRow("unlink still linked")
+        << "disconnect" << true
+        << "O Trakt continua vinculado a este perfil. Tente desconectar novamente.";
+}
+
+void TestTraktLink::answersThatDoNotSayLinked() {
+    QFETCH(QString, action);
+    QFETCH(bool, answerConnected);
+    QFETCH(QString, feedback);
+    devgw::Json answer = devgw::Json::object();
+    answer["configured"] = true;
+    answer["connected"] = answerConnected;
+    if (answerConnected) {
+        answer["connection"] = devgw::Json::object();
+        answer["connection"]["username"] = "ana";
+    }
+    const QString endpoint =
+        action == QLatin1String("disconnect") ? QStringLiteral("trakt_disconnect") : kComplete;
+    m_gateway->setOverride(endpoint, Override::success(answer));
+    const bool linking = action != QLatin1String("disconnect");
+    if (!linking) {
+        linkTrakt(*m_gateway);
+    }
+    TraktViewState* state = openPage(fastTraktTimings(5ms));
+    QVERIFY(state);
+    if (linking) {
+        QVERIFY(showCode(*state));
+    }
+    const QString code = state->userCode();
+    if (action == QLatin1String("confirm")) {
+        state->confirm();
+        QTRY_VERIFY(!state->authBusy());
+    } else if (action == QLatin1String("poll")) {
+        // Ticks answered "not linked" go on polling.
+        QTRY_VERIFY(m_gateway->count(kComplete) >= 3);
+        QTRY_VERIFY(!state->authPollInFlight());
+    } else {
+        state->disconnectProfile();
+        QTRY_VERIFY(!state->authBusy());
+    }
+    QCOMPARE(state->feedback(), feedback);
+    QCOMPARE(state->connected(), !linking);
+    if (linking) {
+        QCOMPARE(state->userCode(), code);
+        QVERIFY(state->hasDeviceCode());
+        QVERIFY(state->polling());
+        QCOMPARE(state->headerTitle(), QStringLiteral("Vincular perfil"));
+    } else {
+        QCOMPARE(state->headerTitle(), QStringLiteral("Perfil conectado"));
+        QCOMPARE(state->connectionUsername(), QStringLiteral("ana"));
+    }
 }
 
 void TestTraktLink::opener_data() {

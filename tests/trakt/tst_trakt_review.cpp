@@ -97,6 +97,40 @@ class TestTraktReview : public QObject {
 
     QVariantMap row(int index) const { return m_state->rows().value(index).toMap(); }
 
+    // The ids of the reliable rows on screen, in order.
+    QList<qint64> reliableShown() const {
+        QList<qint64> ids;
+        for (const QVariant& r : m_state->rows()) {
+            if (r.toMap()["confidenceHigh"].toBool()) {
+                ids.append(r.toMap()["id"].toLongLong());
+            }
+        }
+        return ids;
+    }
+    QList<qint64> sentIds() const {
+        QList<qint64> ids;
+        for (const auto& request : m_gateway->requests(kSend)) {
+            ids.append(request.json["id"].get<qint64>());
+        }
+        return ids;
+    }
+    bool onGateway(qint64 id) {
+        for (const auto& entry : traktProfile(*m_gateway).reconciliation) {
+            if (entry.id == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Shows the second page and waits for it.
+    bool secondPage(TraktViewState* state) {
+        state->nextPage();
+        return waitUntil([&] {
+            return state->rangeText() == QLatin1String("21-40 de 45") &&
+                   !state->reconciliationLoading();
+        });
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -113,6 +147,9 @@ private slots:
     void itemFailureReloadsNothing();
     void sendPage();
     void sendPageFailureReloadsNothing();
+    void sendPageSendsOnlyTheEntriesShown();
+    void sendPageHeldBackWhileTheListMayChange_data();
+    void sendPageHeldBackWhileTheListMayChange();
     void emptyListShowsNoGrid();
     void reloadReturnsToPageOne();
     void closedPageTakesNoAnswer();
@@ -275,10 +312,15 @@ void TestTraktReview::sendOneEntry() {
     const int other = index == 0 ? 1 : 0;
     QVERIFY(row(other)["ignoreEnabled"].toBool());
     state->sendItem(id);
+    // A second send would have reached the gateway before this later call came back.
+    settle();
     QCOMPARE(m_gateway->count(kSend), 1);
+    QCOMPARE(m_gateway->heldCount(), 1);
     const int lists = m_gateway->count(kList);
     m_gateway->releaseHeld();
     QTRY_VERIFY(state->busyItemIds().isEmpty());
+    settle();
+    QCOMPARE(m_gateway->count(kSend), 1);
     QCOMPARE(state->feedback(), QStringLiteral("Registro enviado ao Trakt."));
     // The page on screen came again, without the entry.
     QCOMPARE(m_gateway->count(kList), lists + 1);
@@ -338,44 +380,122 @@ void TestTraktReview::sendPage() {
     importDone();
     TraktViewState* state = openReview();
     QVERIFY(state);
-    state->nextPage();
-    QTRY_COMPARE(state->rangeText(), QStringLiteral("21-40 de 45"));
-    QTRY_VERIFY(!state->reconciliationLoading());
-    int reliable = 0;
-    for (const QVariant& r : state->rows()) {
-        reliable += r.toMap()["confidenceHigh"].toBool() ? 1 : 0;
-    }
-    QVERIFY(reliable > 1);
-    m_gateway->setOverrideOnce(kSendPage, Override::heldBack());
+    QVERIFY(secondPage(state));
+    const QList<qint64> reliable = reliableShown();
+    QVERIFY(reliable.size() > 2);
+    // The first entry's send is held, then refused; the others go.
+    Override refused = Override::error(QStringLiteral("Trakt indisponivel."));
+    refused.held = true;
+    m_gateway->setOverrideOnce(kSend, refused);
     const int lists = m_gateway->count(kList);
     state->sendPage();
     QVERIFY(state->sendingPage());
     QVERIFY(!state->sendPageEnabled());
     QVERIFY(state->traktOperationBusy());
     QTRY_COMPARE(m_gateway->heldCount(), 1);
+    // The entry on its way shows it in its row.
+    QVERIFY(state->busyItemIds().contains(reliable.first()));
     state->sendPage();
     m_gateway->releaseHeld();
     QTRY_VERIFY(!state->sendingPage());
-    QCOMPARE(m_gateway->count(kSendPage), 1);
-    QCOMPARE(m_gateway->requests(kSendPage).last().json["page"], devgw::Json(2));
-    // The demo gateway fails one reliable entry of the page once.
-    QCOMPARE(state->feedback(),
-             QStringLiteral("Pagina processada: %1 enviado(s), 1 falha(s).").arg(reliable - 1));
+    QCOMPARE(m_gateway->count(kSendPage), 0);
+    QCOMPARE(sentIds(), reliable);
+    QCOMPARE(
+        state->feedback(),
+        QStringLiteral("Pagina processada: %1 enviado(s), 1 falha(s).").arg(reliable.size() - 1));
     QCOMPARE(m_gateway->count(kList), lists + 1);
     QCOMPARE(m_gateway->requests(kList).last().json["page"], devgw::Json(2));
-    QCOMPARE(state->reconciliationPage()->total, qint64(45 - (reliable - 1)));
+    QCOMPARE(state->reconciliationPage()->total, qint64(45 - (reliable.size() - 1)));
+    QVERIFY(onGateway(reliable.first()));
+    QVERIFY(state->busyItemIds().isEmpty());
+    QVERIFY(state->sendPageEnabled());
 }
 
 void TestTraktReview::sendPageFailureReloadsNothing() {
     importDone();
     TraktViewState* state = openReview();
     QVERIFY(state);
-    m_gateway->setOverride(kSendPage, Override::error(QStringLiteral("Envio recusado.")));
+    m_gateway->setOverride(kSend, Override::error(QStringLiteral("Envio recusado.")));
     const int lists = m_gateway->count(kList);
     state->sendPage();
     QTRY_VERIFY(!state->sendingPage());
     QCOMPARE(state->feedback(), QStringLiteral("Envio recusado."));
+    QCOMPARE(m_gateway->count(kSend), reliableShown().size());
     QCOMPARE(m_gateway->count(kList), lists);
+    QVERIFY(state->sendPageEnabled());
+}
+
+// The list shrank on the gateway after the page was shown (an entry of page 1 went
+// elsewhere): its page 2 now begins one entry later and ends with the 41st. Only what is
+// on screen goes.
+void TestTraktReview::sendPageSendsOnlyTheEntriesShown() {
+    importDone();
+    TraktViewState* state = openReview();
+    QVERIFY(state);
+    QVERIFY(secondPage(state));
+    auto& list = traktProfile(*m_gateway).reconciliation;
+    const qint64 fortyFirst = list.at(40).id;
+    QCOMPARE(list.at(40).candidate["match_confidence"], devgw::Json("high"));
+    list.removeFirst();
+    const QList<qint64> reliable = reliableShown();
+    QVERIFY(!reliable.contains(fortyFirst));
+    QVERIFY(state->sendPageEnabled());
+    state->sendPage();
+    QTRY_VERIFY(!state->sendingPage());
+    QCOMPARE(sentIds(), reliable);
+    QCOMPARE(m_gateway->count(kSendPage), 0);
+    QVERIFY(onGateway(fortyFirst));
+    for (const qint64 id : reliable) {
+        QVERIFY(!onGateway(id));
+    }
+    QCOMPARE(state->feedback(),
+             QStringLiteral("Pagina processada: %1 enviado(s), 0 falha(s).").arg(reliable.size()));
+}
+
+void TestTraktReview::sendPageHeldBackWhileTheListMayChange_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("an entry's send in flight") << "send";
+    QTest::newRow("an entry's ignore in flight") << "ignore";
+    QTest::newRow("page stale after an ignore") << "stale";
+}
+
+void TestTraktReview::sendPageHeldBackWhileTheListMayChange() {
+    QFETCH(QString, what);
+    importDone();
+    TraktViewState* state = openReview();
+    QVERIFY(state);
+    QVERIFY(secondPage(state));
+    QVERIFY(state->sendPageEnabled());
+    const QList<qint64> reliable = reliableShown();
+    const qint64 id = what == QLatin1String("send") ? reliable.first() : row(0)["id"].toLongLong();
+    if (what == QLatin1String("stale")) {
+        // The ignore goes through; the reload of the page after it fails.
+        m_gateway->setOverride(kList, Override::error(QStringLiteral("Falhou.")));
+        state->ignoreItem(id);
+        QTRY_VERIFY(state->busyItemIds().isEmpty() && !state->reconciliationLoading());
+        QVERIFY(!onGateway(id));
+        QCOMPARE(state->rangeText(), QStringLiteral("21-40 de 45"));
+    } else {
+        m_gateway->setOverride(what == QLatin1String("send") ? kSend : kIgnore,
+                               Override::heldBack());
+        what == QLatin1String("send") ? state->sendItem(id) : state->ignoreItem(id);
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+    }
+    QVERIFY(!state->sendPageEnabled());
+    state->sendPage();
+    QVERIFY(!state->sendingPage());
+    settle();
+    QCOMPARE(m_gateway->count(kSend), what == QLatin1String("send") ? 1 : 0);
+    QCOMPARE(m_gateway->count(kSendPage), 0);
+    // Once the page is the gateway's again, the page can go.
+    m_gateway->clearOverrides();
+    m_gateway->releaseHeld();
+    QTRY_VERIFY(state->busyItemIds().isEmpty());
+    if (what == QLatin1String("stale")) {
+        state->previousPage();
+        QTRY_VERIFY(state->reconciliationPage()->page == 1 && !state->reconciliationLoading());
+    }
+    QTRY_VERIFY(!state->reconciliationLoading());
     QVERIFY(state->sendPageEnabled());
 }
 

@@ -237,8 +237,20 @@ void TestTraktService::processNextHasItsOwnLimit() {
     QCOMPARE(service.processNextTimeout(), 400ms);
     m_gateway->setOverride(QStringLiteral("trakt_import_watched_process_next"),
                            Override::hanging());
+    // Given up after its own limit: not sooner, and long before the client's default 20 s
+    // (or the step's default 300 s) would end it.
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(failureOf(service.importWatchedProcessNext(m_token)),
              QString("api: ") + ApiConnectionException::kTimeout);
+    // A coarse timer may fire a little early.
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // The limit is the step's alone: another call of the same client waits longer.
+    Override slow = Override::success(devgw::Json::object());
+    slow.delayMs = 900;
+    m_gateway->setOverride(QStringLiteral("trakt_status"), slow);
+    QCOMPARE(failureOf(service.status(m_token)), QString());
     // Within the limit a late answer is taken.
     Override late = Override::success(devgw::Json::object());
     late.delayMs = 100;

@@ -204,6 +204,18 @@ void TestTraktView::linkedPanelAndReviewGrid() {
     QTRY_COMPARE(named(page, QStringLiteral("traktRangeText"))->property("text").toString(),
                  QStringLiteral("1-20 de 45"));
     QVERIFY(!review->isEnabled());
+    // While an entry's change is on its way the page on screen cannot be sent.
+    QQuickItem* sendPage = named(page, QStringLiteral("traktSendPageButton"));
+    QTRY_VERIFY(sendPage->isEnabled());
+    m_gateway->setOverride(QStringLiteral("trakt_reconciliation_ignore"), Override::heldBack());
+    state->ignoreItem(state->rows().first().toMap()[QStringLiteral("id")].toLongLong());
+    QTRY_COMPARE(m_gateway->heldCount(), 1);
+    QVERIFY(!sendPage->isEnabled());
+    m_gateway->clearOverrides();
+    m_gateway->releaseHeld();
+    QTRY_COMPARE(named(page, QStringLiteral("traktRangeText"))->property("text").toString(),
+                 QStringLiteral("1-20 de 44"));
+    QTRY_VERIFY(sendPage->isEnabled());
 }
 
 void TestTraktView::backAndEscapePop_data() {

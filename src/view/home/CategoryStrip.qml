@@ -20,7 +20,6 @@ FocusScope {
     signal categoryChosen(var name)
     signal favoritesChosen()
     signal noveltiesChosen()
-    signal reorderFailed(string message)
 
     readonly property alias stripState: stripState
     readonly property alias list: list
@@ -34,7 +33,6 @@ FocusScope {
         controller: strip.controller
         home: strip.home
         onFocusRequested: strip.forceActiveFocus()
-        onReorderFailed: (message) => strip.reorderFailed(message)
         // A new list generation ends the drag under way.
         onListGenerationChanged: dragState.active = false
     }

@@ -34,7 +34,6 @@ Item {
     signal categoryChosen(var name)
     signal favoritesChosen()
     signal noveltiesChosen()
-    signal reorderFailed(string message)
 
     readonly property alias continueWatching: continueWatching
     readonly property alias categoryStrip: categoryStrip
@@ -98,7 +97,6 @@ Item {
             onCategoryChosen: (name) => header.categoryChosen(name)
             onFavoritesChosen: header.favoritesChosen()
             onNoveltiesChosen: header.noveltiesChosen()
-            onReorderFailed: (message) => header.reorderFailed(message)
         }
     }
 

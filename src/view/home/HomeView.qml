@@ -110,6 +110,13 @@ FocusScope {
         function onBodyModeChanged() { root.keepStateInView() }
     }
 
+    // A refused category order, from either copy of the strip: the pinned one may have gone
+    // before the gateway answered.
+    Connections {
+        target: viewState.home
+        function onReorderFailed(message) { UiUtils.snackbar(root, message) }
+    }
+
     NumberAnimation {
         id: scrollAnimation
         target: grid
@@ -212,7 +219,6 @@ FocusScope {
             onCategoryChosen: (name) => viewState.selectCategory(name)
             onFavoritesChosen: viewState.selectFavorites()
             onNoveltiesChosen: viewState.selectNovelties()
-            onReorderFailed: (message) => UiUtils.snackbar(root, message)
             typeLabel: viewState.typeLabel
             barHeight: root.barHeight
             viewHeight: grid.height
@@ -393,7 +399,6 @@ FocusScope {
                 onCategoryChosen: (name) => viewState.selectCategory(name)
                 onFavoritesChosen: viewState.selectFavorites()
                 onNoveltiesChosen: viewState.selectNovelties()
-                onReorderFailed: (message) => UiUtils.snackbar(root, message)
             }
         }
     }

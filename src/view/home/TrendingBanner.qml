@@ -33,7 +33,8 @@ Item {
         attached: pages.count > 0 && pages.width > 0
         onScrollRequested: (index) => {
             pageAnimation.stop()
-            pageAnimation.to = index * pages.width
+            pageAnimation.index = index
+            pageAnimation.to = banner.offsetOf(index)
             pageAnimation.start()
         }
     }
@@ -63,16 +64,39 @@ Item {
             entry: modelData
             onOpened: bannerState.open(index)
         }
-        onMovementEnded: bannerState.currentIndex = Math.round(contentX / Math.max(1, width))
+        onMovementEnded: bannerState.currentIndex = banner.indexAt(contentX)
+        // The slides take the new width; the offset of the old one would rest between two.
+        onWidthChanged: Qt.callLater(banner.resettle)
+    }
+
+    // Puts the slide an animation heads for, else the current one, back in place.
+    function resettle() {
+        const index = pageAnimation.running ? pageAnimation.index : bannerState.currentIndex
+        pageAnimation.stop()
+        pages.cancelFlick()
+        pages.contentX = banner.offsetOf(index)
+        bannerState.currentIndex = index
+    }
+
+    // After a new width the list keeps its shown slide where it was and moves its origin:
+    // slide positions count from the origin.
+    function offsetOf(index) {
+        return pages.originX + index * pages.width
+    }
+    function indexAt(offset) {
+        return Math.round((offset - pages.originX) / Math.max(1, pages.width))
     }
 
     NumberAnimation {
         id: pageAnimation
+        objectName: "trendingPageAnimation"
+        // The slide it heads for.
+        property int index: 0
         target: pages
         property: "contentX"
         duration: 320
         easing.type: Easing.OutCubic
-        onFinished: bannerState.currentIndex = Math.round(pages.contentX / Math.max(1, pages.width))
+        onFinished: bannerState.currentIndex = banner.indexAt(pages.contentX)
     }
 
     HomeWheelRouter {

@@ -131,16 +131,18 @@ QCoro::Task<void> CategoryStripState::storeOrder(QList<CatalogCategoryModel> ord
         co_await home->reorderCategories(order);
     } catch (const std::exception& e) {
         qCDebug(lcUiState) << "[CategoryStrip] reorder refused:" << e.what();
-        if (!alive) {
-            co_return;
+        if (alive) {
+            // Recorded for the type of the drop, as the controller's own rollback is: after
+            // a type switch meanwhile, the new type's strip is left alone.
+            m_localOrder = previous;
+            m_localOrderType = type;
+            Q_EMIT categoriesChanged();
         }
-        // Recorded for the type of the drop, as the controller's own rollback is: after a
-        // type switch meanwhile, the new type's strip is left alone.
-        m_localOrder = previous;
-        m_localOrderType = type;
-        Q_EMIT categoriesChanged();
-        Q_EMIT reorderFailed(
-            QStringLiteral("Nao foi possivel salvar a nova ordem das categorias."));
+        // Told in every case: a strip that has gone meanwhile still made the drop.
+        if (home) {
+            home->reportReorderFailed(
+                QStringLiteral("Nao foi possivel salvar a nova ordem das categorias."));
+        }
     }
 }
 

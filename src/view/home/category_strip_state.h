@@ -69,8 +69,6 @@ Q_SIGNALS:
     void listGenerationChanged();
     // The strip wants the keyboard, for Escape during the drag.
     void focusRequested();
-    // The gateway refused a new order; the old one is shown again.
-    void reorderFailed(const QString& message);
 
 private:
     // Keeps the strip's own order in step with the controller, on each of its changes.

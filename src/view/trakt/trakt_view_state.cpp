@@ -18,6 +18,10 @@ const QString kCodeExpired =
     QStringLiteral("O codigo expirou. Gere um novo codigo para vincular o Trakt.");
 const QString kLinked = QStringLiteral("Trakt conectado com sucesso.");
 const QString kUnlinked = QStringLiteral("Trakt desconectado deste perfil.");
+const QString kNotLinked = QStringLiteral(
+    "O Trakt ainda nao confirmou a vinculacao. Autorize no Trakt e tente novamente.");
+const QString kStillLinked =
+    QStringLiteral("O Trakt continua vinculado a este perfil. Tente desconectar novamente.");
 const QString kImportCreated =
     QStringLiteral("Importacao criada. Processando historico do Trakt...");
 const QString kImportContinues = QStringLiteral(
@@ -129,8 +133,10 @@ bool TraktViewState::nextEnabled() const {
 }
 
 bool TraktViewState::sendPageEnabled() const {
-    return !m_reconciliationLoading && !m_sendingPage && m_reconciliationPage &&
-           m_reconciliationPage->hasHighConfidence();
+    // Only the page on screen is sent: not while anything may change the list, nor once it
+    // may have changed since the page was loaded.
+    return !m_reconciliationLoading && !traktOperationBusy() && !reconciliationStale() &&
+           m_reconciliationPage && m_reconciliationPage->hasHighConfidence();
 }
 
 QVariantList TraktViewState::rows() const {
@@ -312,14 +318,15 @@ QCoro::Task<void> TraktViewState::complete(bool silent) {
     if (!alive || m_disposed) {
         co_return;
     }
-    if (!failure) {
+    if (!failure && status->connected) {
         stopAuthPolling();
         m_deviceAuth.reset();
         adoptStatus(*status);
         setFeedback(kLinked);
         Q_EMIT changed();
     } else if (!silent) {
-        setFeedback(errorText(failure));
+        // An answer that does not say linked is no link: the code stays and is polled.
+        setFeedback(failure ? errorText(failure) : kNotLinked);
         Q_EMIT changed();
     }
     if (silent) {
@@ -369,6 +376,10 @@ QCoro::Task<void> TraktViewState::disconnect() {
     }
     if (failure) {
         setFeedback(errorText(failure));
+    } else if (status->connected) {
+        // The gateway still has the link: the page shows it, and says so.
+        adoptStatus(*status);
+        setFeedback(kStillLinked);
     } else {
         adoptStatus(*status);
         setFeedback(kUnlinked);
@@ -412,6 +423,8 @@ QCoro::Task<void> TraktViewState::runImport() {
             co_return;
         }
         m_importJob = started.job;
+        // The list is worked out from the imported history.
+        ++m_listChanges;
         setFeedback(kImportCreated);
         Q_EMIT changed();
         TraktImportJobModel current = started.job;
@@ -519,6 +532,7 @@ QCoro::Task<void> TraktViewState::loadReconciliation(qint64 page) {
     auto alive = guard(this);
     m_reconciliationLoading = true;
     Q_EMIT changed();
+    const quint64 changesSeen = m_listChanges;
     const TraktService& service = m_service;
     const QString accessToken = token();
     std::optional<TraktReconciliationPageModel> loaded;
@@ -532,6 +546,7 @@ QCoro::Task<void> TraktViewState::loadReconciliation(qint64 page) {
     }
     if (loaded) {
         m_reconciliationPage = loaded;
+        m_pageLoadedAtChange = changesSeen;
     }
     m_reconciliationLoading = false;
     Q_EMIT changed();
@@ -575,6 +590,7 @@ QCoro::Task<void> TraktViewState::itemAction(qint64 id, ItemAction action) {
         if (!open()) {
             co_return;
         }
+        ++m_listChanges;
         setFeedback(action == ItemAction::Send ? kItemSent : kItemIgnored);
         Q_EMIT changed();
         const qint64 shown = m_reconciliationPage ? m_reconciliationPage->page : 1;
@@ -593,37 +609,67 @@ QCoro::Task<void> TraktViewState::itemAction(qint64 id, ItemAction action) {
 }
 
 QCoro::Task<void> TraktViewState::sendReconciliationPage() {
-    if (!m_reconciliationPage || m_sendingPage || m_disposed) {
+    if (!sendPageEnabled() || m_disposed) {
         co_return;
     }
     auto alive = guard(this);
     auto open = [&] { return bool(alive) && !m_disposed; };
+    // The reliable entries shown, each sent by its id: the gateway's page of that number
+    // may hold other entries by now.
+    QList<qint64> ids;
+    for (const TraktReconciliationItemModel& item : m_reconciliationPage->items) {
+        if (item.candidate.highConfidence() && !ids.contains(item.id)) {
+            ids.append(item.id);
+        }
+    }
+    const qint64 number = m_reconciliationPage->page;
     setFeedback(std::nullopt);
     m_sendingPage = true;
     Q_EMIT changed();
     const TraktService& service = m_service;
     const QString accessToken = token();
-    const qint64 number = m_reconciliationPage->page;
-    std::exception_ptr failure;
-    try {
-        const TraktReconciliationSendPageResultModel result =
-            co_await service.reconciliationSendPage(accessToken, number);
+    int sent = 0;
+    int failed = 0;
+    std::exception_ptr firstFailure;
+    for (const qint64 id : ids) {
+        // An entry that its own row sends or ignores meanwhile is left to that row.
+        if (m_busyItemIds.contains(id)) {
+            continue;
+        }
+        m_busyItemIds.insert(id);
+        Q_EMIT changed();
+        std::exception_ptr failure;
+        try {
+            co_await service.reconciliationSend(accessToken, id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!open()) {
             co_return;
         }
-        setFeedback(QStringLiteral("Pagina processada: %1 enviado(s), %2 falha(s).")
-                        .arg(result.sent)
-                        .arg(result.failed));
+        m_busyItemIds.remove(id);
+        if (failure) {
+            ++failed;
+            if (!firstFailure) {
+                firstFailure = failure;
+            }
+        } else {
+            ++sent;
+            ++m_listChanges;
+        }
+        Q_EMIT changed();
+    }
+    if (sent == 0 && firstFailure) {
+        // Nothing went: the page is as it was, and the failure says why.
+        setFeedback(errorText(firstFailure));
+    } else {
+        setFeedback(
+            QStringLiteral("Pagina processada: %1 enviado(s), %2 falha(s).").arg(sent).arg(failed));
         Q_EMIT changed();
         co_await loadReconciliation(number);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!open()) {
-        co_return;
-    }
-    if (failure) {
-        setFeedback(errorText(failure));
+        if (!open()) {
+            co_return;
+        }
     }
     m_sendingPage = false;
     Q_EMIT changed();

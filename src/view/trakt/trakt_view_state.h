@@ -156,6 +156,9 @@ public:
     bool previousEnabled() const;
     bool nextEnabled() const;
     bool sendPageEnabled() const;
+    // The page on screen may no longer be the gateway's: the list changed after it was
+    // loaded (a send, an ignore, an import) and no load since has brought it back.
+    bool reconciliationStale() const { return m_pageLoadedAtChange < m_listChanges; }
     QVariantList rows() const;
     bool rowBusy(qint64 id) const { return m_reconciliationLoading || m_busyItemIds.contains(id); }
     bool closed() const { return m_disposed; }
@@ -237,6 +240,10 @@ private:
     bool m_reconciliationLoading = false;
     bool m_sendingPage = false;
     QSet<qint64> m_busyItemIds;
+    // Changes of the gateway's list made from this page, and how many of them the page on
+    // screen had seen when its load started.
+    quint64 m_listChanges = 0;
+    quint64 m_pageLoadedAtChange = 0;
 
     std::optional<QString> m_feedback;
 };
