@@ -1,6 +1,7 @@
 // ApiService::post against the fake gateway on loopback.
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <QCoroTask>
@@ -9,6 +10,7 @@
 #include "log_capture.h"
 #include "run_task.h"
 #include "service/gateway/api_exception.h"
+#include "service/gateway/api_handler.h"
 #include "service/gateway/api_service.h"
 #include "utils/app_settings.h"
 
@@ -41,6 +43,58 @@ Outcome run(const ApiService& api, const QString& endpoint, Json payload = Json:
     return out;
 }
 
+// Answers every request with `head`, then body bytes without end (raw or in chunked
+// framing) until the client goes away, counting what it wrote.
+class EndlessBody {
+public:
+    EndlessBody(QByteArray head, bool chunked) : m_head(std::move(head)), m_chunked(chunked) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { onRequest(socket); });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
+                                 [this, socket] { feed(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1/corvane/api/x.php").arg(m_server.serverPort());
+    }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void onRequest(QTcpSocket* socket) {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        // The request's JSON body is one object: answered once it has all come.
+        if (m_answered.contains(socket) || !request.endsWith('}')) {
+            return;
+        }
+        m_answered.insert(socket);
+        socket->write(m_head);
+        feed(socket);
+    }
+    void feed(QTcpSocket* socket) {
+        if (!m_answered.contains(socket) || socket->bytesToWrite() > 256 * 1024) {
+            return;
+        }
+        const QByteArray block(64 * 1024, ' ');
+        const QByteArray framed =
+            m_chunked ? QByteArray::number(block.size(), 16) + "\r\n" + block + "\r\n" : block;
+        socket->write(framed);
+        m_sent += block.size();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_head;
+    bool m_chunked;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+    QSet<QTcpSocket*> m_answered;
+    qint64 m_sent = 0;
+};
+
 }  // namespace
 
 class TestApiService : public QObject {
@@ -58,6 +112,10 @@ private slots:
     void bodyThatStallsTimesOut_data();
     void bodyThatStallsTimesOut();
     void bodyThatKeepsComingIsNotCutShort();
+    void bodyTrickledPastTheOverallLimitTimesOut();
+    void answerPastTheSizeBoundIsRefusedEarly_data();
+    void answerPastTheSizeBoundIsRefusedEarly();
+    void largeAnswerUnderTheBoundIsRead();
     void closedPortAndDroppedConnection();
     void serviceInstancesAreShared();
     void secretsStayOutOfTheLog();
@@ -206,6 +264,86 @@ void TestApiService::bodyThatKeepsComingIsNotCutShort() {
              QStringLiteral("player_ping"));
     // The pieces really spanned more than one limit.
     QVERIFY(clock.elapsed() >= (pieces - 1) * intervalMs);
+}
+
+void TestApiService::bodyTrickledPastTheOverallLimitTimesOut() {
+    // One byte every 50 ms never pauses as long as the limit, but the whole body would
+    // take 20 s: it ends at the overall limit with the time-out text.
+    constexpr auto timeout = 300ms;
+    Override trickle = Override::body(
+        200, QByteArray(R"({"status":"success","dados":{}})") + QByteArray(400, ' '));
+    trickle.blockBytes = 1;
+    trickle.blockIntervalMs = 50;
+    m_gateway->setOverride(QStringLiteral("player_ping"), trickle);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), {}, timeout);
+    QVERIFY(out.connection);
+    QCOMPARE(out.error, QStringLiteral("O servidor demorou a responder. Tente novamente."));
+    const qint64 overall = (timeout * ApiService::kBodyTimeFactor).count();
+    // Timers may fire a little early (coarse timers, by up to 5 %).
+    QVERIFY2(clock.elapsed() >= overall * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < overall + 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestApiService::answerPastTheSizeBoundIsRefusedEarly_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("chunked");
+    // Qt's HTTP thread reads a chunked body on ahead of the reply's buffer: what it had
+    // taken before the refusal is not a fixed amount, only the time is checked there.
+    QTest::addColumn<bool>("bytesBounded");
+    QTest::newRow("announced length over the bound")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+               "Content-Length: 2147483648\r\n\r\n")
+        << false << true;
+    QTest::newRow("no length, body without end")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+               "Connection: close\r\n\r\n")
+        << false << true;
+    QTest::newRow("chunked, body without end")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+               "Transfer-Encoding: chunked\r\n\r\n")
+        << true << false;
+    // The body is judged before the status code, a failure status included.
+    QTest::newRow("server error, body without end")
+        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\n") << false
+        << true;
+}
+
+void TestApiService::answerPastTheSizeBoundIsRefusedEarly() {
+    QFETCH(QByteArray, head);
+    QFETCH(bool, chunked);
+    QFETCH(bool, bytesBounded);
+    EndlessBody server(head, chunked);
+    QVERIFY(server.listen());
+    const ApiService endless(server.url());
+    QElapsedTimer clock;
+    clock.start();
+    // The time-out is long: only the size bound can end these answers soon.
+    const Outcome out = run(endless, QStringLiteral("player_ping"), Json::object(), {}, 20s);
+    QCOMPARE(out.error, QStringLiteral("O servidor retornou um formato de dados invalido."));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // Not read on far past the bound (what was sent includes the sockets' buffers).
+    QVERIFY2(!bytesBounded || server.sent() < 2 * static_cast<qint64>(ApiHandler::kMaxAnswerBytes),
+             qPrintable(QString::number(server.sent())));
+}
+
+void TestApiService::largeAnswerUnderTheBoundIsRead() {
+    // Close to the bound, with its length announced or not.
+    const std::string blob(ApiHandler::kMaxAnswerBytes - 1024, 'x');
+    for (const bool withLength : {true, false}) {
+        devgw::Json dados = devgw::Json::object();
+        dados["blob"] = blob;
+        Override answer = Override::success(dados);
+        answer.noContentLength = !withLength;
+        m_gateway->setOverride(QStringLiteral("player_ping"), answer);
+        const Outcome out = run(*api(), QStringLiteral("player_ping"));
+        QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+        QCOMPARE(out.dados["blob"].get_ref<const std::string&>().size(), blob.size());
+    }
 }
 
 void TestApiService::closedPortAndDroppedConnection() {

@@ -64,6 +64,16 @@ private:
         } else if (path.startsWith(QLatin1String("/big/"))) {
             response.addHeader("Content-Type", "image/png");
             response.body = QByteArray(4096, 'x');
+        } else if (path.startsWith(QLatin1String("/endless/"))) {
+            // Over the size limit with no length announced: found out only while reading.
+            response.addHeader("Content-Type", "image/png");
+            response.body = QByteArray(4096, 'x');
+            response.streaming = devgw::HttpResponse::Streaming{.noContentLength = true};
+        } else if (path.startsWith(QLatin1String("/trickle/"))) {
+            // A byte every 50 ms: never a long pause, but seconds for the whole image.
+            response.addHeader("Content-Type", "image/png");
+            response.body = pngBytes();
+            response.streaming = devgw::HttpResponse::Streaming{.blockBytes = 1, .intervalMs = 50};
         } else if (path.startsWith(QLatin1String("/hang/"))) {
             m_parked.append(exchange);  // never answered
             return;

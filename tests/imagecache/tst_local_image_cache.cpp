@@ -179,6 +179,8 @@ private Q_SLOTS:
         QTest::newRow("404") << "/missing/a.png";
         QTest::newRow("cut transfer") << "/cut/a.png";
         QTest::newRow("over the size limit") << "/big/a.png";
+        QTest::newRow("over the size limit, no length") << "/endless/a.png";
+        QTest::newRow("transfer trickles past the limit") << "/trickle/a.png";
         QTest::newRow("transfer never ends") << "/hang/a.png";
     }
     void refusedAnswers() {

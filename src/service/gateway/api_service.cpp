@@ -79,6 +79,9 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
         const QByteArray bytes = QByteArray::fromStdString(body.dump());
 
         reply = client->post(request, bytes);
+        // Qt reads on in its own thread while the body waits here: a buffer one byte past
+        // the bound stops it there, and the checks below see the overflow.
+        reply->setReadBufferSize(static_cast<qint64>(ApiHandler::kMaxAnswerBytes) + 1);
 
         // Limits of `timeout` each: the connection attempt (until the request has been
         // written), then the wait for the answer's head, then every pause in the body,
@@ -94,8 +97,6 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
             requestSent = true;
             limit.start(timeout);
         });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &limit,
-                         [&] { limit.start(timeout); });
         QObject::connect(reply, &QNetworkReply::readyRead, &limit, [&] { limit.start(timeout); });
         QObject::connect(&limit, &QTimer::timeout, reply, [&] {
             timedOut = true;
@@ -104,14 +105,54 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
         });
         limit.start(timeout);
 
+        // The pause limit restarts on every byte, so a server sending a byte now and then
+        // could hold the caller for ever: the whole body has an overall limit as well.
+        QTimer bodyLimit;
+        bodyLimit.setSingleShot(true);
+        QObject::connect(&bodyLimit, &QTimer::timeout, reply, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+
+        // An answer past the decoding bound is refused as soon as its announced length or
+        // what has arrived passes it, not held in memory to the end.
+        bool tooLarge = false;
+        const auto refuseIfOver = [&](qint64 bytes) {
+            if (!tooLarge && bytes > static_cast<qint64>(ApiHandler::kMaxAnswerBytes)) {
+                tooLarge = true;
+                limit.stop();
+                bodyLimit.stop();
+                reply->abort();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &limit, [&] {
+            limit.start(timeout);
+            if (!bodyLimit.isActive() && !tooLarge) {
+                bodyLimit.start(timeout * kBodyTimeFactor);
+            }
+            refuseIfOver(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &limit,
+                         [&](qint64 received, qint64 total) {
+                             refuseIfOver(received);
+                             refuseIfOver(total);
+                         });
+        QObject::connect(reply, &QNetworkReply::readyRead, &limit,
+                         [&] { refuseIfOver(reply->bytesAvailable()); });
+
         co_await reply.data();
         limit.stop();
+        bodyLimit.stop();
 
+        if (tooLarge) {
+            throw FormatError("answer body over the size limit");
+        }
         if (timedOut) {
             if (timedOutConnecting) {
                 throw SocketError("connection attempt timed out");
             }
-            throw TimeoutError("no answer head, or no more of its body, within the time limit");
+            throw TimeoutError(
+                "no answer head, no more of its body, or not all of it, within the time limit");
         }
         const auto error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -24,6 +24,9 @@ public:
     static constexpr const char* kTrakt = "trakt_service_v1";
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
+    // The whole body, from its head to its end, within this many time-outs; a real answer
+    // (a few MB at most) takes a fraction of one.
+    static constexpr int kBodyTimeFactor = 4;
 
     // The shared instance for a service file under the current gateway base URL; one
     // instance exists per service URL for the life of the process.
