@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "platform/qml_network_limits.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
 #include "service/desktop/player_system_tray_service.h"
@@ -111,7 +112,10 @@ int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
     timing::mark("media-engine-checked");
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Outlives the engine, which does not own it.
+    BoundedNetworkAccessManagerFactory networkFactory;
     QQmlApplicationEngine engine;
+    engine.setNetworkAccessManagerFactory(&networkFactory);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageProviders(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/PlayerApp.qml")));
