@@ -14,6 +14,7 @@
 #include "cast/discovery/windows_chromecast_discovery_provider.h"
 #include "fake_cast_network.h"
 #include "fake_chromecast.h"
+#include "loopback_search_check.h"
 #include "server/http_server.h"
 #include "service/cast/cast_device_model.h"
 #include "small_stack.h"
@@ -187,19 +188,9 @@ private Q_SLOTS:
         QSignalSpy written(socket, &QIODevice::bytesWritten);
         QTRY_VERIFY(written.size() >= 3);
         provider.stopDiscovery();
-        for (const auto& args : written) {
-            sent += args.at(0).toLongLong();
-        }
-        const auto received = [&responder] {
-            qint64 bytes = 0;
-            for (const auto& search : responder.searches()) {
-                bytes += search.bytes.size();
-            }
-            return bytes;
-        };
-        QTRY_COMPARE(received(), sent);
-        for (const auto& search : responder.searches()) {
-            QVERIFY(search.from.isLoopback());
+        verifySearchesStayedOnLoopback(responder, written, sent);
+        if (QTest::currentTestFailed()) {
+            return;
         }
     }
 

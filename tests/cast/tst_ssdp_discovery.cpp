@@ -12,6 +12,7 @@
 
 #include "cast/discovery/dlna_discovery_provider.h"
 #include "fake_cast_network.h"
+#include "loopback_search_check.h"
 #include "test_env.h"
 
 using namespace corvane;
@@ -129,19 +130,9 @@ private Q_SLOTS:
         QSignalSpy written(socket, &QIODevice::bytesWritten);
         QTRY_VERIFY(written.size() >= 2);
         provider.stopDiscovery();
-        for (const auto& args : written) {
-            sent += args.at(0).toLongLong();
-        }
-        const auto received = [&responder] {
-            qint64 bytes = 0;
-            for (const auto& search : responder.searches()) {
-                bytes += search.bytes.size();
-            }
-            return bytes;
-        };
-        QTRY_COMPARE(received(), sent);
-        for (const auto& search : responder.searches()) {
-            QVERIFY(search.from.isLoopback());
+        verifySearchesStayedOnLoopback(responder, written, sent);
+        if (QTest::currentTestFailed()) {
+            return;
         }
         QVERIFY(fetcher.requested.isEmpty());
     }
