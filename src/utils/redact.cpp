@@ -36,21 +36,24 @@ QString redactUrl(const QString& url) {
     return out;
 }
 
-QString describeUrl(const QString& url) {
-    // Blanks, controls and other bytes a URL may not hold are escaped first, so that a
-    // link with a space in its path still shows its host.
-    QByteArray encoded;
+QByteArray urlTransportForm(const QString& url) {
+    QByteArray out;
     static const QByteArray unsafe = QByteArrayLiteral("\"<>\\^`{|}");
     for (const char c : url.toUtf8()) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b >= 0x7F || unsafe.contains(c)) {
-            encoded += '%';
-            encoded += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+            out += '%';
+            out += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
         } else {
-            encoded += c;
+            out += c;
         }
     }
-    const QUrl parsed(QString::fromLatin1(encoded));
+    return out;
+}
+
+QString describeUrl(const QString& url) {
+    // Escaped first, so that a link with a space in its path still shows its host.
+    const QUrl parsed(QString::fromLatin1(urlTransportForm(url)));
     if (!parsed.isValid() || parsed.scheme().isEmpty()) {
         return QStringLiteral("<url invalida>");
     }

@@ -62,24 +62,6 @@ const QSet<QString>& allowedSchemes() {
     return schemes;
 }
 
-// Bytes a request line cannot carry are percent-encoded, so a stored link with a quote,
-// blank or line break reaches the server as the one path it names.
-QByteArray transportForm(const QString& url) {
-    QByteArray out;
-    const QByteArray bytes = url.toUtf8();
-    static const QByteArray unsafe = QByteArrayLiteral("\"<>\\^`{|}");
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F || unsafe.contains(c)) {
-            out += '%';
-            out += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 QString endFileText(int error) {
     switch (error) {
         case MPV_ERROR_LOADING_FAILED:
@@ -146,7 +128,7 @@ bool MpvEngine::isAllowedStreamUrl(const QString& url) {
     if (!match.hasMatch() || !allowedSchemes().contains(match.captured(1).toLower())) {
         return false;
     }
-    const QUrl parsed(QString::fromLatin1(transportForm(url)));
+    const QUrl parsed(QString::fromLatin1(urlTransportForm(url)));
     return parsed.isValid() && !parsed.host().isEmpty();
 }
 
@@ -259,7 +241,7 @@ bool MpvEngine::open(const QString& url, double startSeconds) {
     }
     m_currentUrl = url;
     m_errorText.clear();
-    QStringList args{QStringLiteral("loadfile"), QString::fromLatin1(transportForm(url)),
+    QStringList args{QStringLiteral("loadfile"), QString::fromLatin1(urlTransportForm(url)),
                      QStringLiteral("replace")};
     if (startSeconds > 0 && std::isfinite(startSeconds)) {
         args << QStringLiteral("start=") + QString::number(startSeconds, 'f', 3);
@@ -552,7 +534,7 @@ void MpvEngine::handleEvent(const mpv_event& event) {
             QString text = QString::fromUtf8(msg->text).trimmed();
             if (!m_currentUrl.isEmpty()) {
                 text.replace(m_currentUrl, describeUrl(m_currentUrl));
-                text.replace(QString::fromLatin1(transportForm(m_currentUrl)),
+                text.replace(QString::fromLatin1(urlTransportForm(m_currentUrl)),
                              describeUrl(m_currentUrl));
             }
             qCWarning(lcPlayer).noquote() << "[CORVANE Player] mpv" << msg->prefix << redact(text);
