@@ -51,6 +51,36 @@ public:
     void setExecutionState(quint32) override {}
 };
 
+// The real player screen state over desktop services with no backend and the given cast
+// service, its media set and not yet started.
+struct HostedPlayer {
+    KeepAwakeState keepAwake{[] { return std::make_unique<NoBackend>(); }};
+    PlayerTray tray{PlayerTrayTiming{}, [] { return false; }};
+    NotificationSetupState notifications{
+        [] { return std::unique_ptr<platform::NotificationSetup>(); }};
+    std::unique_ptr<PlayerViewState> state;
+
+    HostedPlayer(PlayerCastServiceInterface& cast, const PlayerViewTiming& timing, qint64 itemId,
+                 const QString& type, const QString& title, const QString& streamUrl) {
+        PlayerViewServices services;
+        services.keepAwake = &keepAwake;
+        services.tray = &tray;
+        services.notifications = &notifications;
+        services.cast = &cast;
+        state = std::make_unique<PlayerViewState>(services, timing);
+        state->setVideoOutput(false);
+        CatalogItemModel item;
+        item.id = itemId;
+        item.contentType = type;
+        item.title = title;
+        CatalogSourceModel source;
+        source.id = itemId * 10;
+        source.itemId = itemId;
+        source.streamUrl = streamUrl;
+        state->setMedia(item, source);
+    }
+};
+
 }  // namespace
 
 class TestPlayerCastActions : public QObject {
@@ -491,29 +521,13 @@ private Q_SLOTS:
         record.metadata.set(QStringLiteral("avTransportControlUrl"), renderer.controlUrl());
         const CastDeviceModel lg = CastDeviceModel::fromDevice(record);
 
-        KeepAwakeState keepAwake([] { return std::make_unique<NoBackend>(); });
-        PlayerTray tray(PlayerTrayTiming{}, [] { return false; });
-        NotificationSetupState notifications(
-            [] { return std::unique_ptr<platform::NotificationSetup>(); });
-        PlayerViewServices services;
-        services.keepAwake = &keepAwake;
-        services.tray = &tray;
-        services.notifications = &notifications;
-        services.cast = &service;
         PlayerViewTiming timing;
         timing.castWatchdog = kNever;
         timing.castDiagnostic = 150ms;
-        auto state = std::make_unique<PlayerViewState>(services, timing);
-        state->setVideoOutput(false);
-        CatalogItemModel item;
-        item.id = 9;
-        item.contentType = QStringLiteral("series");
-        item.title = QStringLiteral("Serie Demo");
-        CatalogSourceModel source;
-        source.id = 90;
-        source.itemId = 9;
-        source.streamUrl = m_gateway->baseUrl() + "/media/hls/index.m3u8";
-        state->setMedia(item, source);
+        HostedPlayer player(service, timing, 9, QStringLiteral("series"),
+                            QStringLiteral("Serie Demo"),
+                            m_gateway->baseUrl() + "/media/hls/index.m3u8");
+        std::unique_ptr<PlayerViewState>& state = player.state;
         state->start();
         PlayerSessionController* ui = state->controller();
         QTRY_VERIFY_WITH_TIMEOUT(ui->playing(), 15000);
@@ -707,30 +721,15 @@ private Q_SLOTS:
         runTask(SessaoService::instance().save(session));
         m_gateway->clearLog();
 
-        KeepAwakeState keepAwake([] { return std::make_unique<NoBackend>(); });
-        PlayerTray tray(PlayerTrayTiming{}, [] { return false; });
-        NotificationSetupState notifications(
-            [] { return std::unique_ptr<platform::NotificationSetup>(); });
         FakePlayerCastService service;
-        PlayerViewServices services;
-        services.keepAwake = &keepAwake;
-        services.tray = &tray;
-        services.notifications = &notifications;
-        services.cast = &service;
         PlayerViewTiming timing;
         timing.castWatchdog = 40ms;
         timing.castDiagnostic = kNever;
-        auto state = std::make_unique<PlayerViewState>(services, timing);
-        state->setVideoOutput(false);
-        CatalogItemModel item;
-        item.id = 7;
-        item.contentType = QStringLiteral("movie");
-        item.title = QStringLiteral("Filme Demo");
-        CatalogSourceModel source;
-        source.id = 70;
-        source.itemId = 7;
-        source.streamUrl = m_gateway->baseUrl() + "/media/movie.mp4";
-        state->setMedia(item, source);
+        HostedPlayer player(service, timing, 7, QStringLiteral("movie"),
+                            QStringLiteral("Filme Demo"),
+                            m_gateway->baseUrl() + "/media/movie.mp4");
+        std::unique_ptr<PlayerViewState>& state = player.state;
+        KeepAwakeState& keepAwake = player.keepAwake;
         QVERIFY(state->cast());
         state->start();
         PlayerSessionController* ui = state->controller();
