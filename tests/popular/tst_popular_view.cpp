@@ -181,7 +181,8 @@ private Q_SLOTS:
         QTRY_VERIFY(item(popular(), QStringLiteral("popularIntroCount")));
         QCOMPARE(item(popular(), QStringLiteral("popularIntroCount"))->property("text").toString(),
                  QStringLiteral("3 titulos encontrados por tmdb_id nas listas atuais do TMDb."));
-        QCOMPARE(cards().size(), 3);
+        // The shelf's cards are made as it is laid out, after the intro.
+        QTRY_COMPARE(cards().size(), 3);
         // L | MM, ranks from "#1".
         const auto ranks = all(popular(), QStringLiteral("popularRankText"));
         QCOMPARE(ranks.first()->property("text").toString(), QStringLiteral("#1"));
