@@ -28,6 +28,11 @@ AppSettings::SsdpTarget& ssdpTargetRef() {
     return target;
 }
 
+quint16& chromecastPortRef() {
+    static quint16 port = 8009;
+    return port;
+}
+
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
         return true;
@@ -86,7 +91,33 @@ std::optional<QString> AppSettings::loadFromEnvironment() {
         }
         setCastSsdpTarget(target);
     }
+    const QString chromecast = qEnvironmentVariable("CORVANE_CHROMECAST_PORT");
+    if (!chromecast.isEmpty()) {
+        quint16 port = 0;
+        if (auto error = parseChromecastPort(chromecast, &port)) {
+            return error;
+        }
+        setChromecastPort(port);
+    }
     return std::nullopt;
+}
+
+std::optional<QString> AppSettings::parseChromecastPort(const QString& text, quint16* port) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value == 0 || value > 65535) {
+        return QStringLiteral("CORVANE_CHROMECAST_PORT recusado: use uma porta de 1 a 65535: ") +
+               text.left(40);
+    }
+    *port = static_cast<quint16>(value);
+    return std::nullopt;
+}
+
+quint16 AppSettings::chromecastPort() {
+    return chromecastPortRef();
+}
+void AppSettings::setChromecastPort(quint16 port) {
+    chromecastPortRef() = port;
 }
 
 std::optional<QString> AppSettings::parseCastSsdpTarget(const QString& text, SsdpTarget* target) {

@@ -15,9 +15,9 @@ public:
     static constexpr const char* kAppVersion = CORVANE_APP_VERSION;
     static constexpr const char* kUpdateChannel = "producao";
 
-    // Reads CORVANE_GATEWAY_URL, CORVANE_UPDATE_MANIFEST_URL, CORVANE_CAST_SSDP_TARGET and
-    // CORVANE_AVATAR_BASE_URL. Returns an error text when a value is refused; the settings
-    // then keep their previous values.
+    // Reads CORVANE_GATEWAY_URL, CORVANE_UPDATE_MANIFEST_URL, CORVANE_CAST_SSDP_TARGET,
+    // CORVANE_CHROMECAST_PORT and CORVANE_AVATAR_BASE_URL. Returns an error text when a value is
+    // refused; the settings then keep their previous values.
     static std::optional<QString> loadFromEnvironment();
 
     static QUrl gatewayBaseUrl();
@@ -45,6 +45,13 @@ public:
     static void setCastSsdpTarget(const SsdpTarget& target);
     // The target named by text ("239.255.255.250:1900" or "127.0.0.1:PORT"), or an error.
     static std::optional<QString> parseCastSsdpTarget(const QString& text, SsdpTarget* target);
+
+    // The TCP port a Chromecast answers CASTV2 on: 8009 on a real one; the development
+    // gateway's fake Chromecasts may listen on another.
+    static quint16 chromecastPort();
+    static void setChromecastPort(quint16 port);
+    // The port named by text (1 to 65535), or an error.
+    static std::optional<QString> parseChromecastPort(const QString& text, quint16* port);
 
     // Error text when url may not carry credentials (not https, nor http to loopback).
     static std::optional<QString> checkSecureUrl(const QUrl& url, const QString& what);

@@ -17,6 +17,7 @@
 #include "service/gateway/api_exception.h"
 #include "service/gateway/api_service.h"
 #include "small_stack.h"
+#include "utils/app_settings.h"
 
 using namespace corvane;
 using namespace corvane::cast;
@@ -651,6 +652,23 @@ private Q_SLOTS:
         QTRY_COMPARE(f.session->state(), CastSessionState::paused);
         QCOMPARE(f.disconnects->size(), 0);
         runTask(f.session->disconnect());
+    }
+
+    // A record without a port (none given by discovery) is reached on the port of the
+    // app's settings.
+    void recordWithoutAPortUsesThePortOfTheSettings() {
+        FakeChromecast receiver;
+        CastReceiverDevice device = receiver.device();
+        device.port = 0;
+        AppSettings::setChromecastPort(receiver.port());
+        struct Restore {
+            ~Restore() { AppSettings::setChromecastPort(kChromecastPort); }
+        } restore;
+        ChromecastSession session(device, nullptr, fastTimings());
+        runTask(session.connect());
+        QCOMPARE(session.state(), CastSessionState::connected);
+        QCOMPARE(receiver.connectionCount(), 1);
+        runTask(session.disconnect());
     }
 
     void castServiceConnectsAndDropsTheSession() {

@@ -306,37 +306,49 @@ private Q_SLOTS:
 
     void candidate_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<quint16>("castPort");
         QTest::addColumn<bool>("candidate");
         const auto answer = [](const QString& location, const QString& extra) {
             return QStringLiteral("HTTP/1.1 200 OK\r\nLOCATION: ") + location +
                    QStringLiteral("\r\n") + extra + QStringLiteral("\r\n");
         };
         QTest::newRow("port 8008, no keyword")
-            << answer("http://127.0.0.2:8008/desc.xml", "SERVER: Linux") << true;
+            << answer("http://127.0.0.2:8008/desc.xml", "SERVER: Linux") << quint16(8009) << true;
         QTest::newRow("port 8009, no keyword")
-            << answer("http://127.0.0.2:8009/desc.xml", "SERVER: Linux") << true;
+            << answer("http://127.0.0.2:8009/desc.xml", "SERVER: Linux") << quint16(8009) << true;
+        QTest::newRow("the port the app is set to, no keyword")
+            << answer("http://127.0.0.2:40123/desc.xml", "SERVER: Linux") << quint16(40123) << true;
+        QTest::newRow("8008 with another port set")
+            << answer("http://127.0.0.2:8008/desc.xml", "SERVER: Linux") << quint16(40123) << true;
+        QTest::newRow("another port than the one set")
+            << answer("http://127.0.0.2:40124/desc.xml", "SERVER: Linux") << quint16(40123)
+            << false;
         QTest::newRow("port 80, no keyword")
-            << answer("http://127.0.0.2:80/desc.xml", "SERVER: Linux UPnP/1.0") << false;
+            << answer("http://127.0.0.2:80/desc.xml", "SERVER: Linux UPnP/1.0") << quint16(8009)
+            << false;
         QTest::newRow("default port, no keyword")
-            << answer("http://127.0.0.2/desc.xml", "SERVER: Linux") << false;
+            << answer("http://127.0.0.2/desc.xml", "SERVER: Linux") << quint16(8009) << false;
         QTest::newRow("USN with Google")
-            << answer("http://127.0.0.2:49152/d.xml", "USN: uuid:GoOgLe-TV") << true;
+            << answer("http://127.0.0.2:49152/d.xml", "USN: uuid:GoOgLe-TV") << quint16(8009)
+            << true;
         QTest::newRow("SERVER with GOOGLE")
-            << answer("http://127.0.0.2:49152/d.xml", "SERVER: GOOGLE tv") << true;
+            << answer("http://127.0.0.2:49152/d.xml", "SERVER: GOOGLE tv") << quint16(8009) << true;
         QTest::newRow("DIAL search target")
             << answer("http://127.0.0.2:49152/d.xml", "ST: urn:dial-multiscreen-org:service:dial:1")
-            << true;
+            << quint16(8009) << true;
         QTest::newRow("eureka in the path")
-            << answer("http://127.0.0.2:49152/eureka.xml", "") << true;
+            << answer("http://127.0.0.2:49152/eureka.xml", "") << quint16(8009) << true;
         QTest::newRow("chromecast in another header")
-            << answer("http://127.0.0.2:49152/d.xml", "X-MODEL: Chromecast Ultra") << true;
+            << answer("http://127.0.0.2:49152/d.xml", "X-MODEL: Chromecast Ultra") << quint16(8009)
+            << true;
     }
     void candidate() {
         QFETCH(QString, text);
+        QFETCH(quint16, castPort);
         QFETCH(bool, candidate);
         const CastMetadata headers = parseSsdpHeaders(text);
         const QUrl location(headers.value(QStringLiteral("location")).value_or(QString()));
-        QCOMPARE(looksLikeCastCandidate(text, headers, location), candidate);
+        QCOMPARE(looksLikeCastCandidate(text, headers, location, castPort), candidate);
     }
 
     void picks_data() {

@@ -6,6 +6,7 @@
 
 #include "cast/chromecast/cast_status.h"
 
+#include "utils/app_settings.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 
@@ -109,7 +110,8 @@ QCoro::Task<void> ChromecastSession::connect() {
     QObject::connect(m_channel, &CastChannel::messageReceived, this, &ChromecastSession::onMessage);
     QObject::connect(m_channel, &CastChannel::lost, this, &ChromecastSession::lose);
     try {
-        co_await m_channel->open(address, m_device.port != 0 ? m_device.port : kChromecastPort);
+        co_await m_channel->open(
+            address, m_device.port != 0 ? m_device.port : AppSettings::chromecastPort());
     } catch (const CastError&) {
         if (alive) {
             lose(QStringLiteral("connect failed"));

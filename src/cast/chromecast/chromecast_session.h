@@ -18,6 +18,7 @@
 namespace corvane::cast {
 
 inline const QString kDefaultMediaReceiverAppId = QStringLiteral("CC1AD845");
+// The CASTV2 port of a real Chromecast; the app's setting may name another.
 inline constexpr quint16 kChromecastPort = 8009;
 
 struct ChromecastTimings {

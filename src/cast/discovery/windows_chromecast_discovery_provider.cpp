@@ -67,8 +67,8 @@ ChromecastDescription ChromecastDescription::fromXml(const QString& xml) {
     return description;
 }
 
-bool looksLikeCastCandidate(const QString& text, const CastMetadata& headers,
-                            const QUrl& location) {
+bool looksLikeCastCandidate(const QString& text, const CastMetadata& headers, const QUrl& location,
+                            quint16 castPort) {
     const int port = location.port(location.scheme() == QStringLiteral("https") ? 443 : 80);
     QStringList parts{text};
     for (const char* key : {"server", "st", "usn", "location"}) {
@@ -83,7 +83,7 @@ bool looksLikeCastCandidate(const QString& text, const CastMetadata& headers,
             return true;
         }
     }
-    return port == 8008 || port == 8009;
+    return port == 8008 || port == 8009 || port == castPort;
 }
 
 QString pickChromecastName(const ChromecastDescription& description, const CastMetadata& headers,
@@ -230,7 +230,7 @@ QCoro::Task<void> WindowsChromecastDiscoveryProvider::handleSsdpResponse(QString
             co_return;
         }
     }
-    if (!looksLikeCastCandidate(text, headers, location)) {
+    if (!looksLikeCastCandidate(text, headers, location, m_config.castPort)) {
         co_return;
     }
     // One check per receiver at a time: a receiver answers several targets per burst.

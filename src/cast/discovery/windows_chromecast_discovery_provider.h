@@ -56,8 +56,10 @@ struct ChromecastDescription {
 // The trimmed inner text of the first <tag>...</tag>, any letter case, across lines.
 std::optional<QString> readXmlTag(const QString& xml, const QString& tag);
 
-// Text, headers and LOCATION of an answer that may come from a Chromecast.
-bool looksLikeCastCandidate(const QString& text, const CastMetadata& headers, const QUrl& location);
+// Whether an answer (its text, headers and LOCATION) may come from a Chromecast: a cast
+// keyword, or a location on 8008, 8009 or the CASTV2 port the app is set to.
+bool looksLikeCastCandidate(const QString& text, const CastMetadata& headers, const QUrl& location,
+                            quint16 castPort = 8009);
 QString pickChromecastName(const ChromecastDescription& description, const CastMetadata& headers,
                            const QString& ip);
 QString pickChromecastId(const ChromecastDescription& description, const CastMetadata& headers,
@@ -72,7 +74,7 @@ struct ChromecastDiscoveryTimings {
 
 struct ChromecastDiscoveryConfig {
     SsdpConfig ssdp;
-    quint16 castPort = 8009;
+    quint16 castPort = 8009;  // a real Chromecast's; the app passes its setting
     ChromecastDiscoveryTimings timings;
 };
 

@@ -10,6 +10,7 @@
 #include "cast/discovery/dlna_discovery_provider.h"
 #include "cast/proxy/windows_chromecast_mp4_proxy_transformer.h"
 #include "cast/proxy/windows_chromecast_mp4_range_proxy.h"
+#include "utils/app_settings.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 
@@ -62,6 +63,7 @@ std::optional<QUrl> controlUrlOf(const CastDeviceModel& device) {
 PlayerCastConfig PlayerCastConfig::fromSettings() {
     PlayerCastConfig config;
     config.ssdp = SsdpConfig::fromSettings();
+    config.chromecastPort = AppSettings::chromecastPort();
     return config;
 }
 

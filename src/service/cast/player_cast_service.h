@@ -60,7 +60,7 @@ struct PlayerCastConfig {
     // Empty: a session by the device's protocol (Chromecast loads through the MP4 proxy).
     cast::CastSessionFactory sessions;
 
-    // The search target of the app's settings.
+    // The search target and the Chromecast port of the app's settings.
     static PlayerCastConfig fromSettings();
 };
 
