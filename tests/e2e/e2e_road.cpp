@@ -1,11 +1,8 @@
 #include "e2e_road.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -32,32 +30,10 @@ namespace corvane::e2e {
 
 namespace {
 
-// A loopback port nobody holds right now (TCP or UDP).
-quint16 freePort(int type) {
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        throw RoadFailure("no free loopback port");
-    }
-    const quint16 port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool answers(quint16 port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
+// The first number the pattern captures in the gateway's log, or 0.
+quint16 portIn(const QByteArray& log, const QRegularExpression& pattern) {
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(log));
+    return match.hasMatch() ? match.captured(1).toUShort() : 0;
 }
 
 void collectVisible(QQuickItem* item, const std::function<bool(QQuickItem*)>& match,
@@ -80,16 +56,12 @@ GatewayProcess::~GatewayProcess() {
 }
 
 void GatewayProcess::start(const QString& binary, const QString& media, const QString& logPath) {
-    m_port = freePort(SOCK_STREAM);
-    const quint16 ssdpPort = freePort(SOCK_DGRAM);
-    const quint16 listPort = freePort(SOCK_STREAM);
     m_logPath = logPath;
     const QByteArray bin = binary.toLocal8Bit();
-    const QByteArray portText = QByteArray::number(m_port);
-    const QByteArray ssdpText = QByteArray::number(ssdpPort);
     const QByteArray mediaText = media.toLocal8Bit();
     const QByteArray logText = logPath.toLocal8Bit();
-    ::setenv("CORVANE_DEVGATEWAY_LIST_PORT", QByteArray::number(listPort).constData(), 1);
+    // Every port free (0); the gateway prints the ones it got before its ready line.
+    ::setenv("CORVANE_DEVGATEWAY_LIST_PORT", "0", 1);
 
     m_pid = ::fork();
     if (m_pid == 0) {
@@ -100,12 +72,14 @@ void GatewayProcess::start(const QString& binary, const QString& media, const QS
         ::dup2(fd, STDERR_FILENO);
         std::vector<const char*> args = {bin.constData(),
                                          "--port",
-                                         portText.constData(),
+                                         "0",
                                          "--media",
                                          mediaText.constData(),
                                          "--cast-fakes",
                                          "--cast-ssdp-port",
-                                         ssdpText.constData(),
+                                         "0",
+                                         "--cast-chromecast-port",
+                                         "0",
                                          nullptr};
         ::execv(bin.constData(), const_cast<char* const*>(args.data()));
         ::_exit(127);
@@ -113,8 +87,12 @@ void GatewayProcess::start(const QString& binary, const QString& media, const QS
     if (m_pid < 0) {
         throw RoadFailure("the gateway could not be started");
     }
+    static const QRegularExpression ready(
+        QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression ssdp(QStringLiteral("SSDP on 127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression chromecasts(QStringLiteral("Chromecasts on port (\\d+)"));
     QDeadlineTimer deadline(std::chrono::seconds(30));
-    while (!answers(m_port)) {
+    while ((m_port = portIn(log(), ready)) == 0) {
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
@@ -125,8 +103,21 @@ void GatewayProcess::start(const QString& binary, const QString& media, const QS
         }
         QThread::msleep(50);
     }
-    ::setenv("CORVANE_GATEWAY_URL", QByteArray("http://127.0.0.1:" + portText).constData(), 1);
-    ::setenv("CORVANE_CAST_SSDP_TARGET", QByteArray("127.0.0.1:" + ssdpText).constData(), 1);
+    const QByteArray started = log();
+    const quint16 ssdpPort = portIn(started, ssdp);
+    const quint16 chromecastPort = portIn(started, chromecasts);
+    // The road casts to both Chromecasts: both must be up, on that one port.
+    if (ssdpPort == 0 || chromecastPort == 0 ||
+        !started.contains("\"Chromecast Quarto\" at 127.0.0.4:" +
+                          QByteArray::number(chromecastPort))) {
+        throw RoadFailure("the gateway's fake receivers did not all start:\n" +
+                          started.toStdString());
+    }
+    ::setenv("CORVANE_GATEWAY_URL",
+             QByteArray("http://127.0.0.1:" + QByteArray::number(m_port)).constData(), 1);
+    ::setenv("CORVANE_CAST_SSDP_TARGET",
+             QByteArray("127.0.0.1:" + QByteArray::number(ssdpPort)).constData(), 1);
+    ::setenv("CORVANE_CHROMECAST_PORT", QByteArray::number(chromecastPort).constData(), 1);
 }
 
 void GatewayProcess::stop() {

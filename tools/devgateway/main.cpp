@@ -95,6 +95,17 @@ int main(int argc, char** argv) {
         QStringLiteral("dir"));
     parser.addOption(outboxOption);
     parser.process(app);
+    // A port option that is no port would otherwise read as 0, a free port.
+    for (const QCommandLineOption* option : {&portOption, &castPortOption, &chromecastPortOption}) {
+        bool ok = false;
+        const uint value = parser.value(*option).toUInt(&ok);
+        if (!ok || value > 65535) {
+            std::fprintf(stderr, "corvane-devgateway: --%s wants a port (0 to 65535), not %s\n",
+                         qPrintable(option->names().constFirst()),
+                         qPrintable(parser.value(*option).left(40)));
+            return 2;
+        }
+    }
     const QString recovery = parser.isSet(recoveryOption)
                                  ? parser.value(recoveryOption)
                                  : qEnvironmentVariable("CORVANE_DEVGATEWAY_RECOVERY");
@@ -209,6 +220,15 @@ int main(int argc, char** argv) {
         std::fprintf(stdout, "corvane-devgateway cast fakes: SSDP on %s, \"Sala LG\" at %s\n",
                      qPrintable(castFakes->responder.target()),
                      qPrintable(castFakes->renderer.location()));
+        // The app finds and reaches Chromecasts on one port: this one is its
+        // CORVANE_CHROMECAST_PORT.
+        const quint16 chromecastPort = castFakes->chromecastProblem.isEmpty()
+                                           ? castFakes->chromecast.port()
+                                           : castFakes->quarto.port();
+        if (chromecastPort != 0) {
+            std::fprintf(stdout, "corvane-devgateway cast fakes: Chromecasts on port %u\n",
+                         chromecastPort);
+        }
         for (const auto* fake : {&castFakes->chromecast, &castFakes->quarto}) {
             const QString& problem = fake == &castFakes->chromecast ? castFakes->chromecastProblem
                                                                     : castFakes->quartoProblem;

@@ -2,6 +2,10 @@
 
 namespace devgw {
 
+namespace {
+constexpr int kFreeChromecastPortAttempts = 10;
+}  // namespace
+
 std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error,
                                           quint16 chromecastPort) {
     auto fakes = std::make_unique<CastFakes>();
@@ -20,15 +24,32 @@ std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error,
     answer.location = fakes->renderer.location().toUtf8();
     answer.usn = "uuid:5a1a-0000-lg-renderer::urn:schemas-upnp-org:device:MediaRenderer:1";
     fakes->responder.addAnswer(answer);
-    // Discovery confirms a Chromecast on one CASTV2 port, so both listen on the same one.
-    const quint16 salaPort = fakes->chromecast.start(QHostAddress(QStringLiteral("127.0.0.2")),
-                                                     chromecastPort, &fakes->chromecastProblem);
+    // The app confirms every Chromecast on its one CASTV2 port, so both listen on the same
+    // one. A free port on 127.0.0.2 may be taken on 127.0.0.4: then both try another.
+    const QHostAddress salaAddress(QStringLiteral("127.0.0.2"));
+    const QHostAddress quartoAddress(QStringLiteral("127.0.0.4"));
+    const int attempts = chromecastPort == 0 ? kFreeChromecastPortAttempts : 1;
+    quint16 salaPort = 0;
+    bool quartoUp = false;
+    for (int attempt = 0; attempt < attempts && !quartoUp; ++attempt) {
+        fakes->chromecastProblem.clear();
+        fakes->quartoProblem.clear();
+        salaPort = fakes->chromecast.start(salaAddress, chromecastPort, &fakes->chromecastProblem);
+        if (salaPort == 0 && chromecastPort == 0) {
+            continue;
+        }
+        // A fixed port taken on 127.0.0.2 (another gateway runs) may still be free on .4.
+        const quint16 quartoPort = salaPort != 0 ? salaPort : chromecastPort;
+        quartoUp = fakes->quarto.start(quartoAddress, quartoPort, &fakes->quartoProblem) != 0;
+        if (!quartoUp && chromecastPort == 0 && attempt + 1 < attempts) {
+            fakes->chromecast.stop();
+            salaPort = 0;
+        }
+    }
     if (salaPort != 0) {
         fakes->responder.addAnswer(fakes->chromecast.ssdpAnswer());
     }
-    const quint16 quartoPort = salaPort != 0 ? salaPort : chromecastPort;
-    if (fakes->quarto.start(QHostAddress(QStringLiteral("127.0.0.4")), quartoPort,
-                            &fakes->quartoProblem) != 0) {
+    if (quartoUp) {
         fakes->responder.addAnswer(fakes->quarto.ssdpAnswer());
     }
     return fakes;

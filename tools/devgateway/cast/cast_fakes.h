@@ -3,7 +3,7 @@
 // 127.0.0.1 and the DLNA renderer "Sala LG" on 127.0.0.3, announced by the responder,
 // and the Chromecasts "Sala Chromecast" on 127.0.0.2 and "Chromecast Quarto" on
 // 127.0.0.4 (an old firmware, CrKey/1.56.500000), both CASTV2 over TLS on one port
-// (8009) and answering the DIAL search through the responder.
+// (8009 unless told) and answering the DIAL search through the responder.
 
 #include <QString>
 #include <memory>
@@ -29,9 +29,10 @@ struct CastFakes {
 };
 
 // Starts them; the responder listens on ssdpPort (0: a free port), the Chromecasts on
-// chromecastPort (0: a free one, then the same for the second). None, with the reason in *error,
-// when the responder or the renderer cannot listen; a Chromecast port in use (another gateway runs)
-// leaves the rest running, the reason in chromecastProblem.
+// chromecastPort (0: one port free on both addresses, found in a few tries). None, with the
+// reason in *error, when the responder or the renderer cannot listen; a Chromecast port in use
+// (another gateway runs) leaves the rest running, the reason in chromecastProblem or
+// quartoProblem.
 std::unique_ptr<CastFakes> startCastFakes(quint16 ssdpPort, QString* error,
                                           quint16 chromecastPort = 8009);
 

@@ -142,6 +142,11 @@ quint16 FakeCastReceiver::start(const QHostAddress& address, quint16 port, QStri
     return m_server.serverPort();
 }
 
+void FakeCastReceiver::stop() {
+    m_server.close();
+    m_dial.reset();
+}
+
 quint16 FakeCastReceiver::dialPort() const {
     return m_dial ? m_dial->port() : 0;
 }

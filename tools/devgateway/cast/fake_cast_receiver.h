@@ -83,6 +83,8 @@ public:
     // Listens on address (a loopback address) and port (0: a free one); returns the port
     // or 0. *error says why it could not.
     quint16 start(const QHostAddress& address, quint16 port, QString* error = nullptr);
+    // Stops listening (both sides) before any sender came, so start() may try another port.
+    void stop();
     QHostAddress address() const { return m_address; }
     quint16 port() const;
     const QByteArray& certificatePem() const { return m_certificatePem; }
