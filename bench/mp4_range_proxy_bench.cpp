@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +19,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_gateway.h"
 #include "cast/proxy/windows_chromecast_mp4_range_proxy.h"
 #include "run_task.h"
 #include "test_env.h"
@@ -43,12 +43,6 @@ long rssKiB() {
         }
     }
     return -1;
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 // Runs the event loop (the proxy lives on it) until cond() holds, sleeping only while
@@ -256,23 +250,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    const quint16 gatewayPort = freePort();
     QProcess gateway;
     gateway.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    gateway.start(
-        QStringLiteral(CORVANE_DEVGATEWAY_BINARY),
-        {QStringLiteral("--port"), QString::number(gatewayPort), QStringLiteral("--media"),
-         media.path(), QStringLiteral("--import-step-ms"), QStringLiteral("0")});
+    gateway.start(QStringLiteral(CORVANE_DEVGATEWAY_BINARY),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--media"),
+                   media.path(), QStringLiteral("--import-step-ms"), QStringLiteral("0")});
     const QString host = QStringLiteral("127.0.0.1");
     const QString path = QStringLiteral("/media/bench.mp4");
-    const bool up = waitUntil(
-        [&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress(host), gatewayPort);
-            return probe.waitForConnected(100);
-        },
-        std::chrono::seconds(15));
-    if (!up) {
+    const quint16 gatewayPort = corvane::bench::gatewayPort(gateway, std::chrono::seconds(15));
+    if (gatewayPort == 0) {
         std::fprintf(stderr, "the development gateway did not start\n");
         return 1;
     }

@@ -15,16 +15,14 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 
+#include "bench_gateway.h"
 #include "bench_stats.h"
 
 namespace {
@@ -42,12 +40,6 @@ qint64 monotonicNs() {
 }
 
 using corvane::bench::median;
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 double residentMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -134,20 +126,6 @@ Run runOnce(const QString& program, const QProcessEnvironment& env, const QStrin
     return run;
 }
 
-bool waitForPort(quint16 port, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(200)) {
-            return true;
-        }
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 struct Figures {
     QList<double> firstFrame, form, beforeMain, rss, idle;
     QHash<QString, QList<double>> marks;
@@ -186,18 +164,17 @@ int main(int argc, char** argv) {
     base.remove(QStringLiteral("QT_QPA_PLATFORM"));
     base.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvane.timing.debug=true"));
 
-    const quint16 port = freePort();
     QProcessEnvironment gatewayEnv = base;
     gatewayEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    gatewayEnv.insert(QStringLiteral("CORVANE_DEVGATEWAY_LIST_PORT"), QString::number(freePort()));
+    gatewayEnv.insert(QStringLiteral("CORVANE_DEVGATEWAY_LIST_PORT"), QStringLiteral("0"));
     QProcess gateway;
     gateway.setProcessEnvironment(gatewayEnv);
     gateway.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    gateway.setStandardOutputFile(QProcess::nullDevice());
     gateway.start(QStringLiteral(CORVANE_DEVGATEWAY_BINARY),
-                  {QStringLiteral("--port"), QString::number(port)});
-    if (!gateway.waitForStarted(10000) || !waitForPort(port, 15000)) {
-        std::fprintf(stderr, "start_bench: the development gateway did not start on %u\n", port);
+                  {QStringLiteral("--port"), QStringLiteral("0")});
+    const quint16 port = corvane::bench::gatewayPort(gateway, std::chrono::seconds(15));
+    if (port == 0) {
+        std::fprintf(stderr, "start_bench: the development gateway did not start\n");
         return 1;
     }
 

@@ -72,7 +72,7 @@ struct ChromecastPair {
 };
 
 // A device on 127.0.0.5 with a DIAL server the test answers by hand and, when asked, a
-// TCP listener on the CASTV2 port (which is all the probe needs).
+// TCP listener on a free port for CASTV2 (which is all the probe needs).
 struct BareReceiver {
     devgw::HttpServer dial;
     QTcpServer castV2;
@@ -80,7 +80,7 @@ struct BareReceiver {
     QStringList requests;
     bool hold = false;
 
-    BareReceiver(quint16 castPort, bool listening)
+    explicit BareReceiver(bool listening)
         : dial([this](const devgw::HttpRequest& request,
                       std::shared_ptr<devgw::HttpExchange> exchange) {
               requests << request.path;
@@ -93,8 +93,8 @@ struct BareReceiver {
         if (dial.listen(QHostAddress(QStringLiteral("127.0.0.5")), 0) == 0) {
             throw std::runtime_error("no DIAL port on 127.0.0.5");
         }
-        if (listening && !castV2.listen(QHostAddress(QStringLiteral("127.0.0.5")), castPort)) {
-            throw std::runtime_error("the CASTV2 port is taken on 127.0.0.5");
+        if (listening && !castV2.listen(QHostAddress(QStringLiteral("127.0.0.5")), 0)) {
+            throw std::runtime_error("no CASTV2 port on 127.0.0.5");
         }
     }
     static devgw::HttpResponse answerFor(const QString& path) {
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void closedCastPortIsNotReported() {
         FakeSsdpResponder responder;
         ChromecastPair pair;
-        BareReceiver bare(pair.port, false);
+        BareReceiver bare(false);
         responder.addAnswer(bare.answer());
         responder.addAnswer(pair.sala->ssdpAnswer());
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 900ms));
@@ -422,11 +422,11 @@ private Q_SLOTS:
 
     void resultsAfterTheStopAreStoredNotReported() {
         FakeSsdpResponder responder;
-        ChromecastPair pair;
-        BareReceiver bare(pair.port, true);
+        BareReceiver bare(true);
         bare.hold = true;
         responder.addAnswer(bare.answer());
-        WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 5s, 10s));
+        WindowsChromecastDiscoveryProvider provider(
+            configFor(responder, bare.castV2.serverPort(), 5s, 10s));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
         QTRY_COMPARE(bare.held.size(), 1);  // the description is being read
