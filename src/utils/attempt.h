@@ -18,11 +18,15 @@
 //
 //     // a member: BusyActions<Self> m_actions{this, &Self::m_feedback, &Self::m_disposed};
 //     if (m_changingPassword || m_disposed) co_return;
-//     co_await m_actions.run(
+//     auto action = m_actions.run(
 //         &Self::m_changingPassword,
 //         // made after the flag is up; the lambda keeps what the task uses (a service copy)
 //         [this, service = m_service] { return service.changePassword(m_session.token, ...); },
 //         [this] { clearPasswords(); return kPasswordChanged; });
+//     co_await std::move(action);
+//
+// The action is made in a statement of its own: GCC 12 destroys a lambda that stands as a
+// temporary inside a co_await expression twice.
 
 #include <QCoroTask>
 #include <QPointer>
