@@ -3,6 +3,7 @@
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/auth_service.h"
+#include "utils/attempt.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/prehome/pre_home_routes.h"
@@ -189,7 +190,6 @@ QCoro::Task<void> OnboardingFlowViewState::saveProfileAsync() {
     if (m_busy || !m_session) {
         co_return;
     }
-    auto alive = guard(this);
     const QString name = m_profileName.trimmed();
     const std::optional<ProfileModel> editing = m_editingProfile;
     if (!editing && profileCount() >= m_maxProfiles) {
@@ -205,23 +205,13 @@ QCoro::Task<void> OnboardingFlowViewState::saveProfileAsync() {
         update([&] { m_profileError = QStringLiteral("Informe um nome de perfil."); });
         co_return;
     }
-    update([&] {
-        m_busy = true;
-        m_profileError.reset();
-    });
-    std::exception_ptr failure;
-    try {
-        const OnboardingProfileService& service = m_profileService;
-        OnboardingProfileMutationResult result;
-        if (editing) {
-            result = co_await service.updateProfile(*editing, name);
-        } else {
-            result = co_await service.createProfile(name);
-        }
-        if (!alive) {
-            co_return;
-        }
-        update([&] {
+    auto action = m_profileActions.run(
+        &OnboardingFlowViewState::m_busy,
+        [this, editing, name] {
+            const OnboardingProfileService& service = m_profileService;
+            return editing ? service.updateProfile(*editing, name) : service.createProfile(name);
+        },
+        [this, name](const OnboardingProfileMutationResult& result) {
             m_session = result.session;
             m_maxProfiles = result.maxProfiles;
             m_selectedProfile.reset();
@@ -236,28 +226,19 @@ QCoro::Task<void> OnboardingFlowViewState::saveProfileAsync() {
             }
             m_editingProfile.reset();
             m_profileName.clear();
-            m_busy = false;
+        },
+        [this](const std::exception_ptr&) {
+            // A limit of the wrong type fails after the new session was stored: the flow
+            // shows what is stored, so that adding again does not add the same profile twice.
+            const auto& stored = SessaoService::instance().session();
+            if (stored && m_session && stored->account.id == m_session->account.id &&
+                stored->profiles != m_session->profiles) {
+                m_session = *stored;
+                m_editingProfile.reset();
+                m_profileName.clear();
+            }
         });
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
-    }
-    update([&] {
-        // A limit of the wrong type fails after the new session was stored: the flow shows
-        // what is stored, so that adding again does not add the same profile twice.
-        const auto& stored = SessaoService::instance().session();
-        if (stored && m_session && stored->account.id == m_session->account.id &&
-            stored->profiles != m_session->profiles) {
-            m_session = *stored;
-            m_editingProfile.reset();
-            m_profileName.clear();
-        }
-        m_profileError = friendly(failure);
-        m_busy = false;
-    });
+    co_await std::move(action);
 }
 
 void OnboardingFlowViewState::selectProfile(qint64 profileId) {
@@ -299,25 +280,19 @@ QCoro::Task<void> OnboardingFlowViewState::deleteProfile(ProfileModel profile) {
     if (m_busy || !m_session) {
         co_return;
     }
-    auto alive = guard(this);
     if (profileCount() <= 1) {
         update([&] {
             m_profileError = QStringLiteral("A conta precisa manter pelo menos um perfil.");
         });
         co_return;
     }
-    update([&] {
-        m_busy = true;
-        m_profileError.reset();
-    });
-    std::exception_ptr failure;
-    try {
-        const OnboardingProfileService& service = m_profileService;
-        OnboardingProfileMutationResult result = co_await service.deleteProfile(profile);
-        if (!alive) {
-            co_return;
-        }
-        update([&] {
+    auto action = m_profileActions.run(
+        &OnboardingFlowViewState::m_busy,
+        [this, profile] {
+            const OnboardingProfileService& service = m_profileService;
+            return service.deleteProfile(profile);
+        },
+        [this, id = profile.id](const OnboardingProfileMutationResult& result) {
             m_session = result.session;
             m_maxProfiles = result.maxProfiles;
             m_selectedProfile.reset();
@@ -325,23 +300,12 @@ QCoro::Task<void> OnboardingFlowViewState::deleteProfile(ProfileModel profile) {
                 m_selectedProfile = m_session->profiles.constFirst();
             }
             // The profile being renamed is gone: so is its rename.
-            if (m_editingProfile && m_editingProfile->id == profile.id) {
+            if (m_editingProfile && m_editingProfile->id == id) {
                 m_editingProfile.reset();
                 m_profileName.clear();
             }
-            m_busy = false;
         });
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
-    }
-    update([&] {
-        m_profileError = friendly(failure);
-        m_busy = false;
-    });
+    co_await std::move(action);
 }
 
 void OnboardingFlowViewState::continueToList() {
@@ -352,7 +316,6 @@ QCoro::Task<void> OnboardingFlowViewState::continueToListAsync() {
     if (m_busy) {
         co_return;
     }
-    auto alive = guard(this);
     if (!m_selectedProfile) {
         update([&] {
             m_profileError = QStringLiteral("Crie ou selecione um perfil para continuar.");
@@ -360,33 +323,14 @@ QCoro::Task<void> OnboardingFlowViewState::continueToListAsync() {
         co_return;
     }
     const ProfileModel profile = *m_selectedProfile;
-    update([&] {
-        m_busy = true;
-        m_profileError.reset();
-    });
-    std::exception_ptr failure;
-    try {
-        AuthService auth;
-        AuthSessionModel session = co_await auth.selectProfile(profile);
-        if (!alive) {
-            co_return;
-        }
-        update([&] {
+    auto action = m_profileActions.run(
+        &OnboardingFlowViewState::m_busy,
+        [profile, auth = AuthService()] { return auth.selectProfile(profile); },
+        [this](const AuthSessionModel& session) {
             m_session = session;
             m_step = Step::List;
-            m_busy = false;
         });
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
-    }
-    update([&] {
-        m_profileError = friendly(failure);
-        m_busy = false;
-    });
+    co_await std::move(action);
 }
 
 // ---- List step ----
@@ -437,21 +381,17 @@ QCoro::Task<void> OnboardingFlowViewState::importListAsync() {
     const QString token = m_session->accessToken;
     const QString link = m_link.trimmed();
     const std::optional<ImportJobModel> job = m_importController->job();
-    try {
-        // A failed job is recovered only for its own link; another verified link is a new
-        // import.
-        if (job && job->isFailed() && job->sourceUrlText().trimmed() == link) {
-            co_await m_importController->recoverLast(
-                token, QString::fromLatin1(ImportJobModel::kOnboardingRecovery));
-        } else {
-            co_await m_importController->scheduleUrl(
-                token, QString::fromLatin1(ImportJobModel::kOnboardingInitial), link);
-        }
-    } catch (...) {
-        if (alive) {
-            const QString text = friendly(std::current_exception());
-            update([&] { m_listError = text; });
-        }
+    // A failed job is recovered only for its own link; another verified link is a new import.
+    // The task is made apart from the co_await: GCC 12 mishandles a conditional inside one.
+    const bool recover = job && job->isFailed() && job->sourceUrlText().trimmed() == link;
+    QCoro::Task<void> start =
+        recover ? m_importController->recoverLast(
+                      token, QString::fromLatin1(ImportJobModel::kOnboardingRecovery))
+                : m_importController->scheduleUrl(
+                      token, QString::fromLatin1(ImportJobModel::kOnboardingInitial), link);
+    const Outcome<void> started = co_await attempt(std::move(start));
+    if (!started && alive) {
+        update([&] { m_listError = friendly(started.failure()); });
     }
 }
 

@@ -20,6 +20,7 @@
 #include "model/auth_session_model.h"
 #include "onboarding/onboarding_m3u_probe_service.h"
 #include "onboarding/onboarding_profile_service.h"
+#include "utils/attempt.h"
 #include "view/shell/navigator.h"
 
 namespace corvane {
@@ -217,6 +218,10 @@ private:
     bool m_leaving = false;
     std::optional<OnboardingM3uProbeResult> m_probeResult;
     std::optional<QString> m_profileError;
+    // The profile step's actions: its busy flag and error line, for as long as the flow lives.
+    BusyActions<OnboardingFlowViewState> m_profileActions{
+        this, &OnboardingFlowViewState::m_profileError, nullptr,
+        &OnboardingFlowViewState::friendly};
     std::optional<QString> m_listError;
 };
 

@@ -15,6 +15,17 @@ namespace {
 
 const QString kNoValidation = QStringLiteral("Nao foi possivel validar sua sessao agora.");
 
+// The in-memory session is gone already: a logout the gateway refuses is only logged, and
+// the user still reaches the form.
+QCoro::Task<void> logoutLogged() {
+    AuthService service;
+    try {
+        co_await service.logout();
+    } catch (const std::exception& e) {
+        qCWarning(lcSession).noquote() << "[SESSION] logout failed:" << e.what();
+    }
+}
+
 }  // namespace
 
 SessionGateViewState::SessionGateViewState(QObject* parent)
@@ -185,12 +196,7 @@ QCoro::Task<void> SessionGateViewState::restore() {
         // like a session that failed validation, and the user signs in again.
         qCWarning(lcSession).noquote()
             << "[SESSION] stored session of unknown kind dropped:" << s->sessionKind.left(40);
-        AuthService service;
-        try {
-            co_await service.logout();
-        } catch (const std::exception& e) {
-            qCWarning(lcSession).noquote() << "[SESSION] logout failed:" << e.what();
-        }
+        co_await logoutLogged();
         if (!alive) {
             co_return;
         }
@@ -326,13 +332,7 @@ void SessionGateViewState::clearSession(Mode mode) {
 
 QCoro::Task<void> SessionGateViewState::clearSessionAsync(Mode mode) {
     auto alive = guard(this);
-    AuthService service;
-    try {
-        co_await service.logout();
-    } catch (const std::exception& e) {
-        // The in-memory session is gone already; the user still reaches the form.
-        qCWarning(lcSession).noquote() << "[SESSION] logout failed:" << e.what();
-    }
+    co_await logoutLogged();
     if (!alive) {
         co_return;
     }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "controller/error_text.h"
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/auth_service.h"
 #include "utils/app_settings.h"
+#include "utils/attempt.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/home/account_profile_menu_state.h"
@@ -270,13 +270,7 @@ QCoro::Task<void> SettingsViewState::load() {
     Q_EMIT changed();
     const AccountSettingsService service = m_service;
     const QString token = m_session.accessToken;
-    std::optional<AccountSettingsModel> model;
-    std::exception_ptr failure;
-    try {
-        model = co_await service.load(token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<AccountSettingsModel> model = co_await attempt(service.load(token));
     if (!alive || m_disposed) {
         co_return;
     }
@@ -294,11 +288,11 @@ QCoro::Task<void> SettingsViewState::load() {
     }
     m_loadPending = false;
     if (model) {
-        m_result = model;
+        m_result = *model;
         m_loadError.reset();
     } else {
         m_result.reset();
-        m_loadError = errorText(failure);
+        m_loadError = model.errorText();
         qCDebug(lcUiState) << "[Settings] load failed";
     }
     Q_EMIT changed();
@@ -345,39 +339,15 @@ QCoro::Task<void> SettingsViewState::storeAccount(AccountModel account, quint64 
 
 // An identity or e-mail change answers with the account. It is stored even when the page
 // has gone meanwhile (it is the account's all the same); the page shows it only while open.
-QCoro::Task<void> SettingsViewState::finishAccountChange(QCoro::Task<AccountModel> change,
-                                                         bool SettingsViewState::*busy,
-                                                         QString doneText, quint64 logouts) {
+QCoro::Task<void> SettingsViewState::storeAccountChange(QCoro::Task<AccountModel> change,
+                                                        quint64 logouts) {
     auto alive = guard(this);
-    std::optional<AccountModel> account;
-    std::exception_ptr failure;
-    try {
-        account = co_await std::move(change);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (account && (!alive || m_disposed)) {
-        co_await storeIntoCurrentSession(*account, logouts);
-        co_return;
-    }
-    if (account) {
-        try {
-            co_await storeAccount(*account, logouts);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    const AccountModel account = co_await std::move(change);
     if (!alive || m_disposed) {
+        co_await storeIntoCurrentSession(account, logouts);
         co_return;
     }
-    if (failure) {
-        setFeedback(errorText(failure));
-    } else {
-        applyAccount(m_session);
-        setFeedback(doneText);
-    }
-    this->*busy = false;
-    Q_EMIT changed();
+    co_await storeAccount(account, logouts);
 }
 
 void SettingsViewState::saveIdentity() {
@@ -388,15 +358,19 @@ QCoro::Task<void> SettingsViewState::saveIdentityAsync() {
     if (m_savingIdentity || m_disposed) {
         co_return;
     }
-    m_savingIdentity = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const AccountSettingsService service = m_service;
-    const quint64 logouts = AuthService::logoutCount();
-    QCoro::Task<AccountModel> change =
-        service.updateIdentity(m_session.accessToken, m_login, m_ownerName, m_email);
-    co_await finishAccountChange(std::move(change), &SettingsViewState::m_savingIdentity,
-                                 kIdentitySaved, logouts);
+    auto action = m_actions.run(
+        &SettingsViewState::m_savingIdentity,
+        [this, service = m_service] {
+            const quint64 logouts = AuthService::logoutCount();
+            return storeAccountChange(
+                service.updateIdentity(m_session.accessToken, m_login, m_ownerName, m_email),
+                logouts);
+        },
+        [this] {
+            applyAccount(m_session);
+            return kIdentitySaved;
+        });
+    co_await std::move(action);
 }
 
 void SettingsViewState::sendEmailValidationCode() {
@@ -407,33 +381,21 @@ QCoro::Task<void> SettingsViewState::sendEmailValidationCodeAsync() {
     if (m_sendingEmailCode || m_disposed) {
         co_return;
     }
-    auto alive = guard(this);
-    m_sendingEmailCode = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const AccountSettingsService service = m_service;
-    const QString token = m_session.accessToken;
-    std::exception_ptr failure;
-    try {
-        co_await service.sendEmailValidationCode(token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    m_sendingEmailCode = false;
-    if (failure) {
-        setFeedback(errorText(failure));
-    } else {
-        // The typed code stays: the user may already be typing the new one.
-        m_emailCodeSent = true;
-        m_emailCodeSecondsLeft = kCodeSeconds;
-        setFeedback(kCodeSent);
-        startEmailCodeCountdown();
-        Q_EMIT countdownChanged();
-    }
-    Q_EMIT changed();
+    auto action = m_actions.run(
+        &SettingsViewState::m_sendingEmailCode,
+        [this, service = m_service] {
+            return service.sendEmailValidationCode(m_session.accessToken);
+        },
+        [this] {
+            // The typed code stays: the user may already be typing the new one.
+            m_emailCodeSent = true;
+            m_emailCodeSecondsLeft = kCodeSeconds;
+            setFeedback(kCodeSent);
+            startEmailCodeCountdown();
+            Q_EMIT countdownChanged();
+        },
+        {}, BusyEnds::BeforeFeedback);
+    co_await std::move(action);
 }
 
 void SettingsViewState::startEmailCodeCountdown() {
@@ -463,15 +425,18 @@ QCoro::Task<void> SettingsViewState::confirmEmailValidationCodeAsync() {
     if (m_confirmingEmailCode || m_disposed) {
         co_return;
     }
-    m_confirmingEmailCode = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const AccountSettingsService service = m_service;
-    const quint64 logouts = AuthService::logoutCount();
-    QCoro::Task<AccountModel> change =
-        service.confirmEmailValidationCode(m_session.accessToken, m_emailCode);
-    co_await finishAccountChange(std::move(change), &SettingsViewState::m_confirmingEmailCode,
-                                 kEmailValidated, logouts);
+    auto action = m_actions.run(
+        &SettingsViewState::m_confirmingEmailCode,
+        [this, service = m_service] {
+            const quint64 logouts = AuthService::logoutCount();
+            return storeAccountChange(
+                service.confirmEmailValidationCode(m_session.accessToken, m_emailCode), logouts);
+        },
+        [this] {
+            applyAccount(m_session);
+            return kEmailValidated;
+        });
+    co_await std::move(action);
 }
 
 // ---- password ----
@@ -484,32 +449,21 @@ QCoro::Task<void> SettingsViewState::changePasswordAsync() {
     if (m_changingPassword || m_disposed) {
         co_return;
     }
-    auto alive = guard(this);
-    m_changingPassword = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const AccountSettingsService service = m_service;
-    const QString token = m_session.accessToken;
-    std::exception_ptr failure;
-    try {
-        co_await service.changePassword(token, m_currentPassword, m_newPassword, m_confirmPassword);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    m_changingPassword = false;
-    if (failure) {
-        setFeedback(errorText(failure));
-    } else {
-        m_currentPassword.clear();
-        m_newPassword.clear();
-        m_confirmPassword.clear();
-        Q_EMIT fieldsChanged();
-        setFeedback(kPasswordChanged);
-    }
-    Q_EMIT changed();
+    auto action = m_actions.run(
+        &SettingsViewState::m_changingPassword,
+        [this, service = m_service] {
+            return service.changePassword(m_session.accessToken, m_currentPassword, m_newPassword,
+                                          m_confirmPassword);
+        },
+        [this] {
+            m_currentPassword.clear();
+            m_newPassword.clear();
+            m_confirmPassword.clear();
+            Q_EMIT fieldsChanged();
+            return kPasswordChanged;
+        },
+        {}, BusyEnds::BeforeFeedback);
+    co_await std::move(action);
 }
 
 // ---- profiles: the editor ----
@@ -666,6 +620,21 @@ QCoro::Task<void> SettingsViewState::applyProfileMutation(ProfileMutationResult 
     Q_EMIT avatarOptionsChanged();
 }
 
+// A profile change the gateway answered goes into the session and the page, unless a
+// logout came meanwhile.
+QCoro::Task<void> SettingsViewState::storeProfileChange(QCoro::Task<ProfileMutationResult> change,
+                                                        QString successText, quint64 logouts) {
+    auto alive = guard(this);
+    const ProfileMutationResult answer = co_await std::move(change);
+    if (!alive || m_disposed) {
+        co_return;
+    }
+    if (logouts != AuthService::logoutCount()) {
+        throw StaleSessionError();
+    }
+    co_await applyProfileMutation(answer, successText);
+}
+
 void SettingsViewState::saveProfile() {
     (void)saveProfileAsync();
 }
@@ -680,47 +649,22 @@ QCoro::Task<void> SettingsViewState::saveProfileAsync() {
         Q_EMIT changed();
         co_return;
     }
-    auto alive = guard(this);
-    m_savingProfile = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const AccountSettingsService service = m_service;
-    const QString token = m_session.accessToken;
-    const std::optional<ProfileModel> editing = m_editingProfile;
-    const std::optional<QString> avatar = m_selectedAvatarUrl;
-    const quint64 logouts = AuthService::logoutCount();
-    std::optional<ProfileMutationResult> answer;
-    std::exception_ptr failure;
-    try {
-        if (editing) {
-            answer = co_await service.updateProfile(token, editing->id, name, avatar);
-        } else {
-            answer = co_await service.createProfile(token, name, avatar);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    if (answer) {
-        try {
-            if (logouts != AuthService::logoutCount()) {
-                throw StaleSessionError();
+    auto action = m_actions.run(
+        &SettingsViewState::m_savingProfile,
+        [this, name, service = m_service] {
+            const QString token = m_session.accessToken;
+            const std::optional<ProfileModel> editing = m_editingProfile;
+            const std::optional<QString> avatar = m_selectedAvatarUrl;
+            const quint64 logouts = AuthService::logoutCount();
+            if (editing) {
+                return storeProfileChange(service.updateProfile(token, editing->id, name, avatar),
+                                          kProfileUpdated, logouts);
             }
-            co_await applyProfileMutation(*answer, editing ? kProfileUpdated : kProfileCreated);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    if (failure) {
-        setFeedback(errorText(failure));
-    }
-    m_savingProfile = false;
-    Q_EMIT changed();
+            return storeProfileChange(service.createProfile(token, name, avatar), kProfileCreated,
+                                      logouts);
+        },
+        [] {});
+    co_await std::move(action);
 }
 
 void SettingsViewState::confirmDeleteProfile(const QVariant& profileId) {
@@ -745,41 +689,15 @@ QCoro::Task<void> SettingsViewState::deleteProfileAsync(ProfileModel profile) {
     if (m_disposed || !profileActionsEnabled()) {
         co_return;
     }
-    auto alive = guard(this);
-    m_savingProfile = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const AccountSettingsService service = m_service;
-    const QString token = m_session.accessToken;
-    const quint64 logouts = AuthService::logoutCount();
-    std::optional<ProfileMutationResult> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await service.deleteProfile(token, profile.id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    if (answer) {
-        try {
-            if (logouts != AuthService::logoutCount()) {
-                throw StaleSessionError();
-            }
-            co_await applyProfileMutation(*answer, kProfileDeleted);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    if (failure) {
-        setFeedback(errorText(failure));
-    }
-    m_savingProfile = false;
-    Q_EMIT changed();
+    auto action = m_actions.run(
+        &SettingsViewState::m_savingProfile,
+        [this, id = profile.id, service = m_service] {
+            const quint64 logouts = AuthService::logoutCount();
+            return storeProfileChange(service.deleteProfile(m_session.accessToken, id),
+                                      kProfileDeleted, logouts);
+        },
+        [] {});
+    co_await std::move(action);
 }
 
 void SettingsViewState::selectProfile(const QVariant& profileId) {
@@ -806,14 +724,8 @@ QCoro::Task<void> SettingsViewState::selectProfileAsync(ProfileModel profile) {
         return static_cast<bool>(alive) && !alive.get()->closed();
     };
     const AuthService auth;
-    std::optional<AuthSessionModel> chosen;
-    std::exception_ptr failure;
     ++m_selectionsRunning;
-    try {
-        chosen = co_await auth.selectProfile(profile, wanted);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<AuthSessionModel> chosen = co_await attempt(auth.selectProfile(profile, wanted));
     if (!alive) {
         co_return;
     }
@@ -823,7 +735,7 @@ QCoro::Task<void> SettingsViewState::selectProfileAsync(ProfileModel profile) {
     }
     m_selectingProfile = false;
     if (!chosen) {
-        setFeedback(errorText(failure));
+        setFeedback(chosen.errorText());
         Q_EMIT changed();
         co_return;
     }

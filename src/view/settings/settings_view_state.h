@@ -24,6 +24,7 @@
 
 #include "model/auth_session_model.h"
 #include "service/gateway/account_settings_service.h"
+#include "utils/attempt.h"
 #include "view/shell/navigator.h"
 
 namespace corvane {
@@ -224,9 +225,9 @@ private:
                                                    std::optional<qint64> id);
     QCoro::Task<void> applyProfileMutation(ProfileMutationResult answer, QString successText);
     QCoro::Task<void> storeAccount(AccountModel account, quint64 logouts);
-    QCoro::Task<void> finishAccountChange(QCoro::Task<AccountModel> change,
-                                          bool SettingsViewState::*busy, QString doneText,
-                                          quint64 logouts);
+    QCoro::Task<void> storeAccountChange(QCoro::Task<AccountModel> change, quint64 logouts);
+    QCoro::Task<void> storeProfileChange(QCoro::Task<ProfileMutationResult> change,
+                                         QString successText, quint64 logouts);
     void notifySessionChanged();
     QString firstAvatarOption() const;
 
@@ -247,6 +248,8 @@ private:
     std::optional<AccountSettingsModel> m_result;
     std::optional<QString> m_loadError;
     std::optional<QString> m_feedback;
+    BusyActions<SettingsViewState> m_actions{this, &SettingsViewState::m_feedback,
+                                             &SettingsViewState::m_disposed};
     int m_maxProfiles = 5;
 
     QString m_ownerName;

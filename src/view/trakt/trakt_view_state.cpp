@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "controller/error_text.h"
+#include "utils/attempt.h"
 #include "utils/guarded.h"
 #include "view/trakt/trakt_view_texts.h"
 
@@ -203,22 +204,16 @@ QCoro::Task<void> TraktViewState::loadStatus() {
     Q_EMIT changed();
     const TraktService& service = m_service;
     const QString accessToken = token();
-    std::exception_ptr failure;
-    std::optional<TraktStatusModel> status;
-    try {
-        status = co_await service.status(accessToken);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<TraktStatusModel> status = co_await attempt(service.status(accessToken));
     if (!alive || m_disposed || generation != m_statusGeneration) {
         co_return;
     }
     m_statusPending = false;
-    if (failure) {
+    if (!status) {
         m_status.reset();
-        m_statusError = errorText(failure);
+        m_statusError = status.errorText();
     } else {
-        m_status = status;
+        m_status = *status;
         m_statusError.reset();
     }
     Q_EMIT changed();
@@ -238,34 +233,17 @@ QCoro::Task<void> TraktViewState::startAuth() {
     if (m_authBusy || m_disposed) {
         co_return;
     }
-    auto alive = guard(this);
     stopAuthPolling();
-    m_authBusy = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const TraktService& service = m_service;
-    const QString accessToken = token();
-    // Sent as typed: the gateway decides what an untrimmed or empty name means.
-    const QString username = m_username;
-    std::exception_ptr failure;
-    std::optional<TraktDeviceAuthModel> auth;
-    try {
-        auth = co_await service.start(accessToken, username);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    if (failure) {
-        setFeedback(errorText(failure));
-    } else {
-        m_deviceAuth = auth;
-        setFeedback(kCodeCreated);
-        startAuthPolling(*auth);
-    }
-    m_authBusy = false;
-    Q_EMIT changed();
+    auto action = m_actions.run(
+        &TraktViewState::m_authBusy,
+        // Sent as typed: the gateway decides what an untrimmed or empty name means.
+        [this] { return m_service.start(token(), m_username); },
+        [this](const TraktDeviceAuthModel& auth) {
+            m_deviceAuth = auth;
+            setFeedback(kCodeCreated);
+            startAuthPolling(auth);
+        });
+    co_await std::move(action);
 }
 
 void TraktViewState::startAuthPolling(const TraktDeviceAuthModel& auth) {
@@ -308,17 +286,12 @@ QCoro::Task<void> TraktViewState::complete(bool silent) {
     const TraktService& service = m_service;
     const QString accessToken = token();
     const TraktDeviceAuthModel auth = *m_deviceAuth;
-    std::exception_ptr failure;
-    std::optional<TraktStatusModel> status;
-    try {
-        status = co_await service.complete(accessToken, auth.authId, auth.userCode);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<TraktStatusModel> status =
+        co_await attempt(service.complete(accessToken, auth.authId, auth.userCode));
     if (!alive || m_disposed) {
         co_return;
     }
-    if (!failure && status->connected) {
+    if (status && status->connected) {
         stopAuthPolling();
         m_deviceAuth.reset();
         adoptStatus(*status);
@@ -326,7 +299,7 @@ QCoro::Task<void> TraktViewState::complete(bool silent) {
         Q_EMIT changed();
     } else if (!silent) {
         // An answer that does not say linked is no link: the code stays and is polled.
-        setFeedback(failure ? errorText(failure) : kNotLinked);
+        setFeedback(status ? kNotLinked : status.errorText());
         Q_EMIT changed();
     }
     if (silent) {
@@ -358,35 +331,19 @@ QCoro::Task<void> TraktViewState::disconnect() {
     if (m_authBusy || m_disposed) {
         co_return;
     }
-    auto alive = guard(this);
-    m_authBusy = true;
-    setFeedback(std::nullopt);
-    Q_EMIT changed();
-    const TraktService& service = m_service;
-    const QString accessToken = token();
-    std::exception_ptr failure;
-    std::optional<TraktStatusModel> status;
-    try {
-        status = co_await service.disconnect(accessToken);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_disposed) {
-        co_return;
-    }
-    if (failure) {
-        setFeedback(errorText(failure));
-    } else if (status->connected) {
-        // The gateway still has the link: the page shows it, and says so.
-        adoptStatus(*status);
-        setFeedback(kStillLinked);
-    } else {
-        adoptStatus(*status);
-        setFeedback(kUnlinked);
-        stopAuthPolling();
-    }
-    m_authBusy = false;
-    Q_EMIT changed();
+    auto action = m_actions.run(
+        &TraktViewState::m_authBusy, [this] { return m_service.disconnect(token()); },
+        [this](const TraktStatusModel& status) {
+            adoptStatus(status);
+            if (status.connected) {
+                // The gateway still has the link: the page shows it, and says so.
+                setFeedback(kStillLinked);
+            } else {
+                setFeedback(kUnlinked);
+                stopAuthPolling();
+            }
+        });
+    co_await std::move(action);
 }
 
 void TraktViewState::dispose() {
@@ -414,55 +371,12 @@ QCoro::Task<void> TraktViewState::runImport() {
     m_importing = true;
     setFeedback(std::nullopt);
     Q_EMIT changed();
-    const TraktService& service = m_service;
-    const QString accessToken = token();
-    std::exception_ptr failure;
-    try {
-        const TraktImportStartModel started = co_await service.importWatchedStart(accessToken);
-        if (!open()) {
-            co_return;
-        }
-        m_importJob = started.job;
-        // The list is worked out from the imported history.
-        ++m_listChanges;
-        setFeedback(kImportCreated);
-        Q_EMIT changed();
-        TraktImportJobModel current = started.job;
-        int calls = 0;
-        while (open() && current.running() && calls < kMaxProcessCalls) {
-            ++calls;
-            const TraktImportProcessModel step =
-                co_await service.importWatchedProcessNext(accessToken);
-            if (!open()) {
-                co_return;
-            }
-            if (step.job) {
-                current = *step.job;
-            }
-            m_importJob = current;
-            setFeedback(trakt_texts::importProgressFeedback(current));
-            Q_EMIT changed();
-            if (!step.processed || current.done() || current.failed()) {
-                break;
-            }
-            co_await importPause();
-        }
-        if (!open()) {
-            co_return;
-        }
-        if (current.running()) {
-            setFeedback(kImportContinues);
-            Q_EMIT changed();
-        }
-        co_await loadReconciliation(1);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<void> imported = co_await attempt(importSteps());
     if (!open()) {
         co_return;
     }
-    if (failure) {
-        setFeedback(errorText(failure));
+    if (!imported) {
+        setFeedback(imported.errorText());
         Q_EMIT changed();
         co_await loadImportStatus();
         if (!open()) {
@@ -473,6 +387,50 @@ QCoro::Task<void> TraktViewState::runImport() {
     Q_EMIT changed();
 }
 
+// Started, then processed one call at a time while it runs, and the list loaded again.
+QCoro::Task<void> TraktViewState::importSteps() {
+    auto alive = guard(this);
+    auto open = [&] { return bool(alive) && !m_disposed; };
+    const TraktService& service = m_service;
+    const QString accessToken = token();
+    const TraktImportStartModel started = co_await service.importWatchedStart(accessToken);
+    if (!open()) {
+        co_return;
+    }
+    m_importJob = started.job;
+    // The list is worked out from the imported history.
+    ++m_listChanges;
+    setFeedback(kImportCreated);
+    Q_EMIT changed();
+    TraktImportJobModel current = started.job;
+    int calls = 0;
+    while (open() && current.running() && calls < kMaxProcessCalls) {
+        ++calls;
+        const TraktImportProcessModel step = co_await service.importWatchedProcessNext(accessToken);
+        if (!open()) {
+            co_return;
+        }
+        if (step.job) {
+            current = *step.job;
+        }
+        m_importJob = current;
+        setFeedback(trakt_texts::importProgressFeedback(current));
+        Q_EMIT changed();
+        if (!step.processed || current.done() || current.failed()) {
+            break;
+        }
+        co_await importPause();
+    }
+    if (!open()) {
+        co_return;
+    }
+    if (current.running()) {
+        setFeedback(kImportContinues);
+        Q_EMIT changed();
+    }
+    co_await loadReconciliation(1);
+}
+
 QCoro::Task<void> TraktViewState::loadImportStatus() {
     if (m_disposed) {
         co_return;
@@ -480,17 +438,15 @@ QCoro::Task<void> TraktViewState::loadImportStatus() {
     auto alive = guard(this);
     const TraktService& service = m_service;
     const QString accessToken = token();
-    std::optional<TraktImportJobModel> job;
-    try {
-        job = co_await service.importWatchedStatus(accessToken);
-    } catch (...) {
-        // The panel keeps what it showed.
-        co_return;
+    const Outcome<std::optional<TraktImportJobModel>> job =
+        co_await attempt(service.importWatchedStatus(accessToken));
+    if (!job) {
+        co_return;  // the panel keeps what it showed
     }
     if (!alive || m_disposed) {
         co_return;
     }
-    m_importJob = job;
+    m_importJob = *job;
     Q_EMIT changed();
 }
 
@@ -535,17 +491,14 @@ QCoro::Task<void> TraktViewState::loadReconciliation(qint64 page) {
     const quint64 changesSeen = m_listChanges;
     const TraktService& service = m_service;
     const QString accessToken = token();
-    std::optional<TraktReconciliationPageModel> loaded;
-    try {
-        loaded = co_await service.reconciliationList(accessToken, page);
-    } catch (...) {
-        // The page loaded before stays.
-    }
+    // On a failure the page loaded before stays.
+    const Outcome<TraktReconciliationPageModel> loaded =
+        co_await attempt(service.reconciliationList(accessToken, page));
     if (!alive || m_disposed) {
         co_return;
     }
     if (loaded) {
-        m_reconciliationPage = loaded;
+        m_reconciliationPage = *loaded;
         m_pageLoadedAtChange = changesSeen;
     }
     m_reconciliationLoading = false;
@@ -578,34 +531,35 @@ QCoro::Task<void> TraktViewState::itemAction(qint64 id, ItemAction action) {
     setFeedback(std::nullopt);
     m_busyItemIds.insert(id);
     Q_EMIT changed();
-    const TraktService& service = m_service;
-    const QString accessToken = token();
-    std::exception_ptr failure;
-    try {
-        if (action == ItemAction::Send) {
-            co_await service.reconciliationSend(accessToken, id);
-        } else {
-            co_await service.reconciliationIgnore(accessToken, id);
-        }
-        if (!open()) {
-            co_return;
-        }
-        ++m_listChanges;
-        setFeedback(action == ItemAction::Send ? kItemSent : kItemIgnored);
-        Q_EMIT changed();
-        const qint64 shown = m_reconciliationPage ? m_reconciliationPage->page : 1;
-        co_await loadReconciliation(shown);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<void> done = co_await attempt(itemSteps(id, action));
     if (!open()) {
         co_return;
     }
-    if (failure) {
-        setFeedback(errorText(failure));
+    if (!done) {
+        setFeedback(done.errorText());
     }
     m_busyItemIds.remove(id);
     Q_EMIT changed();
+}
+
+// The entry sent or ignored, and the page shown loaded again.
+QCoro::Task<void> TraktViewState::itemSteps(qint64 id, ItemAction action) {
+    auto alive = guard(this);
+    const TraktService& service = m_service;
+    const QString accessToken = token();
+    if (action == ItemAction::Send) {
+        co_await service.reconciliationSend(accessToken, id);
+    } else {
+        co_await service.reconciliationIgnore(accessToken, id);
+    }
+    if (!alive || m_disposed) {
+        co_return;
+    }
+    ++m_listChanges;
+    setFeedback(action == ItemAction::Send ? kItemSent : kItemIgnored);
+    Q_EMIT changed();
+    const qint64 shown = m_reconciliationPage ? m_reconciliationPage->page : 1;
+    co_await loadReconciliation(shown);
 }
 
 QCoro::Task<void> TraktViewState::sendReconciliationPage() {
@@ -638,20 +592,15 @@ QCoro::Task<void> TraktViewState::sendReconciliationPage() {
         }
         m_busyItemIds.insert(id);
         Q_EMIT changed();
-        std::exception_ptr failure;
-        try {
-            co_await service.reconciliationSend(accessToken, id);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Outcome<void> sentOne = co_await attempt(service.reconciliationSend(accessToken, id));
         if (!open()) {
             co_return;
         }
         m_busyItemIds.remove(id);
-        if (failure) {
+        if (!sentOne) {
             ++failed;
             if (!firstFailure) {
-                firstFailure = failure;
+                firstFailure = sentOne.failure();
             }
         } else {
             ++sent;

@@ -23,6 +23,7 @@
 #include "model/trakt_status_model.h"
 #include "platform/url_opener.h"
 #include "service/gateway/trakt_service.h"
+#include "utils/attempt.h"
 
 namespace corvane {
 
@@ -206,6 +207,8 @@ private:
     void adoptStatus(const TraktStatusModel& status);
     void setFeedback(std::optional<QString> text);
     QCoro::Task<void> itemAction(qint64 id, ItemAction action);
+    QCoro::Task<void> itemSteps(qint64 id, ItemAction action);
+    QCoro::Task<void> importSteps();
     QCoro::Task<void> importPause();
     QString token() const { return m_session.accessToken; }
 
@@ -246,6 +249,8 @@ private:
     quint64 m_pageLoadedAtChange = 0;
 
     std::optional<QString> m_feedback;
+    BusyActions<TraktViewState> m_actions{this, &TraktViewState::m_feedback,
+                                          &TraktViewState::m_disposed};
 };
 
 }  // namespace corvane
