@@ -2,7 +2,7 @@
 // image providers) against a development gateway process of its own, driven as a user does.
 //   session_memory_bench [--rounds 30] [--play-seconds 5] [--no-play] [--grid-cycles 5]
 //                        [--titles 500] [--warmup 5] [--media DIR] [--gateway-port P]
-//                        [--trim] [--against BINARY] [--heap-exit]
+//                        [--trim] [--against BINARY] [--heap-exit] [--shots DIR]
 // A round: a click on the home grid's first card, the title page loaded and drawn, its play
 // button pressed, the first video frame, PLAY-SECONDS of playback, the player closed, the
 // title page closed, one second of rest; then the resident memory and the allocator's own
@@ -16,6 +16,7 @@
 // prints both. --heap-exit leaves without freeing anything, for a heap profiler:
 //   heaptrack session_memory_bench --gateway-url URL --rounds 10 --heap-exit  (and 20)
 //   heaptrack_print -d <10-round file> <20-round file>   what twice the rounds kept more
+// --shots DIR saves the home screen and the loaded title page as home.png and title.png.
 // Run under a display (Xvfb) with OpenGL, as the player benchmarks: the play is real.
 #include <QtQml/qqmlextensionplugin.h>
 #include <malloc.h>
@@ -41,6 +42,7 @@
 
 #include "bench_stats.h"
 #include "model/auth_session_model.h"
+#include "platform/allocator_limits.h"
 #include "platform/mpv/mpv_engine.h"
 #include "platform/mpv/mpv_video_item.h"
 #include "platform/qml_network_limits.h"
@@ -194,6 +196,7 @@ struct Options {
     int warmup = 5;
     bool trim = false;
     bool heapExit = false;
+    QString shots;  // a folder for screenshots of the home and the title page, when set
 };
 
 class Session {
@@ -245,6 +248,10 @@ public:
         }
         nextFrame(m_window);
         settle(300);
+        if (!options.shots.isEmpty()) {
+            settle(1500);
+            m_window->grabWindow().save(options.shots + QStringLiteral("/title.png"));
+        }
         if (options.play && !playFromPage(page, options.playSeconds)) {
             return false;
         }
@@ -292,6 +299,8 @@ public:
         settle(1500);
         return true;
     }
+
+    void grabWindow(const QString& path) { m_window->grabWindow().save(path); }
 
 private:
     static bool fail(const char* what) {
@@ -407,6 +416,10 @@ int runChild(const QString& url, const Options& options) {
         return 1;
     }
     settle(2000);
+    if (!options.shots.isEmpty()) {
+        QDir().mkpath(options.shots);
+        session.grabWindow(options.shots + QStringLiteral("/home.png"));
+    }
     QList<Reading> rounds{read(options.trim)};
     printReading("round", 0, rounds.last());
     for (int i = 1; i <= options.rounds; ++i) {
@@ -474,6 +487,8 @@ QString startGateway(QProcess& gateway, quint16 port, const QString& media, int 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app starts.
+    limitAllocatorRetention();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -492,6 +507,9 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("trim"), QStringLiteral("malloc_trim before each reading")});
     parser.addOption({QStringLiteral("heap-exit"),
                       QStringLiteral("leave without freeing (for a heap profile)")});
+    parser.addOption({QStringLiteral("shots"),
+                      QStringLiteral("screenshots of the home and the title page"),
+                      QStringLiteral("dir")});
     parser.addOption({QStringLiteral("media"), QStringLiteral("media folder for the gateway"),
                       QStringLiteral("dir")});
     parser.addOption({QStringLiteral("gateway-port"), QStringLiteral("gateway port (0: free)"),
@@ -510,6 +528,7 @@ int main(int argc, char** argv) {
     options.warmup = parser.value(QStringLiteral("warmup")).toInt();
     options.trim = parser.isSet(QStringLiteral("trim"));
     options.heapExit = parser.isSet(QStringLiteral("heap-exit"));
+    options.shots = parser.value(QStringLiteral("shots"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*.warning=false"));
 
     if (parser.isSet(QStringLiteral("gateway-url"))) {
