@@ -418,6 +418,7 @@ int runChild(const QString& url, const Options& options) {
     settle(2000);
     if (!options.shots.isEmpty()) {
         QDir().mkpath(options.shots);
+        settle(5000);  // the row's and the grid's posters drawn
         session.grabWindow(options.shots + QStringLiteral("/home.png"));
     }
     QList<Reading> rounds{read(options.trim)};
