@@ -2,7 +2,7 @@
 // image providers) against a development gateway process of its own, driven as a user does.
 //   session_memory_bench [--rounds 30] [--play-seconds 5] [--no-play] [--grid-cycles 5]
 //                        [--titles 500] [--warmup 5] [--media DIR] [--gateway-port P]
-//                        [--trim] [--against BINARY] [--heap-exit] [--shots DIR]
+//                        [--trim] [--gc] [--against BINARY] [--heap-exit] [--shots DIR]
 // A round: a click on the home grid's first card, the title page loaded and drawn, its play
 // button pressed, the first video frame, PLAY-SECONDS of playback, the player closed, the
 // title page closed, one second of rest; then the resident memory and the allocator's own
@@ -11,9 +11,10 @@
 // cycle after the warm-up (least squares over the readings after it).
 // --trim returns the allocator's free pages (malloc_trim) before each reading, to tell the
 // memory held free by glibc's arenas from memory in use; MALLOC_ARENA_MAX in the
-// environment is passed on. --against runs BINARY (an older build of this benchmark) with
-// the same arguments, one after the other with this one against the same gateway, and
-// prints both. --heap-exit leaves without freeing anything, for a heap profiler:
+// environment is passed on. --gc has the QML engine collect its garbage before each
+// reading, which takes the collector's timing out of the figures. --against runs BINARY (an older
+// build of this benchmark) with the same arguments, one after the other with this one against the
+// same gateway, and prints both. --heap-exit leaves without freeing anything, for a heap profiler:
 //   heaptrack session_memory_bench --gateway-url URL --rounds 10 --heap-exit  (and 20)
 //   heaptrack_print -d <10-round file> <20-round file>   what twice the rounds kept more
 // --shots DIR saves the home screen and the loaded title page as home.png and title.png.
@@ -159,7 +160,7 @@ struct Reading {
     double freeMb = 0;   // held by the arenas, free
 };
 
-Reading read(bool trim) {
+Reading readMemory(bool trim) {
     if (trim) {
         malloc_trim(0);
     }
@@ -196,6 +197,7 @@ struct Options {
     int warmup = 5;
     bool trim = false;
     bool heapExit = false;
+    bool gc = false;
     QString shots;  // a folder for screenshots of the home and the title page, when set
 };
 
@@ -298,6 +300,16 @@ public:
         }
         settle(1500);
         return true;
+    }
+
+    // With --gc the QML engine collects its garbage first: what is still held, not what a
+    // collection that has not run yet would give back.
+    Reading read(const Options& options) {
+        if (options.gc) {
+            m_engine.collectGarbage();
+            settle(200);
+        }
+        return readMemory(options.trim);
     }
 
     void grabWindow(const QString& path) { m_window->grabWindow().save(path); }
@@ -421,22 +433,22 @@ int runChild(const QString& url, const Options& options) {
         settle(5000);  // the row's and the grid's posters drawn
         session.grabWindow(options.shots + QStringLiteral("/home.png"));
     }
-    QList<Reading> rounds{read(options.trim)};
+    QList<Reading> rounds{session.read(options)};
     printReading("round", 0, rounds.last());
     for (int i = 1; i <= options.rounds; ++i) {
         if (!session.round(options)) {
             return 1;
         }
-        rounds << read(options.trim);
+        rounds << session.read(options);
         printReading("round", i, rounds.last());
     }
-    QList<Reading> cycles{read(options.trim)};
+    QList<Reading> cycles{session.read(options)};
     printReading("cycle", 0, cycles.last());
     for (int i = 1; i <= options.gridCycles; ++i) {
         if (!session.gridCycle(options.titles)) {
             return 1;
         }
-        cycles << read(options.trim);
+        cycles << session.read(options);
         printReading("cycle", i, cycles.last());
     }
     if (options.rounds > 0) {
@@ -506,6 +518,8 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("warmup"), QStringLiteral("rounds left out of the growth"),
                       QStringLiteral("n"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("trim"), QStringLiteral("malloc_trim before each reading")});
+    parser.addOption(
+        {QStringLiteral("gc"), QStringLiteral("QML garbage collected before each reading")});
     parser.addOption({QStringLiteral("heap-exit"),
                       QStringLiteral("leave without freeing (for a heap profile)")});
     parser.addOption({QStringLiteral("shots"),
@@ -529,6 +543,7 @@ int main(int argc, char** argv) {
     options.warmup = parser.value(QStringLiteral("warmup")).toInt();
     options.trim = parser.isSet(QStringLiteral("trim"));
     options.heapExit = parser.isSet(QStringLiteral("heap-exit"));
+    options.gc = parser.isSet(QStringLiteral("gc"));
     options.shots = parser.value(QStringLiteral("shots"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*.warning=false"));
 
