@@ -6,7 +6,9 @@
 //                 draws with the loaded page (answer read, sources bound, hero, both rows)
 //   toggle      - from an episode's watched change reaching the page to the next frame
 //                 (sources merged, hero, season and episode cards rebuilt)
-//   memory      - resident memory once the episode row was scrolled to its end
+//   memory      - resident memory before the episode row is scrolled, once it was
+//                 scrolled to its end, and after it went back and to its end again, with
+//                 the cards the row still holds
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -87,11 +89,18 @@ long residentKb() {
     return -1;
 }
 
+// Also carries out the deletes given up meanwhile (the cards a row let go of): this program
+// turns the loop by hand, which alone never reaches them as the app's own loop does.
 bool nextFrame(QQuickWindow& window) {
     bool swapped = false;
     auto c = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
     window.update();
-    const bool ok = waitUntil([&] { return swapped; }, std::chrono::seconds(10));
+    const bool ok = waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return swapped;
+        },
+        std::chrono::seconds(10));
     QObject::disconnect(c);
     return ok;
 }
@@ -172,26 +181,38 @@ int main(int argc, char** argv) {
 
     auto* list = qobject_cast<QQuickItem*>(findByName(
         findByName(page, QStringLiteral("episodeCarousel")), QStringLiteral("sectionList")));
-    if (list) {
-        for (int step = 0; step < 400; ++step) {
+    const long unscrolledKb = residentKb();
+    // One visible width a frame to the row's end, or back to its start.
+    auto scrollRow = [&](bool toEnd) {
+        for (int step = 0; list && step < 400; ++step) {
             const qreal max = list->property("contentWidth").toReal() - list->width();
             const qreal x = list->property("contentX").toReal();
-            if (x >= max - 0.5) {
+            if (toEnd ? x >= max - 0.5 : x <= 0.5) {
                 break;
             }
-            list->setProperty("contentX", std::min(max, x + list->width()));
+            list->setProperty("contentX", toEnd ? std::min(max, x + list->width())
+                                                : std::max(0.0, x - list->width()));
             nextFrame(window);
         }
-    }
+    };
+    scrollRow(true);
+    const long firstEndKb = residentKb();
+    // Back and to the end again: what the row holds does not follow the cards scrolled past.
+    scrollRow(false);
+    scrollRow(true);
     const long endKb = residentKb();
+    const auto* cards = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
 
     std::printf("series: %d seasons x %d episodes in %d lists (%d sources), %lld episode cards\n",
                 kSeasons, kEpisodes, kLists, kSeasons * kEpisodes * kLists,
                 static_cast<long long>(state->episodeCards().size()));
     std::printf("first frame after the answer  %8.1f ms\n", firstFrameMs);
     std::printf("rebuild after episode toggle  %8.1f ms\n", toggleMs);
-    std::printf("resident memory: before page %ld KiB, row scrolled to its end %ld KiB\n", baseKb,
-                endKb);
+    std::printf(
+        "resident memory: before page %ld KiB, before the row's scroll %ld KiB, row scrolled to "
+        "its end %ld KiB, and again after going back %ld KiB (%lld cards held)\n",
+        baseKb, unscrolledKb, firstEndKb, endKb,
+        static_cast<long long>(cards ? cards->childItems().size() : -1));
     delete host;
     return 0;
 }

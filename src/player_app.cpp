@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "platform/allocator_limits.h"
 #include "platform/qml_network_limits.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
@@ -88,6 +89,8 @@ bool PlayerApp::firstFrameSequenceScheduled() {
 }
 
 int runPlayerApp(int& argc, char** argv, const StartOptions& options) {
+    // Before Qt's and libmpv's threads take arenas of their own.
+    limitAllocatorRetention();
     // The video item renders through OpenGL; this must precede every window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
