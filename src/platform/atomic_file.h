@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that a crash can never leave half done: the bytes go to a temporary
-// file beside the target (mode 0600), are flushed, then renamed over it.
+// file beside the target (mode 0600), which is renamed over it; the new file is in place
+// the moment the rename returns, and is synced to disk after.
 
 #include <QByteArray>
 #include <QString>
