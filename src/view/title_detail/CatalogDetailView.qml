@@ -52,6 +52,24 @@ FocusScope {
         }
     }
 
+    // The card's poster decoded at the hero's size as soon as the page is pushed: the hero
+    // shows the same picture as a rule, and finds it ready (or on its way) when the detail
+    // comes. Kept while the page shows, so that the decode is never dropped half-way.
+    Loader {
+        id: heroPosterAhead
+        // A channel's hero shows its logo instead.
+        readonly property string url: root.item && root.item.contentType !== "live"
+            && root.item.posterUrl ? root.item.posterUrl : ""
+        active: viewState.phase !== "error" && url.length > 0
+        visible: false
+        sourceComponent: CachedPosterImage {
+            width: 390
+            height: 585
+            url: heroPosterAhead.url
+            bucket: "posters"
+        }
+    }
+
     Loader {
         anchors.fill: parent
         active: viewState.phase === "error"
