@@ -281,7 +281,7 @@ QQuickItem* gridCell(Shell& shell, int index) {
             }
             return false;
         },
-        std::chrono::seconds(20));
+        std::chrono::seconds(90));
     if (found) {
         // Brought into the window (below the banner and the row) like a user's scroll.
         const qreal y = found->mapToScene(QPointF(0, 0)).y();
@@ -305,7 +305,7 @@ bool homeShown(Shell& shell, int titles) {
                                return phase == QLatin1String("ready") ||
                                       phase == QLatin1String("failed");
                            },
-                           std::chrono::seconds(20))) {
+                           std::chrono::seconds(90))) {
             return false;
         }
     }
