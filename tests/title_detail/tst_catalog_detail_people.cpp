@@ -290,7 +290,9 @@ private Q_SLOTS:
         QPointer<QQuickItem> replaced = page;
         auto* state = stateOf(page);
         QTRY_COMPARE(state->similarCards().size(), 18);
-        QQuickItem* row = namedItem(page, "similarCarousel");
+        // The rows below the hero are made after it.
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = namedItem(page, "similarCarousel")) != nullptr);
         QVERIFY(showRow(page, row));
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = namedItem(row, "similarCard")) != nullptr);

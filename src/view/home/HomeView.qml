@@ -36,7 +36,15 @@ FocusScope {
         onMessageRequested: (text) => UiUtils.snackbar(root, text)
     }
 
-    Component.onCompleted: viewState.start()
+    // What a card opens: the title page compiled ahead on the QML loader's thread, so that
+    // the first open does not wait for it.
+    property Component titlePageAhead: null
+
+    Component.onCompleted: {
+        viewState.start()
+        titlePageAhead = Qt.createComponent("../title_detail/CatalogDetailView.qml",
+                                            Component.Asynchronous)
+    }
 
     Rectangle {
         anchors.fill: parent

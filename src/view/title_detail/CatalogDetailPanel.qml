@@ -57,10 +57,13 @@ Column {
         }
     }
 
+    // Below the fold: made bit by bit after the hero, so the title and its poster come
+    // first.
     Loader {
         objectName: "peopleSections"
         width: root.width
         active: root.kind !== "live"
+        asynchronous: true
         visible: active
         sourceComponent: Column {
             width: root.width

@@ -52,6 +52,24 @@ FocusScope {
         }
     }
 
+    // The card's poster decoded at the hero's size as soon as the page is pushed: the hero
+    // shows the same picture as a rule, and finds it ready (or on its way) when the detail
+    // comes. Kept while the page shows, so that the decode is never dropped half-way.
+    Loader {
+        id: heroPosterAhead
+        // A channel's hero shows its logo instead.
+        readonly property string url: root.item && root.item.contentType !== "live"
+            && root.item.posterUrl ? root.item.posterUrl : ""
+        active: viewState.phase !== "error" && url.length > 0
+        visible: false
+        sourceComponent: CachedPosterImage {
+            width: 390
+            height: 585
+            url: heroPosterAhead.url
+            bucket: "posters"
+        }
+    }
+
     Loader {
         anchors.fill: parent
         active: viewState.phase === "error"
@@ -82,16 +100,15 @@ FocusScope {
                 fit: Image.PreserveAspectCrop
                 placeholderIcon: "movie"
             }
-            Rectangle {
-                anchors.fill: parent
-                color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.55)
-            }
+            // The dark layer (0.55) and the gradient over it (0.10, 0.55, 0.96) are of one
+            // colour, so they are drawn as one gradient of their combined cover,
+            // 1 - 0.45 (1 - a): one pass over the window instead of two.
             Rectangle {
                 anchors.fill: parent
                 gradient: Gradient {
-                    GradientStop { position: 0.0; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.10) }
-                    GradientStop { position: 0.55; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.55) }
-                    GradientStop { position: 1.0; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.96) }
+                    GradientStop { position: 0.0; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.595) }
+                    GradientStop { position: 0.55; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.7975) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.982) }
                 }
             }
 

@@ -212,8 +212,6 @@ void CatalogDetailViewState::start() {
             &CatalogDetailViewState::rebuild);
     m_controller->loadInitial(m_session.accessToken, m_item.id);
     rebuild();
-    // Play starts from this page: the media engine is readied while it is read.
-    PlayerEngineHost::prepareForPlay();
 }
 
 void CatalogDetailViewState::retry() {
@@ -254,6 +252,9 @@ void CatalogDetailViewState::rebuild() {
         afterNextFrame([this] {
             if (shown()) {
                 m_view->forceActiveFocus();
+                // Play starts from this page: the media engine is readied while it is read,
+                // once its hero is on screen.
+                PlayerEngineHost::prepareForPlay();
             }
         });
     }
