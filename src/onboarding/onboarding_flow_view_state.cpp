@@ -1,9 +1,9 @@
 #include "onboarding/onboarding_flow_view_state.h"
 
+#include "controller/attempt.h"
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/auth_service.h"
-#include "utils/attempt.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/prehome/pre_home_routes.h"

@@ -16,11 +16,11 @@
 #include <exception>
 #include <optional>
 
+#include "controller/attempt.h"
 #include "controller/import_controller.h"
 #include "model/auth_session_model.h"
 #include "onboarding/onboarding_m3u_probe_service.h"
 #include "onboarding/onboarding_profile_service.h"
-#include "utils/attempt.h"
 #include "view/shell/navigator.h"
 
 namespace corvane {

@@ -8,9 +8,9 @@
 #include <QCoroTimer>
 #include <stdexcept>
 
+#include "controller/attempt.h"
 #include "run_task.h"
 #include "service/gateway/api_exception.h"
-#include "utils/attempt.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;

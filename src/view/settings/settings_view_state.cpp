@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "controller/attempt.h"
 #include "service/desktop/sessao_service.h"
 #include "service/gateway/auth_service.h"
 #include "utils/app_settings.h"
-#include "utils/attempt.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/home/account_profile_menu_state.h"

@@ -22,9 +22,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 
+#include "controller/attempt.h"
 #include "model/auth_session_model.h"
 #include "service/gateway/account_settings_service.h"
-#include "utils/attempt.h"
 #include "view/shell/navigator.h"
 
 namespace corvane {

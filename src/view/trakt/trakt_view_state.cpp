@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "controller/attempt.h"
 #include "controller/error_text.h"
-#include "utils/attempt.h"
 #include "utils/guarded.h"
 #include "view/trakt/trakt_view_texts.h"
 

@@ -17,13 +17,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 
+#include "controller/attempt.h"
 #include "model/auth_session_model.h"
 #include "model/trakt_import_models.h"
 #include "model/trakt_reconciliation_models.h"
 #include "model/trakt_status_model.h"
 #include "platform/url_opener.h"
 #include "service/gateway/trakt_service.h"
-#include "utils/attempt.h"
 
 namespace corvane {
 
