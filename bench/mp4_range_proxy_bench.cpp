@@ -1,9 +1,10 @@
 // Reads a 256 MiB file from the development gateway's /media/ as a Chromecast does, from
 // 127.0.0.2: through the MP4 range proxy (successive open ranges on one connection) and
 // directly with the same ranges, alternately (proxy, direct, proxy, direct ...) so that both
-// see the same machine load; then a reader that takes 1 MB/s of one long range while the
-// proxy's resident memory and its buffered bytes are sampled (both must stay flat: the
-// source is read only as fast as the receiver takes the bytes).
+// see the same machine load (the reader on a thread of its own, as a receiver is another
+// machine); then a reader that takes 1 MB/s of one long range while the proxy's resident
+// memory and its buffered bytes are sampled (both must stay flat: the source is read only
+// as fast as the receiver takes the bytes).
 //   build/bench/bench_mp4_range_proxy_bench [MiB] [seconds of the slow reader] [rounds]
 // Build it in Release (a separate build folder) for figures worth quoting.
 
@@ -15,9 +16,11 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -45,7 +48,7 @@ long rssKiB() {
     return -1;
 }
 
-// Runs the event loop (the proxy lives on it) until cond() holds, sleeping only while
+// Runs the calling thread's event loop until cond() holds, sleeping only while
 // there is nothing to do, so no poll interval shows in the timings.
 template <typename Cond>
 bool spin(Cond cond, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
@@ -57,9 +60,25 @@ bool spin(Cond cond, std::chrono::milliseconds limit = std::chrono::seconds(30))
         if (clock.elapsed() > limit.count()) {
             return false;
         }
-        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// The reader stands for the receiver, another machine: it runs on its own thread, for the
+// proxy's passes and the direct ones alike, while this thread's loop serves the proxy.
+template <typename Work>
+auto onReaderThread(Work work) -> decltype(work()) {
+    decltype(work()) result;
+    std::atomic<bool> finished = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        result = work();
+        finished = true;
+    }));
+    thread->start();
+    spin([&] { return finished.load(); }, std::chrono::minutes(10));
+    thread->wait();
+    return result;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -289,7 +308,7 @@ int main(int argc, char** argv) {
     std::vector<double> directRates;
     std::vector<Range> ranges;
     for (int round = 1; round <= rounds; ++round) {
-        const Pass proxied = readThroughProxy(local, size);
+        const Pass proxied = onReaderThread([&] { return readThroughProxy(local, size); });
         if (!proxied.ok) {
             std::fprintf(stderr, "reading through the proxy failed\n");
             return 1;
@@ -297,7 +316,8 @@ int main(int argc, char** argv) {
         if (ranges.empty()) {
             ranges = proxied.ranges;
         }
-        const Pass direct = readDirect(host, gatewayPort, path, ranges);
+        const Pass direct =
+            onReaderThread([&] { return readDirect(host, gatewayPort, path, ranges); });
         if (!direct.ok) {
             std::fprintf(stderr, "reading directly failed\n");
             return 1;
