@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("corvane.cast.debug=false"));
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
     const int slowSeconds = argc > 2 ? QByteArray(argv[2]).toInt() : 20;
-    const int rounds = std::max(1, argc > 3 ? QByteArray(argv[3]).toInt() : 3);
+    const int rounds = std::max(1, argc > 3 ? QByteArray(argv[3]).toInt() : 5);
     const qint64 size = mib * 1024 * 1024;
 
     QTemporaryDir media;
@@ -306,6 +306,7 @@ int main(int argc, char** argv) {
     // Proxy and direct take turns, so a change of the machine's load falls on both.
     std::vector<double> proxyRates;
     std::vector<double> directRates;
+    std::vector<double> ratios;
     std::vector<Range> ranges;
     for (int round = 1; round <= rounds; ++round) {
         const Pass proxied = onReaderThread([&] { return readThroughProxy(local, size); });
@@ -327,11 +328,15 @@ int main(int argc, char** argv) {
         report("  direct", direct);
         proxyRates.push_back(double(proxied.bytes) / 1e6 / proxied.seconds);
         directRates.push_back(double(direct.bytes) / 1e6 / direct.seconds);
+        ratios.push_back(proxyRates.back() / directRates.back());
+        std::printf("  ratio %.2fx\n", ratios.back());
     }
     const double proxyMedian = percentile(proxyRates, 0.5);
     const double directMedian = percentile(directRates, 0.5);
-    std::printf("median of %d rounds: proxy %.1f MB/s, direct %.1f MB/s, ratio %.2fx\n", rounds,
-                proxyMedian, directMedian, proxyMedian / directMedian);
+    std::printf(
+        "median of %d rounds: proxy %.1f MB/s, direct %.1f MB/s, ratio %.2fx (median of the "
+        "rounds' ratios %.2fx)\n",
+        rounds, proxyMedian, directMedian, proxyMedian / directMedian, percentile(ratios, 0.5));
 
     // One long explicit range taken at 1 MB/s: 100 kB every 100 ms. The reader's own buffer
     // is capped, so what this process holds beyond it is the proxy's.
