@@ -1,9 +1,11 @@
 // Reads a 256 MiB file from the development gateway's /media/ as a Chromecast does, from
 // 127.0.0.2: through the MP4 range proxy (successive open ranges on one connection) and
-// directly with the same ranges; then a reader that takes 1 MB/s of one long range while
-// the proxy's resident memory is sampled (it must stay flat: the source is read only as
-// fast as the receiver takes the bytes).
-//   build/bench/bench_mp4_range_proxy_bench [MiB] [seconds of the slow reader]
+// directly with the same ranges, alternately (proxy, direct, proxy, direct ...) so that both
+// see the same machine load (the reader on a thread of its own, as a receiver is another
+// machine); then a reader that takes 1 MB/s of one long range while the proxy's resident
+// memory and its buffered bytes are sampled (both must stay flat: the source is read only
+// as fast as the receiver takes the bytes).
+//   build/bench/bench_mp4_range_proxy_bench [MiB] [seconds of the slow reader] [rounds]
 // Build it in Release (a separate build folder) for figures worth quoting.
 
 #include <QCoreApplication>
@@ -13,9 +15,11 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -28,7 +32,6 @@
 
 using corvane::cast::WindowsChromecastMp4RangeProxy;
 using corvane::test::runTask;
-using corvane::test::waitUntil;
 
 namespace {
 
@@ -45,7 +48,7 @@ long rssKiB() {
     return -1;
 }
 
-// Runs the event loop (the proxy lives on it) until cond() holds, sleeping only while
+// Runs the calling thread's event loop until cond() holds, sleeping only while
 // there is nothing to do, so no poll interval shows in the timings.
 template <typename Cond>
 bool spin(Cond cond, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
@@ -57,9 +60,25 @@ bool spin(Cond cond, std::chrono::milliseconds limit = std::chrono::seconds(30))
         if (clock.elapsed() > limit.count()) {
             return false;
         }
-        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// The reader stands for the receiver, another machine: it runs on its own thread, for the
+// proxy's passes and the direct ones alike, while this thread's loop serves the proxy.
+template <typename Work>
+auto onReaderThread(Work work) -> decltype(work()) {
+    decltype(work()) result;
+    std::atomic<bool> finished = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        result = work();
+        finished = true;
+    }));
+    thread->start();
+    spin([&] { return finished.load(); }, std::chrono::minutes(10));
+    thread->wait();
+    return result;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -232,6 +251,7 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("corvane.cast.debug=false"));
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
     const int slowSeconds = argc > 2 ? QByteArray(argv[2]).toInt() : 20;
+    const int rounds = std::max(1, argc > 3 ? QByteArray(argv[3]).toInt() : 5);
     const qint64 size = mib * 1024 * 1024;
 
     QTemporaryDir media;
@@ -255,32 +275,54 @@ int main(int argc, char** argv) {
     gateway.start(QStringLiteral(CORVANE_DEVGATEWAY_BINARY),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--media"),
                    media.path(), QStringLiteral("--import-step-ms"), QStringLiteral("0")});
-    const QString host = QStringLiteral("127.0.0.1");
-    const QString path = QStringLiteral("/media/bench.mp4");
     const quint16 gatewayPort = corvane::bench::gatewayPort(gateway, std::chrono::seconds(15));
     if (gatewayPort == 0) {
         std::fprintf(stderr, "the development gateway did not start\n");
         return 1;
     }
+    const QString host = QStringLiteral("127.0.0.1");
+    const QString path = QStringLiteral("/media/bench.mp4");
     const QString source = QStringLiteral("http://%1:%2%3").arg(host).arg(gatewayPort).arg(path);
 
     WindowsChromecastMp4RangeProxy proxy;
     const QUrl local(runTask(proxy.registerRoute(source, QStringLiteral("127.0.0.2"))));
-    std::printf("file %lld MiB, proxy %s, receiver 127.0.0.2\n", static_cast<long long>(mib),
-                qPrintable(proxy.baseUrl()));
+    std::printf("file %lld MiB, proxy %s, receiver 127.0.0.2, %d rounds\n",
+                static_cast<long long>(mib), qPrintable(proxy.baseUrl()), rounds);
 
-    const Pass proxied = readThroughProxy(local, size);
-    if (!proxied.ok) {
-        std::fprintf(stderr, "reading through the proxy failed\n");
-        return 1;
+    // Proxy and direct take turns, so a change of the machine's load falls on both.
+    std::vector<double> proxyRates;
+    std::vector<double> directRates;
+    std::vector<double> ratios;
+    std::vector<Range> ranges;
+    for (int round = 1; round <= rounds; ++round) {
+        const Pass proxied = onReaderThread([&] { return readThroughProxy(local, size); });
+        if (!proxied.ok) {
+            std::fprintf(stderr, "reading through the proxy failed\n");
+            return 1;
+        }
+        if (ranges.empty()) {
+            ranges = proxied.ranges;
+        }
+        const Pass direct =
+            onReaderThread([&] { return readDirect(host, gatewayPort, path, ranges); });
+        if (!direct.ok) {
+            std::fprintf(stderr, "reading directly failed\n");
+            return 1;
+        }
+        std::printf("round %d\n", round);
+        report("  proxy", proxied);
+        report("  direct", direct);
+        proxyRates.push_back(double(proxied.bytes) / 1e6 / proxied.seconds);
+        directRates.push_back(double(direct.bytes) / 1e6 / direct.seconds);
+        ratios.push_back(proxyRates.back() / directRates.back());
+        std::printf("  ratio %.2fx\n", ratios.back());
     }
-    const Pass direct = readDirect(host, gatewayPort, path, proxied.ranges);
-    if (!direct.ok) {
-        std::fprintf(stderr, "reading directly failed\n");
-        return 1;
-    }
-    report("proxy", proxied);
-    report("direct", direct);
+    const double proxyMedian = percentile(proxyRates, 0.5);
+    const double directMedian = percentile(directRates, 0.5);
+    std::printf(
+        "median of %d rounds: proxy %.1f MB/s, direct %.1f MB/s, ratio %.2fx (median of the "
+        "rounds' ratios %.2fx)\n",
+        rounds, proxyMedian, directMedian, proxyMedian / directMedian, percentile(ratios, 0.5));
 
     // One long explicit range taken at 1 MB/s: 100 kB every 100 ms. The reader's own buffer
     // is capped, so what this process holds beyond it is the proxy's.
@@ -301,7 +343,12 @@ int main(int argc, char** argv) {
     pace.start(100);
     std::vector<long> samples;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { samples.push_back(rssKiB()); });
+    qint64 heldPeak = 0;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        samples.push_back(rssKiB());
+        const auto held = proxy.bufferedBytes();
+        heldPeak = std::max(heldPeak, held.toReceivers + held.fromSources);
+    });
     sampler.start(1000);
     QElapsedTimer slowClock;
     slowClock.start();
@@ -324,6 +371,10 @@ int main(int argc, char** argv) {
             "(peak over first %+ld KiB)\n",
             settled, samples.back(), peak, peak - settled);
     }
+    std::printf(
+        "slow reader: the proxy held at most %lld KiB (queued for the receiver and "
+        "read from the source)\n",
+        static_cast<long long>(heldPeak / 1024));
     slow.reset();
     proxy.stop();
     gateway.terminate();

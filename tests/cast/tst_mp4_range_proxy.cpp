@@ -345,27 +345,34 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("range");  // empty: no header
         QTest::addColumn<qint64>("start");
         QTest::addColumn<qint64>("end");
-        QTest::newRow("open from 0") << QByteArray("bytes=0-") << 0LL << 2097151LL;
+        // What the source is asked: an open range further than its window (eight windows,
+        // here the whole file), so that the next windows continue the same read.
+        QTest::addColumn<qint64>("sourceEnd");
+        QTest::newRow("open from 0") << QByteArray("bytes=0-") << 0LL << 2097151LL << 9999999LL;
+        QTest::newRow("open, an end that is no number")
+            << QByteArray("bytes=4096-x") << 4096LL << 4096LL + 2097151 << 9999999LL;
         QTest::newRow("open near the end")
-            << QByteArray("bytes=9999000-") << 9999000LL << 9999999LL;
-        QTest::newRow("suffix") << QByteArray("bytes=-500") << 9999500LL << 9999999LL;
+            << QByteArray("bytes=9999000-") << 9999000LL << 9999999LL << 9999999LL;
+        QTest::newRow("suffix") << QByteArray("bytes=-500") << 9999500LL << 9999999LL << 9999999LL;
         QTest::newRow("explicit 5,000,001 bytes")
-            << QByteArray("bytes=0-5000000") << 0LL << 5000000LL;
+            << QByteArray("bytes=0-5000000") << 0LL << 5000000LL << 5000000LL;
         QTest::newRow("explicit end past the file")
-            << QByteArray("bytes=9000000-20000000") << 9000000LL << 9999999LL;
-        QTest::newRow("first of several") << QByteArray("bytes=100-199,300-399") << 100LL << 199LL;
+            << QByteArray("bytes=9000000-20000000") << 9000000LL << 9999999LL << 9999999LL;
+        QTest::newRow("first of several")
+            << QByteArray("bytes=100-199,300-399") << 100LL << 199LL << 199LL;
         QTest::newRow("unsatisfiable: default window, never 416")
-            << QByteArray("bytes=10000000-") << 0LL << 1048576LL;
+            << QByteArray("bytes=10000000-") << 0LL << 1048576LL << 1048576LL;
         QTest::newRow("end before start: default window")
-            << QByteArray("bytes=500-100") << 0LL << 1048576LL;
+            << QByteArray("bytes=500-100") << 0LL << 1048576LL << 1048576LL;
         QTest::newRow("another unit: default window")
-            << QByteArray("items=0-5") << 0LL << 1048576LL;
-        QTest::newRow("no header: default window") << QByteArray() << 0LL << 1048576LL;
+            << QByteArray("items=0-5") << 0LL << 1048576LL << 1048576LL;
+        QTest::newRow("no header: default window") << QByteArray() << 0LL << 1048576LL << 1048576LL;
     }
     void servesRangesByteExact() {
         QFETCH(QByteArray, range);
         QFETCH(qint64, start);
         QFETCH(qint64, end);
+        QFETCH(qint64, sourceEnd);
         const QUrl url = registerUpstream();
         RawClient client(url);
         QVERIFY(client.connected());
@@ -387,7 +394,7 @@ private Q_SLOTS:
         const auto& get = gets.last();
         QCOMPARE(get.method, QByteArray("GET"));
         QCOMPARE(get.header("range"),
-                 "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(end));
+                 "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(sourceEnd));
         QCOMPARE(get.count("range"), 1);
         QCOMPARE(get.header("accept-encoding"), QByteArray("identity"));
         QCOMPARE(get.count("accept-encoding"), 1);
@@ -419,12 +426,13 @@ private Q_SLOTS:
         client.send("GET", url.path().toLatin1(), {{"Range", "bytes=0-"}});
         auto first = client.read();
         QVERIFY(first);
-        client.send("GET", url.path().toLatin1(), {{"Range", "bytes=2097152-"}});
+        // A jump, so that the second window needs a source read of its own.
+        client.send("GET", url.path().toLatin1(), {{"Range", "bytes=5000000-"}});
         auto second = client.read();
         QVERIFY(second);
         QCOMPARE(first->status, 206);
         QCOMPARE(second->status, 206);
-        QVERIFY(second->body == upstreamBytes(2097152, 2097152));
+        QVERIFY(second->body == upstreamBytes(5000000, 2097152));
         QCOMPARE(m_upstream->count("HEAD"), 1);
         QCOMPARE(m_upstream->count("GET"), 2);
         QCOMPARE(m_upstream->requests.first().method, QByteArray("HEAD"));
@@ -574,6 +582,94 @@ private Q_SLOTS:
         QVERIFY(answer->body == upstreamBytes(4096, delivered));
     }
 
+    // A receiver reads a file as one open range after the other on its connection: each
+    // window that starts where the last one ended continues the source read the last one
+    // opened, until that read's eight windows are used; a jump opens a read of its own, and
+    // the read it left waits for a return to it.
+    void openWindowsInARowShareOneSourceRead_data() {
+        QTest::addColumn<QList<qint64>>("starts");
+        QTest::addColumn<qint64>("rangeCap");  // 0: the source gives every range whole
+        QTest::addColumn<QList<QByteArray>>("sourceRanges");
+        const qint64 w = 2097152;
+        QTest::newRow("three in a row")
+            << QList<qint64>{0, w, 2 * w} << 0LL << QList<QByteArray>{"bytes=0-16777215"};
+        QTest::newRow("past the read's eight windows")
+            << QList<qint64>{0, w, 2 * w, 3 * w, 4 * w, 5 * w, 6 * w, 7 * w, 8 * w} << 0LL
+            << QList<QByteArray>{"bytes=0-16777215", "bytes=16777216-33554431"};
+        QTest::newRow("a jump, then back")
+            << QList<qint64>{0, 30000000, w, 30000000 + w} << 0LL
+            << QList<QByteArray>{"bytes=0-16777215", "bytes=30000000-39999999"};
+        QTest::newRow("a jump back to a start already served")
+            << QList<qint64>{0, w, 0} << 0LL
+            << QList<QByteArray>{"bytes=0-16777215", "bytes=0-16777215"};
+        // A source that gives less than asked, but each window whole: every window then
+        // reads afresh, and the receiver's connection is still kept.
+        QTest::newRow("a source that caps its ranges")
+            << QList<qint64>{0, w, 2 * w} << 3000000LL
+            << QList<QByteArray>{"bytes=0-16777215", "bytes=2097152-18874367",
+                                 "bytes=4194304-20971519"};
+    }
+    void openWindowsInARowShareOneSourceRead() {
+        QFETCH(QList<qint64>, starts);
+        QFETCH(qint64, rangeCap);
+        QFETCH(QList<QByteArray>, sourceRanges);
+        m_upstream->size = 40'000'000;
+        if (rangeCap > 0) {
+            m_upstream->rangeCap = rangeCap;
+        }
+        const QUrl url = registerUpstream();
+        RawClient client(url);
+        for (const qint64 start : starts) {
+            client.send("GET", url.path().toLatin1(),
+                        {{"Range", "bytes=" + QByteArray::number(start) + '-'}});
+            auto answer = client.read();
+            QVERIFY(answer);
+            const qint64 length = std::min<qint64>(2097152, 40'000'000 - start);
+            QCOMPARE(answer->headers,
+                     mediaHeaders(length, contentRange(start, start + length - 1, 40'000'000)));
+            QCOMPARE(answer->body.size(), length);
+            QVERIFY(answer->body == upstreamBytes(start, length));
+        }
+        QList<QByteArray> asked;
+        for (const auto& request : m_upstream->requests) {
+            if (request.method == "GET") {
+                asked << request.header("range");
+            }
+        }
+        QCOMPARE(asked, sourceRanges);
+        QVERIFY(!client.closed());
+    }
+
+    // A source read whose next window is never asked for holds the source only for its
+    // wait; at most two wait for one route, whatever the receiver leaves behind.
+    void unfollowedSourceReadsAreDropped() {
+        Mp4RangeProxyTimings timings;
+        timings.parkedIdle = std::chrono::milliseconds(300);
+        useTimings(timings);
+        m_upstream->size = 40'000'000;
+        const QUrl url = registerUpstream();
+        RawClient client(url);
+        for (const qint64 start : {0LL, 10'000'000LL, 20'000'000LL}) {
+            client.send("GET", url.path().toLatin1(),
+                        {{"Range", "bytes=" + QByteArray::number(start) + '-'}});
+            auto answer = client.read();
+            QVERIFY(answer);
+            QVERIFY(answer->body == upstreamBytes(start, 2097152));
+        }
+        // The oldest of the three was dropped to keep two, each holding at most its reply's
+        // read-ahead; those two go at their time, and the source with them.
+        const qint64 waiting = m_proxy->bufferedBytes().fromSources;
+        QVERIFY2(waiting <= 2 * 1280 * 1024, qPrintable(QString::number(waiting)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_proxy->bufferedBytes().fromSources, 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_upstream->openConnections(), 0, 10000);
+        // The window after an expired read is fetched afresh.
+        client.send("GET", url.path().toLatin1(), {{"Range", "bytes=22097152-"}});
+        auto answer = client.read();
+        QVERIFY(answer);
+        QVERIFY(answer->body == upstreamBytes(22097152, 2097152));
+        QCOMPARE(m_upstream->count("GET"), 4);
+    }
+
     void holdsTheSourceBackWhileTheReceiverReadsNothing() {
         m_upstream->size = kFiveGiB;
         const QUrl url = registerUpstream();
@@ -583,10 +679,12 @@ private Q_SLOTS:
         client.send("GET", url.path().toLatin1(), {{"Range", "bytes=0-1073741823"}});
         // The proxy stops taking the source's bytes once the receiver's queue is full, so
         // they wait in the source's reply instead of piling up in memory.
-        QTRY_VERIFY_WITH_TIMEOUT(m_proxy->bufferedBytes().fromSources >= 128 * 1024, 20000);
+        // At most 1 MiB waits in each: the receiver's queue is filled to 1 MiB and no further,
+        // and the source's reply reads 1 MiB ahead.
+        QTRY_VERIFY_WITH_TIMEOUT(m_proxy->bufferedBytes().fromSources >= 512 * 1024, 20000);
         const auto held = m_proxy->bufferedBytes();
-        QVERIFY2(held.toReceivers <= 320 * 1024, qPrintable(QString::number(held.toReceivers)));
-        QVERIFY2(held.fromSources <= 320 * 1024, qPrintable(QString::number(held.fromSources)));
+        QVERIFY2(held.toReceivers <= 1024 * 1024, qPrintable(QString::number(held.toReceivers)));
+        QVERIFY2(held.fromSources <= 1280 * 1024, qPrintable(QString::number(held.fromSources)));
         client.resume();
         const qint64 wanted = 8 * 1024 * 1024;
         QVERIFY(

@@ -1,6 +1,8 @@
 // The home screen against the development gateway: paging from the scroll view, the bar's
 // filters, the card's toggles, the error view's retry and the title page's return, and
 // titles from outside that must never be read as markup.
+#include <cmath>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -134,9 +136,9 @@ class TestHomeView : public QObject {
     }
 
     // The home screen as the first route of a navigator host, in a shown window.
-    QQuickItem* openHome() {
+    QQuickItem* openHome(QSize size = QSize(1280, 800)) {
         m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1280, 800);
+        m_window->resize(size);
         m_host = qobject_cast<QQuickItem*>(createComponent(
             *m_engine, QStringLiteral("NavigatorHost"),
             {{QStringLiteral("initialComponent"), QStringLiteral("HomeView")},
@@ -146,7 +148,7 @@ class TestHomeView : public QObject {
             return nullptr;
         }
         m_host->setParentItem(m_window->contentItem());
-        m_host->setSize(QSizeF(1280, 800));
+        m_host->setSize(QSizeF(size));
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) {
             return nullptr;
@@ -325,6 +327,74 @@ private Q_SLOTS:
         grid->setProperty("contentY", end);
         QTest::qWait(100);
         QCOMPARE(m_gateway->count(kListing), 1);
+    }
+
+    // A next page answered while the view already sits at the end: no scroll event follows,
+    // so the view's end is measured again when the page is in. A window wide enough that a
+    // page of 48 fills under 640 px still has its end near and asks for the page after (the
+    // banner and a low window keep the first page's end farther, so that only the second
+    // page is held); a common window has its end pushed away by the page and asks nothing.
+    void pageLandingAtTheEndAsksTheNextWhenTheEndIsStillNear_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("banner");
+        QTest::addColumn<bool>("asksNext");
+        QTest::newRow("two rows a page") << QSize(5200, 400) << true << true;
+        QTest::newRow("eight rows a page") << QSize(1280, 800) << false << false;
+    }
+    void pageLandingAtTheEndAsksTheNextWhenTheEndIsStillNear() {
+        QFETCH(QSize, window);
+        QFETCH(bool, banner);
+        QFETCH(bool, asksNext);
+        if (banner) {
+            m_gateway->clearOverride(QStringLiteral("player_tmdb_trending"));
+        }
+        QQuickItem* home = openHome(window);
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        auto* catalog = stateOf(home)->catalog();
+        QTRY_VERIFY(!catalog->loading() && !catalog->loadingMore());
+        QCOMPARE(m_gateway->count(kListing), 1);
+
+        // A full second page, held until the view is at the end.
+        QStringList titles;
+        for (int i = 0; i < 48; ++i) {
+            titles << QStringLiteral("Segunda pagina %1").arg(i);
+        }
+        Override held = Override::success(titledItems(titles));
+        held.held = true;
+        m_gateway->setOverrideOnce(kListing, held);
+        HomeController* controller = stateOf(home)->home();
+        QTRY_VERIFY(!controller->trendingLoading() && !controller->continueWatchingLoading());
+        QQuickItem* grid = gridOf(home);
+        // Off the top first, as a user's scroll leaves it, then straight to the end.
+        grid->setProperty("contentY", grid->property("contentY").toReal() + 50);
+        QVERIFY(QMetaObject::invokeMethod(grid, "forceLayout"));
+        // A whole pixel, as the view keeps it once laid out again.
+        const qreal end = std::floor(grid->property("originY").toReal() +
+                                     grid->property("contentHeight").toReal() - grid->height());
+        grid->setProperty("contentY", end);
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        QVERIFY(catalog->loadingMore());
+        QCOMPARE(m_gateway->requests(kListing).last().json.value("offset", -1), 48);
+
+        const qreal atEnd = grid->property("contentY").toReal();
+        QCOMPARE(m_gateway->releaseHeld(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 96, 10000);
+        QVERIFY(catalog->hasMore());
+        // Nothing scrolled the view meanwhile.
+        QCOMPARE(grid->property("contentY").toReal(), atEnd);
+        if (asksNext) {
+            QTRY_COMPARE(m_gateway->count(kListing), 3);
+            QCOMPARE(m_gateway->requests(kListing).last().json.value("offset", -1), 96);
+        } else {
+            // The end was measured when the page landed, with its rows laid out: far.
+            QVERIFY(!catalog->loadingMore());
+            const qreal left = grid->property("originY").toReal() +
+                               grid->property("contentHeight").toReal() -
+                               grid->property("contentY").toReal() - grid->height();
+            QVERIFY(left > HomeViewState::kLoadMoreDistance);
+            QCOMPARE(m_gateway->count(kListing), 2);
+        }
     }
 
     void barFiltersReachTheControllerAndTheGrid() {

@@ -196,6 +196,9 @@ void FakeRangeUpstream::answer(QTcpSocket* socket, const UpstreamRequest& reques
             start = std::max<qint64>(0, size - match.captured(2).toLongLong());
         }
         ranged = start < size && start <= last;
+        if (ranged && rangeCap) {
+            last = std::min(last, start + *rangeCap - 1);
+        }
         if (!ranged) {
             send(416, {"Content-Range: bytes */" + QByteArray::number(size), "Content-Length: 0"});
             socket->disconnectFromHost();

@@ -57,6 +57,9 @@ public:
     qint64 earlyEndBytes = 1000;
     qint64 stallAfterBytes = 1000;
     qint64 excessBytes = 4096;
+    // A ranged answer gives at most this many bytes, as a server that caps its ranges does
+    // (its content range says so).
+    std::optional<qint64> rangeCap;
     // Every answer of that method gets this status and a small error page instead.
     std::optional<int> statusForGet;
     std::optional<int> statusForHead;

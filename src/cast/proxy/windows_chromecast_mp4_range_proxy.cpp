@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 #include <QCoroSignal>
@@ -23,11 +24,20 @@ namespace {
 
 constexpr qint64 kOpenWindow = 2'097'152;
 constexpr qint64 kDefaultWindow = 1'048'577;
-// The receiver's socket queue above which the source is not read, and the source reply's
-// own buffer: together they bound the memory one range can hold.
-constexpr qint64 kSocketQueueCap = 256 * 1024;
-constexpr qint64 kUpstreamBuffer = 256 * 1024;
-constexpr qint64 kChunk = 64 * 1024;
+// The receiver's socket queue is filled up to this and no further, and the source reply
+// reads at most this far ahead: together they bound the memory one range can hold. Large
+// enough that a window moves in a few reads, not in dozens of small hand-overs.
+constexpr qint64 kSocketQueueCap = 1024 * 1024;
+constexpr qint64 kUpstreamBuffer = 1024 * 1024;
+// The one-byte size probe wants only the head.
+constexpr qint64 kProbeBuffer = 64 * 1024;
+// An open range is asked of the source this far (eight windows): a receiver reads a file as
+// one open range after the other, and each next window then continues the same source read
+// instead of paying a new request.
+constexpr qint64 kSourceSpan = 8 * kOpenWindow;
+// Source reads kept waiting for their next window, per route (a receiver reads with one or
+// two connections: the media's start and its index).
+constexpr qsizetype kParkedPerRoute = 2;
 
 const QString kTokenSymbols = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
 const QString kNoLocalAddress = QStringLiteral("Sem endereco local para o receptor");
@@ -163,25 +173,70 @@ ByteRange defaultRange(qint64 size) {
     return ByteRange{0, std::min(size - 1, kDefaultWindow - 1)};
 }
 
+namespace {
+
+// A source read that has passed on one window and holds the bytes from `next` to `end`
+// for the receiver's next request, until its idle timer drops it.
+struct ParkedRead {
+    QPointer<QNetworkReply> reply;
+    QPointer<QTimer> idle;
+    qint64 next = 0;
+    qint64 end = 0;
+};
+
+// An open range ("bytes=N-", or an end that is no number) rather than an explicit one.
+bool isOpenRange(const QString& header) {
+    const QString first = header.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
+    const qsizetype dash = first.indexOf(QLatin1Char('-'));
+    return dash > 0 && !first.left(dash).trimmed().isEmpty() &&
+           !parseWhole(first.mid(dash + 1).trimmed());
+}
+
+}  // namespace
+
 struct WindowsChromecastMp4RangeProxy::Route {
     QUrl upstreamUrl;
     QHostAddress receiver;
     HttpHeaderList headers;  // every registration gives none; kept for sources that need them
     std::optional<qint64> contentLength;
+    QList<ParkedRead> parked;  // oldest first
+
+    // The waiting source read that starts exactly at `start` and covers up to `end`.
+    std::optional<ParkedRead> takeParked(qint64 start, qint64 end) {
+        for (qsizetype i = 0; i < parked.size(); ++i) {
+            const ParkedRead read = parked.at(i);
+            if (read.reply && read.next == start && read.end >= end) {
+                parked.removeAt(i);
+                delete read.idle;
+                if (read.reply->error() != QNetworkReply::NoError) {
+                    dropReply(read.reply);
+                    return std::nullopt;
+                }
+                return read;
+            }
+        }
+        return std::nullopt;
+    }
 };
 
 // Passes one source body through to the receiver, reading the source only while the
 // receiver's queue is short, and never past the announced length.
 class WindowsChromecastMp4RangeProxy::RangeRelay : public QObject {
 public:
+    // `exact`: the source framed its answer as exactly the bytes up to `sourceEnd`, of
+    // which this answer takes those from `start` on, `length` of them.
     RangeRelay(WindowsChromecastMp4RangeProxy* proxy, LocalHttpExchange* exchange,
-               QNetworkReply* reply, qint64 length, bool exact)
+               QNetworkReply* reply, qint64 start, qint64 length, bool exact, qint64 sourceEnd,
+               std::weak_ptr<Route> route)
         : QObject(exchange),
           m_proxy(proxy),
           m_exchange(exchange),
           m_reply(reply),
+          m_next(start + length),
           m_remaining(length),
-          m_exact(exact) {
+          m_exact(exact),
+          m_sourceEnd(sourceEnd),
+          m_route(std::move(route)) {
         proxy->m_relays.insert(this);
         connect(reply, &QNetworkReply::readyRead, this, [this] { pump(); });
         connect(reply, &QNetworkReply::finished, this, [this] { pump(); });
@@ -213,7 +268,8 @@ private:
             if (available <= 0) {
                 break;
             }
-            const QByteArray bytes = m_reply->read(std::min({available, m_remaining, kChunk}));
+            const qint64 room = kSocketQueueCap - m_exchange->queuedBytes();
+            const QByteArray bytes = m_reply->read(std::min({available, m_remaining, room}));
             if (bytes.isEmpty()) {
                 break;
             }
@@ -245,7 +301,11 @@ private:
                 m_exchange->endAndClose();
             }
         }
-        if (keepAlive && m_reply && !m_reply->isFinished()) {
+        const std::shared_ptr<Route> route = m_route.lock();
+        if (keepAlive && m_reply && m_sourceEnd >= m_next && m_proxy && route) {
+            // The source read holds the next window: it waits for the receiver's request.
+            m_proxy->park(route, m_reply, m_next, m_sourceEnd);
+        } else if (keepAlive && m_reply && !m_reply->isFinished()) {
             // Every byte is in; letting the reply end on its own keeps the source's
             // connection for the next range.
             QNetworkReply* reply = m_reply;
@@ -260,8 +320,11 @@ private:
     QPointer<WindowsChromecastMp4RangeProxy> m_proxy;
     QPointer<LocalHttpExchange> m_exchange;
     QPointer<QNetworkReply> m_reply;
+    qint64 m_next;
     qint64 m_remaining;
     bool m_exact;
+    qint64 m_sourceEnd;
+    std::weak_ptr<Route> m_route;
     bool m_done = false;
 };
 
@@ -299,6 +362,11 @@ WindowsChromecastMp4RangeProxy::BufferedBytes WindowsChromecastMp4RangeProxy::bu
     for (const RangeRelay* relay : m_relays) {
         total.toReceivers += relay->toReceiver();
         total.fromSources += relay->fromSource();
+    }
+    for (const auto& route : m_routes) {
+        for (const ParkedRead& read : route->parked) {
+            total.fromSources += read.reply ? read.reply->bytesAvailable() : 0;
+        }
     }
     return total;
 }
@@ -425,9 +493,17 @@ QCoro::Task<void> WindowsChromecastMp4RangeProxy::answer(QPointer<LocalHttpExcha
             exchange->end();
             co_return;
         }
-        const ByteRange range = parseRange(QString::fromLatin1(request.header("range")), size)
-                                    .value_or(defaultRange(size));
-        co_await serveRange(exchange, key, range, size);
+        const QString rangeHeader = QString::fromLatin1(request.header("range"));
+        const std::optional<ByteRange> asked = parseRange(rangeHeader, size);
+        const ByteRange range = asked.value_or(defaultRange(size));
+        // An open range was cut to its window; the source is asked further, so that the
+        // receiver's next windows continue this read. An explicit end is asked as it is.
+        const bool open = asked && isOpenRange(rangeHeader);
+        const qint64 sourceEnd = open && size - 1 - range.start >= kSourceSpan
+                                     ? range.start + kSourceSpan - 1
+                                 : open ? size - 1
+                                        : range.end;
+        co_await serveRange(exchange, key, range, size, sourceEnd);
     } catch (const std::exception& failure) {
         qCDebug(lcCast).noquote() << QStringLiteral("Chromecast MP4 proxy: request error: ") +
                                          describeUrlsIn(QString::fromUtf8(failure.what()));
@@ -521,7 +597,7 @@ QCoro::Task<std::optional<qint64>> WindowsChromecastMp4RangeProxy::readRangeLeng
     request.setRawHeader("range", "bytes=0-0");
     QPointer<QNetworkReply> reply = m_client->get(request);
     // Only the head is wanted: a source that ignores the range never sends its whole body.
-    reply->setReadBufferSize(kChunk);
+    reply->setReadBufferSize(kProbeBuffer);
     UpstreamHeadWait wait(reply, m_timings.probeOpen, m_timings.probeHead);
     if (!wait.settled()) {
         co_await qCoro(&wait, &UpstreamHeadWait::done);
@@ -536,16 +612,33 @@ QCoro::Task<std::optional<qint64>> WindowsChromecastMp4RangeProxy::readRangeLeng
 
 QCoro::Task<void> WindowsChromecastMp4RangeProxy::serveRange(QPointer<LocalHttpExchange> exchange,
                                                              QString key, ByteRange range,
-                                                             qint64 size) {
+                                                             qint64 size, qint64 sourceEnd) {
     QPointer<WindowsChromecastMp4RangeProxy> alive(this);
     const quint64 run = m_run;
     const std::shared_ptr<Route> route = m_routes.value(key);
     if (!route || !m_client) {
         throw ProxyFailure(QStringLiteral("proxy stopped"));
     }
+    const QByteArray method = exchange->request().method;
+    const qint64 length = range.end - range.start + 1;
+    const QByteArray answerRange = "bytes " + QByteArray::number(range.start) + '-' +
+                                   QByteArray::number(range.end) + '/' + QByteArray::number(size);
+    if (const auto continued = route->takeParked(range.start, range.end)) {
+        // The window follows the one before on the same source read: no new request.
+        qCDebug(lcCast).noquote() << QStringLiteral(
+                                         "Chromecast MP4 proxy: %1 %2-%3/%4 upstream=206")
+                                         .arg(QString::fromLatin1(method))
+                                         .arg(range.start)
+                                         .arg(range.end)
+                                         .arg(size);
+        exchange->writeHead(206, mediaHeaders(length, answerRange));
+        new RangeRelay(this, exchange, continued->reply, range.start, length, true, continued->end,
+                       route);
+        co_return;
+    }
     QNetworkRequest request = sourceRequest(route->upstreamUrl, route->headers);
     request.setRawHeader(
-        "range", "bytes=" + QByteArray::number(range.start) + '-' + QByteArray::number(range.end));
+        "range", "bytes=" + QByteArray::number(range.start) + '-' + QByteArray::number(sourceEnd));
     QPointer<QNetworkReply> reply = m_client->get(request);
     reply->setReadBufferSize(kUpstreamBuffer);
     UpstreamHeadWait wait(reply, m_timings.rangeOpen, m_timings.rangeHead);
@@ -561,14 +654,12 @@ QCoro::Task<void> WindowsChromecastMp4RangeProxy::serveRange(QPointer<LocalHttpE
         throw ProxyFailure(QStringLiteral("upstream ") + wait.failure());
     }
     const int status = wait.status();
-    const QByteArray method = exchange->request().method;
     qCDebug(lcCast).noquote() << QStringLiteral("Chromecast MP4 proxy: %1 %2-%3/%4 upstream=%5")
                                      .arg(QString::fromLatin1(method))
                                      .arg(range.start)
                                      .arg(range.end)
                                      .arg(size)
                                      .arg(status);
-    const qint64 length = range.end - range.start + 1;
     const QByteArray upstreamRange = reply->rawHeader("content-range");
     const auto upstreamStart = contentRangeStart(upstreamRange);
     // Only bytes that really are the asked range pass: a 206 of another range, an error
@@ -583,11 +674,29 @@ QCoro::Task<void> WindowsChromecastMp4RangeProxy::serveRange(QPointer<LocalHttpE
     }
     bool lengthOk = false;
     const qint64 announced = reply->rawHeader("content-length").trimmed().toLongLong(&lengthOk);
-    const bool exact = partial && lengthOk && announced == length;
-    exchange->writeHead(206, mediaHeaders(length, "bytes " + QByteArray::number(range.start) + '-' +
-                                                      QByteArray::number(range.end) + '/' +
-                                                      QByteArray::number(size)));
-    new RangeRelay(this, exchange, reply, length, exact);
+    // A source may give less than was asked (some cap their ranges), but never more: framed
+    // within what was asked and holding the whole window, the rest of the read is trusted.
+    const bool exact =
+        partial && lengthOk && announced >= length && announced <= sourceEnd - range.start + 1;
+    const qint64 readEnd = exact ? range.start + announced - 1 : range.end;
+    exchange->writeHead(206, mediaHeaders(length, answerRange));
+    new RangeRelay(this, exchange, reply, range.start, length, exact, readEnd, route);
+}
+
+void WindowsChromecastMp4RangeProxy::park(const std::shared_ptr<Route>& route, QNetworkReply* reply,
+                                          qint64 next, qint64 sourceEnd) {
+    // Reading ahead stops at the reply's buffer while it waits, so a read nobody continues
+    // holds no more than that, and only until its time is up.
+    auto* idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    QPointer<QNetworkReply> held(reply);
+    connect(idle, &QTimer::timeout, reply, [held] { dropReply(held); });
+    idle->start(m_timings.parkedIdle);
+    route->parked.removeIf([](const ParkedRead& read) { return !read.reply; });
+    while (route->parked.size() >= kParkedPerRoute) {
+        dropReply(route->parked.takeFirst().reply);
+    }
+    route->parked.append(ParkedRead{held, idle, next, sourceEnd});
 }
 
 }  // namespace corvane::cast

@@ -18,6 +18,7 @@
 #include <QCoroTask>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace corvane::cast {
 
@@ -36,6 +37,9 @@ struct Mp4RangeProxyTimings {
     std::chrono::milliseconds probeHead = std::chrono::seconds(8);
     // A receiver's request head must be complete within this.
     std::chrono::milliseconds requestHead = std::chrono::seconds(10);
+    // A source read that still holds the bytes of a next window waits this long for the
+    // receiver to ask for it, then is dropped.
+    std::chrono::milliseconds parkedIdle = std::chrono::seconds(5);
 };
 
 // The largest source size the proxy believes (1 PiB): a source that claims more (a size
@@ -86,8 +90,10 @@ public:
     QString baseUrl() const;
 
     // What the ranges being passed through hold in memory right now: bytes queued for the
-    // receivers and bytes read from the sources but not yet passed on. Both stay bounded
-    // whatever the media's size.
+    // receivers and bytes read from the sources but not yet passed on (source reads waiting
+    // for a receiver's next window included). Both stay bounded whatever the media's size:
+    // at most 1 MiB queued for each receiver connection, at most 1 MiB read ahead for each
+    // source read, and at most two waiting source reads for each route.
     struct BufferedBytes {
         qint64 toReceivers = 0;
         qint64 fromSources = 0;
@@ -106,7 +112,9 @@ private:
     QCoro::Task<std::optional<qint64>> readHeadLength(QString token);
     QCoro::Task<std::optional<qint64>> readRangeLength(QString token);
     QCoro::Task<void> serveRange(QPointer<LocalHttpExchange> exchange, QString token,
-                                 ByteRange range, qint64 size);
+                                 ByteRange range, qint64 size, qint64 sourceEnd);
+    void park(const std::shared_ptr<Route>& route, QNetworkReply* reply, qint64 next,
+              qint64 sourceEnd);
 
     LocalAddressPicker m_pickAddress;
     Mp4RangeProxyTimings m_timings;

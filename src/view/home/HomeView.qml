@@ -34,6 +34,14 @@ FocusScope {
             grid.contentY = grid.originY - grid.topMargin
         }
         onMessageRequested: (text) => UiUtils.snackbar(root, text)
+        // A page that lands while the view sits at the end moves nothing, so no scroll
+        // event asks for the next one: the fresh distance (rows laid out now) is reported.
+        onListingSettled: {
+            if (grid.count > 0) {
+                grid.forceLayout()
+                viewState.onScroll(grid.distanceToEnd())
+            }
+        }
     }
 
     // What a card opens: the title page compiled ahead on the QML loader's thread, so that
@@ -150,7 +158,9 @@ FocusScope {
         readonly property int columns: Math.max(1, Math.ceil(innerWidth / 208))
         readonly property real tileWidth: (innerWidth - (columns - 1) * 18) / columns
         readonly property real tileHeight: tileWidth / 0.68
-        readonly property real distanceToEnd: originY + contentHeight - contentY - height
+        // Measured when asked: a binding read inside onContentYChanged may not have seen
+        // the new offset yet, and a single jump to the end would then report the old one.
+        function distanceToEnd() { return originY + contentHeight - contentY - height }
 
         // A hair under the exact share so the view never drops a column to rounding.
         cellWidth: (innerWidth + 18) / columns - 0.001
@@ -165,7 +175,7 @@ FocusScope {
             root.pageAtTop = contentY <= originY - topMargin + 0.5
             viewState.updatePinned(contentY, headerItem ? headerItem.y + headerItem.categoryHeaderY : NaN)
             if (count > 0)
-                viewState.onScroll(distanceToEnd)
+                viewState.onScroll(distanceToEnd())
         }
         // A scroll the user makes (drag, flick, wheel, keys) ends the hold on the filters;
         // the wheel routers over the horizontal lists scroll the page through this.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "import_m3u/import_presentation.h"
 #include "platform/window_shell.h"
@@ -51,6 +52,12 @@ HomeViewState::HomeViewState(HomeTimings timings, QObject* parent)
       m_recovery(new HomeImportRecovery(timings, this)) {
     connect(m_home, &HomeController::changed, this, &HomeViewState::catalogChanged);
     connect(m_home, &HomeController::changed, this, &HomeViewState::refreshPinned);
+    connect(m_home, &HomeController::changed, this, [this] {
+        const bool busy = catalog()->loading() || catalog()->loadingMore();
+        if (std::exchange(m_listingBusy, busy) && !busy) {
+            Q_EMIT listingSettled();
+        }
+    });
     connect(m_recovery, &HomeImportRecovery::changed, this, &HomeViewState::importOverlayChanged);
     connect(m_recovery, &HomeImportRecovery::clearSearchRequested, this,
             &HomeViewState::clearSearchField);

@@ -146,6 +146,9 @@ Q_SIGNALS:
     void clearSearchField();
     // The view scrolls so that the catalogue's filters sit just under the app bar.
     void scrollToFiltersRequested();
+    // A load of the listing has ended (a page landed or failed): the view reports its
+    // distance to the end again, since a view already at the end makes no scroll event.
+    void listingSettled();
 
 private:
     QCoro::Task<void> runSelectType(QString type);
@@ -161,6 +164,7 @@ private:
     bool m_started = false;
     bool m_windowMaximized = false;
     bool m_pinned = false;
+    bool m_listingBusy = false;
     qreal m_lastScrollOffset = 0;
     std::optional<qreal> m_headerOffset;
     void refreshPinned();
