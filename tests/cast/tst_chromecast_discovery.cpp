@@ -218,7 +218,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QVERIFY(clock.elapsed() >= 950);
         QVERIFY(!provider.isRunning());
         const auto searches = responder.searches();
@@ -249,7 +249,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 150ms, 1200ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QVERIFY(responder.answersSent() >= 8);
 
         QVERIFY(!recorder.lists.isEmpty());
@@ -308,7 +308,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 900ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         QCOMPARE(provider.devices().first().address, QStringLiteral("127.0.0.2"));
         // Probed (again at later bursts), but never read.
@@ -334,7 +334,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QVERIFY(responder.answersSent() >= 1);
         QCOMPARE(provider.probes(), 0);
         QCOMPARE(pair.sala->descriptionRequests() + pair.sala->eurekaRequests(), 0);
@@ -361,7 +361,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         const auto device = provider.devices().first();
         QCOMPARE(pair.sala->eurekaRequests(), 1);
@@ -381,7 +381,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         const auto device = provider.devices().first();
         QCOMPARE(device.name, QString(kMaxDeviceNameChars, QLatin1Char('E')));
@@ -399,7 +399,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         QCOMPARE(provider.devices().first().name, QString());
         QCOMPARE(provider.devices().first().id, QStringLiteral("uuid:d-2"));

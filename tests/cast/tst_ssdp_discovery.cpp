@@ -99,7 +99,7 @@ QStringList namesOf(const QList<CastReceiverDevice>& devices) {
 void scan(DlnaDiscoveryProvider& provider, std::chrono::milliseconds duration) {
     QSignalSpy finished(&provider, &CastDiscoveryProvider::finished);
     provider.startDiscovery(duration);
-    QVERIFY(finished.wait(int(duration.count()) + 5000));
+    QVERIFY(finished.wait(int(duration.count()) + kWaitMs));
 }
 
 }  // namespace
