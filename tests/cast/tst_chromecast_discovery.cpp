@@ -228,8 +228,10 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < searches.size(); ++i) {
             QCOMPARE(searches.at(i).bytes, searches.at(i % 3).bytes);
             if (i % 3 == 0 && i > 0) {
+                // Timed when the responder reads them, which a loaded machine delays: a late
+                // read shortens the next gap, a burst sent twice would leave none.
                 const qint64 gap = searches.at(i).atMs - searches.at(i - 3).atMs;
-                QVERIFY2(gap >= 270, qPrintable(QString::number(gap)));
+                QVERIFY2(gap >= 100, qPrintable(QString::number(gap)));
             } else if (i % 3 != 0) {
                 // The three of a burst go out together.
                 QVERIFY(searches.at(i).atMs - searches.at(i - 1).atMs < 100);

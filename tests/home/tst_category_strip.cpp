@@ -272,16 +272,20 @@ private Q_SLOTS:
         auto* list = item(strip, QStringLiteral("categoryList"));
         auto* grid = item(home, QStringLiteral("catalogGrid"));
         QTRY_VERIFY(list->property("contentWidth").toReal() > list->width() + 100);
-        const qreal pageY = grid->property("contentY").toReal();
+        // Measured from the page's top: a row that lands above moves both by its height.
+        const auto pageY = [grid] {
+            return grid->property("contentY").toReal() - grid->property("originY").toReal();
+        };
+        const qreal startY = pageY();
         const qreal listX = list->property("contentX").toReal();
         // A vertical wheel scrolls the page, not the strip.
         wheel(centreOf(list), QPoint(0, -120));
-        QTRY_COMPARE(grid->property("contentY").toReal(), pageY + 120);
+        QTRY_COMPARE(pageY(), startY + 120);
         QCOMPARE(list->property("contentX").toReal(), listX);
         // A horizontal one scrolls the strip.
         wheel(centreOf(list), QPoint(-120, 0));
         QTRY_COMPARE(list->property("contentX").toReal(), listX + 120);
-        QCOMPARE(grid->property("contentY").toReal(), pageY + 120);
+        QCOMPARE(pageY(), startY + 120);
     }
 
     // A search from far down the page brings the strip under the app bar and keeps it there
