@@ -92,6 +92,11 @@ public:
 
     // The search runs once the text has stayed unchanged for the debounce time.
     void search(const QString& accessToken, const QString& text);
+    // A typed text waits for its debounce; the poster refresh has ticks left to run.
+    bool searchPending() const { return m_searchTimer.isActive(); }
+    bool posterRefreshRunning() const {
+        return m_posterDelayTimer.isActive() || m_posterTimer.isActive();
+    }
 
     // A card's toggles. They patch the listing and every cached page with the gateway's
     // answer, also when the card is gone by then; a failure passes on unchanged.

@@ -145,7 +145,7 @@ class TestAspectRatioPanel : public QObject {
                 m_window->update();
                 return false;
             },
-            10000);
+            kWaitMs);
     }
 
 private Q_SLOTS:

@@ -396,7 +396,7 @@ void TestAuth::logoutDuringRefreshLeavesNoSession() {
     AuthController controller;
     controller.setSession(demo);
     QCoro::Task<void> refresh = controller.refreshSessionToken();
-    QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 1, 3000);
+    QTRY_COMPARE(m_gateway->heldCount(), 1);
     runTask(AuthService().logout());
     QCOMPARE(m_gateway->releaseHeld(), 1);
     runTask(std::move(refresh));
@@ -409,7 +409,7 @@ void TestAuth::olderOperationAnswerIsDropped() {
     m_gateway->setOverrideOnce("player_auth_login", Override::heldBack());
     AuthController controller;
     QCoro::Task<void> slow = controller.login("demo", "demo1234");  // answered last
-    QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 1, 3000);
+    QTRY_COMPARE(m_gateway->heldCount(), 1);
     runTask(controller.login("demo", "demo1234"));
     const AuthSessionModel newest = *controller.session();
     QCOMPARE(m_gateway->releaseHeld(), 1);
@@ -465,7 +465,7 @@ void TestAuth::slowProtectionKeepsFile() {
     QVERIFY(!controller.hasSession());
     // The protection layer answers after the limit; its late answer leaves the file alone.
     QCOMPARE(m_protection->unprotectsDone, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_protection->unprotectsDone, 1, 5000);
+    QTRY_COMPARE(m_protection->unprotectsDone, 1);
     QCOMPARE(fileBytes(), before);
 }
 

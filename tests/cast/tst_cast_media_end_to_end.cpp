@@ -37,8 +37,7 @@ RawAnswer rawGet(const QUrl& url, const QByteArray& range, const QHostAddress& f
     socket.connectToHost(QHostAddress(url.host()), quint16(url.port(80)));
     bool failed = false;
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, [&] { failed = true; });
-    if (!waitUntil([&] { return failed || socket.state() == QAbstractSocket::ConnectedState; },
-                   5s) ||
+    if (!waitUntil([&] { return failed || socket.state() == QAbstractSocket::ConnectedState; }) ||
         failed) {
         return {};
     }
@@ -57,7 +56,7 @@ RawAnswer rawGet(const QUrl& url, const QByteArray& range, const QHostAddress& f
         return !match.hasMatch() || bytes.size() - headEnd - 4 >= match.captured(1).toLongLong() ||
                socket.state() == QAbstractSocket::UnconnectedState;
     };
-    waitUntil(complete, 10s);
+    waitUntil(complete);
     RawAnswer answer;
     const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
     if (headEnd > 0) {
@@ -192,10 +191,9 @@ private Q_SLOTS:
         QCOMPARE(later.body, movie.mid(1024, 3072));
 
         CastPlaybackDiagnostic reading;
-        QTRY_VERIFY_WITH_TIMEOUT((reading = runTask(service.activePlaybackDiagnostic(sala)),
-                                  reading.state == QStringLiteral("playing") && reading.position &&
-                                      *reading.position > 30s),
-                                 10000);
+        QTRY_VERIFY((reading = runTask(service.activePlaybackDiagnostic(sala)),
+                     reading.state == QStringLiteral("playing") && reading.position &&
+                         *reading.position > 30s));
         QCOMPARE(reading.protocolLabel, QStringLiteral("Chromecast"));
         QVERIFY(reading.hasTimeline);
         QVERIFY(runTask(service.isActiveSessionAlive(sala)));

@@ -168,7 +168,7 @@ private Q_SLOTS:
 
         DlnaDiscoveryProvider provider(config.ssdp);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(provider.devices().size(), 1, 10000);
+        QTRY_COMPARE(provider.devices().size(), 1);
         const CastReceiverDevice device = provider.devices().first();
         QCOMPARE(device.name, QStringLiteral("Sala LG"));
         QCOMPARE(device.address, QStringLiteral("127.0.0.3"));

@@ -58,11 +58,10 @@ private Q_SLOTS:
         movie.type = CastMediaType::mp4;
         movie.title = QStringLiteral("Demo");
         runTask(session.load(movie));
-        QTRY_COMPARE_WITH_TIMEOUT(session.state(), CastSessionState::playing, 10000);
+        QTRY_COMPARE(session.state(), CastSessionState::playing);
 
         const QByteArray fetched = "[fake-chromecast] fetched " + movie.url.toUtf8() + ": HTTP 206";
-        QTRY_VERIFY_WITH_TIMEOUT((err += gateway.readAllStandardError(), err.contains(fetched)),
-                                 10000);
+        QTRY_VERIFY((err += gateway.readAllStandardError(), err.contains(fetched)));
         runTask(session.disconnect());
         QCOMPARE(session.state(), CastSessionState::disconnected);
         gateway.kill();

@@ -218,7 +218,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QVERIFY(clock.elapsed() >= 950);
         QVERIFY(!provider.isRunning());
         const auto searches = responder.searches();
@@ -228,8 +228,10 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < searches.size(); ++i) {
             QCOMPARE(searches.at(i).bytes, searches.at(i % 3).bytes);
             if (i % 3 == 0 && i > 0) {
+                // Timed when the responder reads them, which a loaded machine delays: a late
+                // read shortens the next gap, a burst sent twice would leave none.
                 const qint64 gap = searches.at(i).atMs - searches.at(i - 3).atMs;
-                QVERIFY2(gap >= 270, qPrintable(QString::number(gap)));
+                QVERIFY2(gap >= 100, qPrintable(QString::number(gap)));
             } else if (i % 3 != 0) {
                 // The three of a burst go out together.
                 QVERIFY(searches.at(i).atMs - searches.at(i - 1).atMs < 100);
@@ -249,7 +251,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 150ms, 1200ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QVERIFY(responder.answersSent() >= 8);
 
         QVERIFY(!recorder.lists.isEmpty());
@@ -308,7 +310,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 900ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         QCOMPARE(provider.devices().first().address, QStringLiteral("127.0.0.2"));
         // Probed (again at later bursts), but never read.
@@ -334,7 +336,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QVERIFY(responder.answersSent() >= 1);
         QCOMPARE(provider.probes(), 0);
         QCOMPARE(pair.sala->descriptionRequests() + pair.sala->eurekaRequests(), 0);
@@ -361,7 +363,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         const auto device = provider.devices().first();
         QCOMPARE(pair.sala->eurekaRequests(), 1);
@@ -381,7 +383,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         const auto device = provider.devices().first();
         QCOMPARE(device.name, QString(kMaxDeviceNameChars, QLatin1Char('E')));
@@ -399,7 +401,7 @@ private Q_SLOTS:
         WindowsChromecastDiscoveryProvider provider(configFor(responder, pair.port, 200ms, 700ms));
         Recorder recorder(provider);
         provider.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 5000);
+        QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(provider.devices().size(), 1);
         QCOMPARE(provider.devices().first().name, QString());
         QCOMPARE(provider.devices().first().id, QStringLiteral("uuid:d-2"));

@@ -454,7 +454,7 @@ private Q_SLOTS:
         } else if (script == "garbage") {
             f.receiver.sendRaw(QByteArray::fromHex("00000006") + "\xff\xff\xff\xff\xff\xff");
         }
-        QTRY_COMPARE_WITH_TIMEOUT(f.disconnects->size(), 1, 10000);
+        QTRY_COMPARE(f.disconnects->size(), 1);
         QCOMPARE(f.session->state(), CastSessionState::disconnected);
         QCOMPARE(f.seenStates().count(CastSessionState::disconnected), 1);
         // The socket is gone on the receiver's side too, and nothing else goes out.

@@ -681,14 +681,13 @@ private Q_SLOTS:
         // they wait in the source's reply instead of piling up in memory.
         // At most 1 MiB waits in each: the receiver's queue is filled to 1 MiB and no further,
         // and the source's reply reads 1 MiB ahead.
-        QTRY_VERIFY_WITH_TIMEOUT(m_proxy->bufferedBytes().fromSources >= 512 * 1024, 20000);
+        QTRY_VERIFY(m_proxy->bufferedBytes().fromSources >= 512 * 1024);
         const auto held = m_proxy->bufferedBytes();
         QVERIFY2(held.toReceivers <= 1024 * 1024, qPrintable(QString::number(held.toReceivers)));
         QVERIFY2(held.fromSources <= 1280 * 1024, qPrintable(QString::number(held.fromSources)));
         client.resume();
         const qint64 wanted = 8 * 1024 * 1024;
-        QVERIFY(
-            waitUntil([&] { return client.buffer().size() >= wanted; }, std::chrono::seconds(20)));
+        QVERIFY(waitUntil([&] { return client.buffer().size() >= wanted; }));
         const qsizetype headEnd = client.buffer().indexOf("\r\n\r\n") + 4;
         QVERIFY(client.buffer().startsWith("HTTP/1.1 206 Partial Content\r\n"));
         QVERIFY(client.buffer().mid(headEnd, wanted - headEnd) ==

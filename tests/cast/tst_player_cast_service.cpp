@@ -124,7 +124,7 @@ private Q_SLOTS:
                                           castDevice("c2", "Zeta", CastProtocol::Chromecast)});
         bench.dlna.first()->report({castDevice("d1", QStringLiteral("\u00C1gata")),
                                     castDevice("d2", "beta"), castDevice("d3", "Beta")});
-        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY(done);
         QVERIFY(clock.elapsed() >= 350);
         QCOMPARE(namesOf(found),
                  (QStringList{"Beta", "Zeta", "alpha", "beta", QStringLiteral("\u00C1gata")}));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         clock.start();
         scan();
         bench.dlna.first()->report({castDevice("d1", "Sala LG")});
-        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY(done);
         QVERIFY(clock.elapsed() >= 280);
         QCOMPARE(namesOf(found), QStringList{"Sala LG"});
         // The scan was stopped once the limit ran out.
@@ -503,7 +503,7 @@ private Q_SLOTS:
                 LiveObjects::flushDeletions();
                 return live.count() <= before;
             },
-            5000);
+            kWaitMs);
         QVERIFY2(live.count() <= before,
                  qPrintable(QStringLiteral("%1 more: ").arg(live.count() - before) +
                             live.madeSinceMark().join(u' ')));

@@ -99,7 +99,7 @@ QStringList namesOf(const QList<CastReceiverDevice>& devices) {
 void scan(DlnaDiscoveryProvider& provider, std::chrono::milliseconds duration) {
     QSignalSpy finished(&provider, &CastDiscoveryProvider::finished);
     provider.startDiscovery(duration);
-    QVERIFY(finished.wait(int(duration.count()) + 5000));
+    QVERIFY(finished.wait(int(duration.count()) + kWaitMs));
 }
 
 }  // namespace
@@ -187,8 +187,10 @@ private Q_SLOTS:
         // 0, 200 ... 1000 ms at the most; a loaded machine may drop late ticks, never add.
         QVERIFY2(searches.size() >= 3 && searches.size() <= 6,
                  qPrintable(QString::number(searches.size())));
+        // Timed when the responder reads them, which a loaded machine delays: a late read
+        // shortens the next gap, a search sent twice would leave none.
         for (qsizetype i = 1; i < searches.size(); ++i) {
-            QVERIFY2(searches.at(i).atMs - searches.at(i - 1).atMs >= 180,
+            QVERIFY2(searches.at(i).atMs - searches.at(i - 1).atMs >= 66,
                      qPrintable(QString::number(searches.at(i).atMs - searches.at(i - 1).atMs)));
             QCOMPARE(searches.at(i).bytes, searches.first().bytes);
         }

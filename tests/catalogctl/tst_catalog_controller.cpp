@@ -456,7 +456,7 @@ private Q_SLOTS:
         const QString series = categoryNames(c->categories());
         QVERIFY(series.startsWith(QStringLiteral("Series")));
         const size_t pagesBefore = c->pageCache().size();
-        QVERIFY(waitUntil([&] { return reorder.finished; }, 5s));
+        QVERIFY(waitUntil([&] { return reorder.finished; }));
 
         QCOMPARE(reorder.outcome, refused ? QStringLiteral("Recusado.") : QStringLiteral("done"));
         QCOMPARE(c->type(), QStringLiteral("series"));
@@ -500,7 +500,7 @@ private Q_SLOTS:
         Pending slow;
         launch(c->selectCategory(m_token, QStringLiteral("Drama")), &slow);
         QCOMPARE(settle(c->selectCategory(m_token, QStringLiteral("Acao"))), "done");
-        QVERIFY(waitUntil([&] { return slow.finished; }, 3s));
+        QVERIFY(waitUntil([&] { return slow.finished; }));
         QCOMPARE(c->category(), std::optional<QString>(QStringLiteral("Acao")));
         QVERIFY(!c->items().isEmpty());
         for (const auto& item : c->items()) {
@@ -524,7 +524,7 @@ private Q_SLOTS:
         c->search(m_token, QStringLiteral("  Farol  "));
         QCOMPARE(m_gateway->count(kList), 0);
         QVERIFY(waitUntil([&] { return m_gateway->count(kList) == 1 && !c->loading(); }));
-        QTest::qWait(200);
+        QVERIFY(!c->searchPending());
         QCOMPARE(m_gateway->count(kList), 1);
         QCOMPARE(lastListing()["q"].get<std::string>(), "Farol");
         QCOMPARE(c->query(), QStringLiteral("Farol"));
@@ -534,11 +534,12 @@ private Q_SLOTS:
         // The same text again: from the cache. A category choice cancels a pending search.
         c->search(m_token, QStringLiteral("x"));
         c->search(m_token, QStringLiteral("Farol"));
-        QTest::qWait(250);
+        QVERIFY(waitUntil([&] { return !c->searchPending() && !c->loading(); }));
         QCOMPARE(m_gateway->count(kList), 1);
         c->search(m_token, QStringLiteral("Ilha"));
+        QVERIFY(c->searchPending());
         QCOMPARE(settle(c->selectCategory(m_token, QStringLiteral("Drama"))), "done");
-        QTest::qWait(250);
+        QVERIFY(!c->searchPending());
         QCOMPARE(m_gateway->count(kList), 2);
         QVERIFY(c->query().isEmpty());
     }
@@ -554,18 +555,18 @@ private Q_SLOTS:
         QElapsedTimer sinceLoad;
         sinceLoad.start();
         auto c = loaded(t);
-        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 1; }, 2s));
+        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 1; }));
         // The first ask waits for its delay (coarse timers may fire up to 5% early).
         QVERIFY(sinceLoad.elapsed() >= 140);
-        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 13; }, 3s));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 13; }));
+        QVERIFY(waitUntil([&] { return !c->posterRefreshRunning(); }));
         QCOMPARE(m_gateway->count(kPosters), 13);
 
         // A new server load starts it again from the beginning.
         m_gateway->setOverrideOnce(kList, Override::success(posterlessItems(5000, 48)));
         QCOMPARE(settle(c->refreshCurrentListing(m_token)), "done");
-        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 26; }, 3s));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 26; }));
+        QVERIFY(waitUntil([&] { return !c->posterRefreshRunning(); }));
         QCOMPARE(m_gateway->count(kPosters), 26);
     }
 
@@ -583,7 +584,7 @@ private Q_SLOTS:
         m_gateway->setOverrideOnce(kList, Override::success(posterlessItems(7000, 34)));
         QCOMPARE(settle(c->loadMore(m_token)), "done");
         QCOMPARE(c->items().size(), 130);
-        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 2; }, 3s));
+        QVERIFY(waitUntil([&] { return m_gateway->count(kPosters) >= 2; }));
         const QList<qint64> expected = itemIds(c->items()).mid(0, 100);
         for (const auto& request : m_gateway->requests(kPosters)) {
             QList<qint64> asked;
@@ -611,7 +612,7 @@ private Q_SLOTS:
         }
         QVERIFY(missing > 0);
         QSignalSpy rowsChanged(c->itemModel(), &QAbstractItemModel::dataChanged);
-        QVERIFY(waitUntil([&] { return c->itemModel()->missingPosterCount() == 0; }, 3s));
+        QVERIFY(waitUntil([&] { return c->itemModel()->missingPosterCount() == 0; }));
         QCOMPARE(rowsChanged.size(), missing);
         // One ask named every missing poster.
         const QList<LoggedRequest> asks = m_gateway->requests(kPosters);
@@ -657,10 +658,10 @@ private Q_SLOTS:
         auto dropped = std::make_unique<CatalogController>(posterTimings());
         Pending load;
         launch(dropped->loadInitial(m_token), &load);
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 3, 3000);
+        QTRY_COMPARE(m_gateway->heldCount(), 3);
         dropped.reset();
         QCOMPARE(m_gateway->releaseHeld(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(load.finished, 3000);
+        QTRY_VERIFY(load.finished);
         QCOMPARE(load.outcome, QStringLiteral("done"));
 
         m_gateway->clearOverride(kSummary);
@@ -671,10 +672,8 @@ private Q_SLOTS:
             return request.json["item_ids"].size() > 0 &&
                    request.json["item_ids"][0].get<qint64>() == id;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::ranges::any_of(m_gateway->requests(kPosters),
-                                [&](const auto& r) { return asksFor(r, 9000); }),
-            3000);
+        QTRY_VERIFY(std::ranges::any_of(m_gateway->requests(kPosters),
+                                        [&](const auto& r) { return asksFor(r, 9000); }));
         QCOMPARE(m_gateway->count(kList), 2);
         for (const auto& request : m_gateway->requests(kPosters)) {
             QVERIFY2(!asksFor(request, 5000), "a dropped controller asked for posters");

@@ -99,7 +99,7 @@ private Q_SLOTS:
         slow.held = true;
         m_gateway->setOverrideOnce(kContinue, slow);
         QCOMPARE(settle(home.loadInitial(m_token)), QStringLiteral("done"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->heldCount(), 1, 5000);
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
         QCOMPARE(settle(home.refreshAfterPlaybackReturn()), QStringLiteral("done"));
         QVERIFY(waitUntil([&] { return !home.continueWatchingLoading(); }));
         QVERIFY(home.continueWatchingError().isEmpty());

@@ -270,7 +270,7 @@ void TestKeepAwake::backendMadeOnFirstApply() {
 void TestKeepAwake::pulseRunsWhilePlayingOnly() {
     WindowsKeepAwakeService owner(*m_state);
     owner.setLocalPlaybackActive(true);
-    QVERIFY(test::waitUntil([&] { return m_rec.calls.count(0x00000003u) >= 4; }, 3s));
+    QVERIFY(test::waitUntil([&] { return m_rec.calls.count(0x00000003u) >= 4; }));
     // Every pulse is the one-time reset, never a continuous value.
     QCOMPARE(m_rec.calls.count(0x80000003u), 1);
     owner.setLocalPlaybackActive(false);
@@ -440,7 +440,7 @@ void TestKeepAwake::dbusPulseSimulatesActivity() {
     WindowsKeepAwakeService owner(*state);
     owner.setLocalPlaybackActive(true);
     // One at once, then one per tick.
-    QVERIFY(test::waitUntil([&] { return m_screenSaver->activity >= 4; }, 5s));
+    QVERIFY(test::waitUntil([&] { return m_screenSaver->activity >= 4; }));
     owner.releaseAll();
     QVERIFY(test::waitUntil([&] { return m_screenSaver->active.isEmpty(); }));
     const int pulses = m_screenSaver->activity;
@@ -525,7 +525,7 @@ void TestKeepAwake::dbusQuitWhilePlayingReleases() {
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-while-playing")});
     QVERIFY(child.waitForStarted());
     // The fakes answer from this event loop, so wait without blocking it.
-    QVERIFY(test::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 15s));
+    QVERIFY(test::waitUntil([&] { return child.state() == QProcess::NotRunning; }));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(test::waitUntil([&] { return m_screenSaver->uninhibits == 1; }));

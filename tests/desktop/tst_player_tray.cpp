@@ -217,7 +217,7 @@ void TestPlayerTray::closeWaitsForHooksThenQuits() {
     }
     quit.sinceRequest.start();
     tray.requestQuit();
-    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }, 3s));
+    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }));
     const int succeeding = int(hookDelaysMs.size() - hookDelaysMs.count(-1));
     QCOMPARE(finishedAtQuit, succeeding);
     // Qt's coarse timers may fire up to 5% early.
@@ -242,7 +242,7 @@ void TestPlayerTray::closeIsBoundedWhenAHookNeverEnds() {
     tray.requestQuit();
     QVERIFY(started);
     QCOMPARE(quit.quits, 0);
-    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }, 3s));
+    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }));
     QVERIFY(quit.quitAfterMs >= 270);  // coarse timers may fire up to 5% early
     QCOMPARE(quitting.size(), 1);
     QCOMPARE(quitting.first().first().toBool(), true);
@@ -261,9 +261,10 @@ void TestPlayerTray::closeTwiceQuitsOnce() {
     quit.sinceRequest.start();
     tray.requestQuit();
     tray.requestQuit();
-    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }, 3s));
+    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }));
+    // A request after the quit starts no hook: a run would have counted at once.
     tray.requestQuit();
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     QCOMPARE(quit.quits, 1);
     QCOMPARE(runs, 1);
 }
@@ -304,7 +305,7 @@ void TestPlayerTray::closeFromTheMenuItem() {
     tray.action(TrayMenuAction::Close)->trigger();
     QVERIFY(tray.isQuitting());
     QCOMPARE(quit.quits, 0);
-    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }, 3s));
+    QVERIFY(test::waitUntil([&] { return quit.quits == 1; }));
     QVERIFY(saved);
 }
 

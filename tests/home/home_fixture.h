@@ -3,6 +3,7 @@
 // development gateway with its starting state (titles in progress), and the helpers the
 // home tests share: lookups by objectName, real mouse input, and gateway answers built here.
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -181,15 +182,17 @@ protected:
         auto* home = navigator()->currentItem();
         auto* controller = stateOf(home)->home();
         auto* row = findByName(home, QStringLiteral("continueWatchingSection"));
-        const bool settled = QTest::qWaitFor([&] {
-            if (m_gateway->heldCount() > 0) {
-                return true;
-            }
-            const bool rowShown = row->property("height").toReal() > 0;
-            const bool rowLoaded = !controller->continueWatchingLoading() &&
-                                   (rowShown == !controller->continueWatchingItems().isEmpty());
-            return !controller->trendingLoading() && rowLoaded;
-        });
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                if (m_gateway->heldCount() > 0) {
+                    return true;
+                }
+                const bool rowShown = row->property("height").toReal() > 0;
+                const bool rowLoaded = !controller->continueWatchingLoading() &&
+                                       (rowShown == !controller->continueWatchingItems().isEmpty());
+                return !controller->trendingLoading() && rowLoaded;
+            },
+            kWaitMs);
         if (!settled) {
             return nullptr;
         }
@@ -244,8 +247,10 @@ protected:
     }
     // Hovers until the item says so: a loaded machine may deliver the first move before
     // the scene under the pointer is ready for it.
+    // The move is sent again every 600 ms until the shared time-out runs out.
     bool hoverUntilHovered(QQuickItem* target, const char* property = "hovered") {
-        for (int attempt = 0; attempt < 8; ++attempt) {
+        QDeadlineTimer deadline(kWaitMs);
+        for (int attempt = 0; !deadline.hasExpired(); ++attempt) {
             const QPoint centre = centreOf(target) + QPoint(attempt % 3, attempt % 2);
             QTest::mouseMove(m_window.get(), centre - QPoint(2, 2));
             QTest::mouseMove(m_window.get(), centre);

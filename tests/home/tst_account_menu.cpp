@@ -78,7 +78,7 @@ class TestAccountMenu : public HomeScreenTest {
         if (!hoverUntilHovered(triggerOf(home))) {
             return false;
         }
-        return QTest::qWaitFor([&] { return panelOf(home) != nullptr; });
+        return QTest::qWaitFor([&] { return panelOf(home) != nullptr; }, kWaitMs);
     }
 
     HomeViewState* homeStateAtRoot() {

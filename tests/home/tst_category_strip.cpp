@@ -68,13 +68,36 @@ class TestCategoryStrip : public HomeScreenTest {
         if (!home) {
             return nullptr;
         }
-        if (!QTest::qWaitFor([&] {
-                return !stateOfStrip(stripOf(home))->visibleCategories().isEmpty() &&
-                       !stateOf(home)->catalog()->loading() && chipAt(stripOf(home), 3);
-            })) {
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !stateOfStrip(stripOf(home))->visibleCategories().isEmpty() &&
+                           !stateOf(home)->catalog()->loading() && chipAt(stripOf(home), 3);
+                },
+                kWaitMs)) {
             return nullptr;
         }
-        return home;
+        return chipsStayPut(stripOf(home)) ? home : nullptr;
+    }
+    // The rows over the strip may still be growing into place: a press lands where the chips
+    // are, and a scroll past them is measured, only once they stay put from frame to frame.
+    bool chipsStayPut(QQuickItem* strip) {
+        QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
+        qsizetype seen = 0;
+        QPointF last = chipAt(strip, 3)->mapToScene(QPointF(0, 0));
+        m_window->update();
+        return QTest::qWaitFor(
+            [&] {
+                if (frames.size() == seen) {
+                    m_window->update();
+                    return false;
+                }
+                seen = frames.size();
+                const QPointF now = chipAt(strip, 3)->mapToScene(QPointF(0, 0));
+                const bool still = now == last;
+                last = now;
+                return still;
+            },
+            kWaitMs);
     }
     // Presses on an entry's chip and holds until the strip starts the drag, then moves to
     // the given window point in steps with the button down.
@@ -82,7 +105,7 @@ class TestCategoryStrip : public HomeScreenTest {
         const QPoint start = centreOf(chipAt(strip, from));
         QTest::mouseMove(m_window.get(), start);
         QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, start);
-        if (!QTest::qWaitFor([&] { return strip->property("dragging").toBool(); }, 5000)) {
+        if (!QTest::qWaitFor([&] { return strip->property("dragging").toBool(); }, kWaitMs)) {
             return false;
         }
         for (int step = 1; step <= 6; ++step) {
@@ -249,16 +272,20 @@ private Q_SLOTS:
         auto* list = item(strip, QStringLiteral("categoryList"));
         auto* grid = item(home, QStringLiteral("catalogGrid"));
         QTRY_VERIFY(list->property("contentWidth").toReal() > list->width() + 100);
-        const qreal pageY = grid->property("contentY").toReal();
+        // Measured from the page's top: a row that lands above moves both by its height.
+        const auto pageY = [grid] {
+            return grid->property("contentY").toReal() - grid->property("originY").toReal();
+        };
+        const qreal startY = pageY();
         const qreal listX = list->property("contentX").toReal();
         // A vertical wheel scrolls the page, not the strip.
         wheel(centreOf(list), QPoint(0, -120));
-        QTRY_COMPARE(grid->property("contentY").toReal(), pageY + 120);
+        QTRY_COMPARE(pageY(), startY + 120);
         QCOMPARE(list->property("contentX").toReal(), listX);
         // A horizontal one scrolls the strip.
         wheel(centreOf(list), QPoint(-120, 0));
         QTRY_COMPARE(list->property("contentX").toReal(), listX + 120);
-        QCOMPARE(grid->property("contentY").toReal(), pageY + 120);
+        QCOMPARE(pageY(), startY + 120);
     }
 
     // A search from far down the page brings the strip under the app bar and keeps it there

@@ -288,7 +288,7 @@ private Q_SLOTS:
     void firstPageThenScrollingNearTheEndLoadsOneNextPage() {
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         auto* catalog = stateOf(home)->catalog();
         QVERIFY(catalog->hasMore());
         QCOMPARE(item(home, QStringLiteral("listingCount"))->property("text").toString(),
@@ -302,17 +302,16 @@ private Q_SLOTS:
         QQuickItem* grid = gridOf(home);
         // Far from the end nothing is asked.
         grid->setProperty("contentY", grid->property("contentY").toReal() + 50);
-        QTest::qWait(50);
+        QVERIFY(!catalog->loadingMore());
         QCOMPARE(m_gateway->count(kListing), 0);
 
         for (const qreal before : {600.0, 400.0, 200.0, 10.0}) {
             const qreal end = grid->property("originY").toReal() +
                               grid->property("contentHeight").toReal() - grid->height();
             grid->setProperty("contentY", end - before);
-            QTest::qWait(30);
         }
         QVERIFY(catalog->loadingMore());
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 60, 10000);
+        QTRY_COMPARE(gridCount(home), 60);
         const auto pages = m_gateway->requests(kListing);
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages.first().json.value("offset", -1), 48);
@@ -325,7 +324,7 @@ private Q_SLOTS:
         const qreal end = grid->property("originY").toReal() +
                           grid->property("contentHeight").toReal() - grid->height();
         grid->setProperty("contentY", end);
-        QTest::qWait(100);
+        QVERIFY(!catalog->loadingMore());
         QCOMPARE(m_gateway->count(kListing), 1);
     }
 
@@ -400,14 +399,14 @@ private Q_SLOTS:
     void barFiltersReachTheControllerAndTheGrid() {
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         auto* catalog = stateOf(home)->catalog();
 
         // Type chip: series.
         m_gateway->clearLog();
         click(item(home, QStringLiteral("typeChip_series")));
-        QTRY_COMPARE_WITH_TIMEOUT(catalog->type(), QStringLiteral("series"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 15, 10000);
+        QTRY_COMPARE(catalog->type(), QStringLiteral("series"));
+        QTRY_COMPARE(gridCount(home), 15);
         QCOMPARE(m_gateway->requests(kListing).last().json.value("type", ""), "series");
         QCOMPARE(item(home, QStringLiteral("listingTitle"))->property("text").toString(),
                  QStringLiteral("Séries"));
@@ -418,8 +417,8 @@ private Q_SLOTS:
         m_gateway->clearLog();
         QObject* sortField = findByName(home, QStringLiteral("sortField"));
         QVERIFY(QMetaObject::invokeMethod(sortField, "activated", Q_ARG(int, 1)));
-        QTRY_COMPARE_WITH_TIMEOUT(catalog->sort(), QStringLiteral("title_asc"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_gateway->count(kListing) >= 1 && !catalog->loading(), 5000);
+        QTRY_COMPARE(catalog->sort(), QStringLiteral("title_asc"));
+        QTRY_VERIFY(m_gateway->count(kListing) >= 1 && !catalog->loading());
         QCOMPARE(m_gateway->requests(kListing).last().json.value("sort", ""), "title_asc");
         QTRY_COMPARE(sortField->property("currentIndex").toInt(), 1);
         QStringList titles;
@@ -434,9 +433,9 @@ private Q_SLOTS:
 
         // A type change brings the initial sort back on the field.
         click(item(home, QStringLiteral("typeChip_movie")));
-        QTRY_COMPARE_WITH_TIMEOUT(catalog->type(), QStringLiteral("movie"), 5000);
+        QTRY_COMPARE(catalog->type(), QStringLiteral("movie"));
         QTRY_COMPARE(sortField->property("currentIndex").toInt(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!catalog->loading() && gridCount(home) > 0, 10000);
+        QTRY_VERIFY(!catalog->loading() && gridCount(home) > 0);
 
         // Search: typed into the field, debounced, then listed.
         m_gateway->clearLog();
@@ -446,8 +445,8 @@ private Q_SLOTS:
         for (const QChar c : QStringLiteral("Farol")) {
             QTest::keyClick(m_window.get(), c.toLatin1());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(catalog->query(), QStringLiteral("Farol"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_gateway->count(kListing) >= 1 && !catalog->loading(), 5000);
+        QTRY_COMPARE(catalog->query(), QStringLiteral("Farol"));
+        QTRY_VERIFY(m_gateway->count(kListing) >= 1 && !catalog->loading());
         QCOMPARE(m_gateway->requests(kListing).last().json.value("q", ""), "Farol");
         QTRY_VERIFY(gridCount(home) > 0);
         QVERIFY(gridCount(home) < 48);
@@ -460,7 +459,7 @@ private Q_SLOTS:
         // Choosing the type already shown empties the field; the controller keeps its listing.
         click(item(home, QStringLiteral("typeChip_movie")));
         QCOMPARE(field->property("text").toString(), QString());
-        QTest::qWait(100);
+        QVERIFY(!catalog->searchPending());
         QCOMPARE(catalog->query(), QStringLiteral("Farol"));
 
         // Escape in the field empties it and lists everything again.
@@ -468,25 +467,25 @@ private Q_SLOTS:
         for (const QChar c : QStringLiteral("Farol")) {
             QTest::keyClick(m_window.get(), c.toLatin1());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(catalog->query(), QStringLiteral("Farol"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(gridCount(home) < 48, 5000);
+        QTRY_COMPARE(catalog->query(), QStringLiteral("Farol"));
+        QTRY_VERIFY(gridCount(home) < 48);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QCOMPARE(field->property("text").toString(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(catalog->query(), QString(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(catalog->query(), QString());
+        QTRY_COMPARE(gridCount(home), 48);
         QCOMPARE(navigator()->depth(), 1);  // the key went no further
     }
 
     void searchScrollsBackToTheFiltersAndWindowButtonsStartUnmaximised() {
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         QQuickItem* grid = gridOf(home);
         const qreal top = grid->property("contentY").toReal();
         grid->setProperty("contentY", top + 900);
         stateOf(home)->searchChanged(QStringLiteral("Farol"));
         // The filters come back under the app bar (here the top of the listing).
-        QTRY_COMPARE_WITH_TIMEOUT(grid->property("contentY").toReal(), top, 5000);
+        QTRY_COMPARE(grid->property("contentY").toReal(), top);
 
         // The flag follows the button only: "Maximizar" at start, whatever the window is.
         auto* maximize = item(home, QStringLiteral("maximizeButton"));
@@ -497,10 +496,9 @@ private Q_SLOTS:
     void searchWithoutResultShowsTheEmptyView() {
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         stateOf(home)->searchChanged(QStringLiteral("zzzz-nada"));
-        QTRY_VERIFY_WITH_TIMEOUT(item(home, QStringLiteral("catalogEmptyState"))->isVisible(),
-                                 5000);
+        QTRY_VERIFY(item(home, QStringLiteral("catalogEmptyState"))->isVisible());
         QCOMPARE(gridCount(home), 0);
         auto* empty = item(home, QStringLiteral("catalogEmptyState"));
         QCOMPARE(findByName(empty, QStringLiteral("emptyStateTitle"))->property("text").toString(),
@@ -510,7 +508,7 @@ private Q_SLOTS:
     void favouriteStarWaitsForAndShowsTheGatewaysAnswer() {
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
         auto* state = card->property("cardState").value<CatalogCardState*>();
@@ -534,8 +532,8 @@ private Q_SLOTS:
         // The request travels through the event loop: wait for it, not for a time.
         QTRY_COMPARE(m_gateway->count(kFavorite), 1);
         QCOMPARE(navigator()->depth(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(star->isEnabled(), 5000);
+        QTRY_VERIFY(!state->busy());
+        QTRY_VERIFY(star->isEnabled());
         QCOMPARE(m_gateway->count(kFavorite), 1);
         QCOMPARE(m_gateway->requests(kFavorite).first().header("authorization"),
                  ("Bearer " + m_token).toUtf8());
@@ -547,7 +545,7 @@ private Q_SLOTS:
         // When the gateway says "favourite", the star fills and the listing follows.
         m_gateway->setOverride(kFavorite, Override::success({{"is_favorite", true}}));
         click(star);
-        QTRY_VERIFY_WITH_TIMEOUT(state->favorite(), 5000);
+        QTRY_VERIFY(state->favorite());
         QTRY_VERIFY(star->isEnabled());
         QCOMPARE(star->property("iconName").toString(), QStringLiteral("star"));
         QCOMPARE(star->property("tip").toString(), QStringLiteral("Remover dos favoritos"));
@@ -557,7 +555,7 @@ private Q_SLOTS:
     void failedFavouriteLeavesTheStarUsable() {
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
         auto* state = card->property("cardState").value<CatalogCardState*>();
@@ -566,8 +564,8 @@ private Q_SLOTS:
         auto* star = item(card, QStringLiteral("favoriteButton"));
         QTRY_VERIFY(star->isVisible());
         click(star);
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(kFavorite), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
+        QTRY_COMPARE(m_gateway->count(kFavorite), 1);
+        QTRY_VERIFY(!state->busy());
         QVERIFY(!state->favorite());
         QVERIFY(star->isEnabled());
     }
@@ -579,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(home);
         auto* errorView = item(home, QStringLiteral("catalogErrorState"));
         QVERIFY(errorView);
-        QTRY_VERIFY_WITH_TIMEOUT(errorView->isVisible(), 10000);
+        QTRY_VERIFY(errorView->isVisible());
         QCOMPARE(
             findByName(errorView, QStringLiteral("errorStateTitle"))->property("text").toString(),
             QStringLiteral("Algo deu errado"));
@@ -590,15 +588,13 @@ private Q_SLOTS:
 
         m_gateway->clearLog();
         click(item(errorView, QStringLiteral("retryButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         QVERIFY(!errorView->isVisible());
         QCOMPARE(m_gateway->count(kListing), 1);
         // The three requests go out together; the listing's answer may land before the
         // gateway has read the other two.
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_catalog_resumo")), 1,
-                                  5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_catalog_categorias")), 1,
-                                  5000);
+        QTRY_COMPARE(m_gateway->count(QStringLiteral("player_catalog_resumo")), 1);
+        QTRY_COMPARE(m_gateway->count(QStringLiteral("player_catalog_categorias")), 1);
     }
 
     void titlePageResultPatchesTheFavouriteAndRefreshes_data() {
@@ -615,7 +611,7 @@ private Q_SLOTS:
         QFETCH(bool, patched);
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
         const qint64 id = stateOf(home)->catalog()->items().first().id;
@@ -630,9 +626,8 @@ private Q_SLOTS:
         m_gateway->clearLog();
         QVERIFY(navigator()->pop(result));
         // Whatever the result, the listing and the continue-watching row are fetched again.
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(kListing), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(QStringLiteral("player_continuar_assistindo")),
-                                  1, 5000);
+        QTRY_COMPARE(m_gateway->count(kListing), 1);
+        QTRY_COMPARE(m_gateway->count(QStringLiteral("player_continuar_assistindo")), 1);
         QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), patched);
     }
 
@@ -641,7 +636,7 @@ private Q_SLOTS:
     void failedWatchedToggleRestoresTheBadge() {
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
         auto* state = card->property("cardState").value<CatalogCardState*>();
@@ -660,7 +655,7 @@ private Q_SLOTS:
         QVERIFY(state->watched());
         QVERIFY(state->busy());
         QTRY_VERIFY(watched->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), 5000);
+        QTRY_VERIFY(!state->busy());
         QCOMPARE(m_gateway->count(kWatched), 1);
         QVERIFY(!state->watched());
         QTRY_VERIFY(!watched->isVisible());
@@ -697,7 +692,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         auto* catalog = stateOf(home)->catalog();
         QQuickItem* found = nullptr;
         QTRY_VERIFY((found = cardAt(home, 0)) != nullptr);
@@ -723,7 +718,7 @@ private Q_SLOTS:
         QTRY_VERIFY(card.isNull());
         QVERIFY2(!flagOf(catalog->items().first()), "the answer came before the card went");
 
-        QTRY_VERIFY_WITH_TIMEOUT(flagOf(catalog->items().first()), 10000);
+        QTRY_VERIFY(flagOf(catalog->items().first()));
         const CatalogPageCache& cache = catalog->pageCache();
         const auto entry = cache.find(catalog->currentKey());
         QVERIFY(entry != cache.end());
@@ -754,23 +749,23 @@ private Q_SLOTS:
         QFETCH(qreal, scrolled);
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         auto* catalog = stateOf(home)->catalog();
         QQuickItem* grid = gridOf(home);
         grid->setProperty("contentY", grid->property("contentY").toReal() + scrolled);
 
         m_gateway->setOverride(endpoint, Override::error(QStringLiteral("Catalogo fora"), 200));
         click(item(home, QStringLiteral("typeChip_series")));
-        QTRY_COMPARE_WITH_TIMEOUT(catalog->errorText(), QStringLiteral("Catalogo fora"), 5000);
+        QTRY_COMPARE(catalog->errorText(), QStringLiteral("Catalogo fora"));
         auto* errorView = item(home, QStringLiteral("catalogErrorState"));
         auto* retry = item(errorView, QStringLiteral("retryButton"));
         QTRY_VERIFY(errorView->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(inView(retry), 5000);
+        QTRY_VERIFY(inView(retry));
         QVERIFY(inView(item(errorView, QStringLiteral("errorStateMessage"))));
 
         m_gateway->clearOverride(endpoint);
         click(retry);
-        QTRY_VERIFY_WITH_TIMEOUT(gridCount(home) > 0, 10000);
+        QTRY_VERIFY(gridCount(home) > 0);
         QVERIFY(!errorView->isVisible());
         QCOMPARE(catalog->type(), QStringLiteral("series"));
     }
@@ -795,7 +790,7 @@ private Q_SLOTS:
         m_gateway->setOverride(kListing, Override::success(titledItems(titles)));
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 3, 10000);
+        QTRY_COMPARE(gridCount(home), 3);
 
         for (int row = 0; row < titles.size(); ++row) {
             QQuickItem* card = nullptr;
@@ -828,7 +823,7 @@ private Q_SLOTS:
             }
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(asked(QStringLiteral("/images/backdrop/12.jpg")), 1, 5000);
+        QTRY_COMPARE(asked(QStringLiteral("/images/backdrop/12.jpg")), 1);
         QCOMPARE(asked(QStringLiteral("/probe.png")), 0);
         QCOMPARE(opens.opens(), 0);
     }
@@ -842,7 +837,7 @@ private Q_SLOTS:
         m_gateway->setOverride(kListing, Override::success(titledItems({huge})));
         QQuickItem* home = openHome();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 1, 10000);
+        QTRY_COMPARE(gridCount(home), 1);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardAt(home, 0)) != nullptr);
         auto* title = item(card, QStringLiteral("cardTitle"));
@@ -870,7 +865,7 @@ private Q_SLOTS:
         state.setSession(QVariant::fromValue(session));
         state.start();
         auto* items = state.catalog()->itemModel();
-        QTRY_VERIFY_WITH_TIMEOUT(items->rowCount() > 0, 10000);
+        QTRY_VERIFY(items->rowCount() > 0);
         QStringList urls;
         for (const CatalogItemModel& entry : items->items()) {
             if (entry.posterUrl && !entry.posterUrl->isEmpty()) {
@@ -881,7 +876,7 @@ private Q_SLOTS:
         for (const QString& url : {urls.first(), urls.last()}) {
             const QString file =
                 LocalImageCacheService::cacheFileFor(url, QStringLiteral("posters"));
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 10000);
+            QTRY_VERIFY(QFileInfo(file).size() > 0);
             QCOMPARE(m_gateway->countPath(QUrl(url).path()), 1);
         }
     }
@@ -905,8 +900,7 @@ private Q_SLOTS:
         card->setParentItem(m_window->contentItem());
         m_window->show();
         auto* poster = item(card.get(), QStringLiteral("cardPoster"));
-        QTRY_COMPARE_WITH_TIMEOUT(poster->property("phase").toString(), QStringLiteral("ready"),
-                                  10000);
+        QTRY_COMPARE(poster->property("phase").toString(), QStringLiteral("ready"));
         QCOMPARE(provider->requestCount() - requests, 1);
         QCOMPARE(provider->decodeCount() - decodes, 1);
         // Decoded to cover its box and shown at its own size inside it, with no clip.

@@ -89,7 +89,8 @@ class TestImportRecovery : public HomeScreenTest {
         auto* recovery = makeRecovery(demoSession());
         recovery->start();
         if (!QTest::qWaitFor(
-                [&] { return recovery->overlay() == HomeImportRecovery::Overlay::Recovery; })) {
+                [&] { return recovery->overlay() == HomeImportRecovery::Overlay::Recovery; },
+                kWaitMs)) {
             return nullptr;
         }
         return recovery;
@@ -390,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(pending->originContext, QStringLiteral("onboarding_auto_recovery"));
         QCOMPARE(pending->status, QStringLiteral("importing"));
         const qint64 id = pending->id;
-        QTRY_VERIFY_WITH_TIMEOUT(!runTask(service.status(m_token, id))->isRunning(), 10000);
+        QTRY_VERIFY(!runTask(service.status(m_token, id))->isRunning());
         const auto ended = runTask(service.status(m_token, id));
         QCOMPARE(ended->status, finishes ? QStringLiteral("finished") : QStringLiteral("failed"));
         QVERIFY(!runTask(service.pendingOnboardingRecovery(m_token)));
@@ -438,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(error->property("text").toString(),
                  QStringLiteral("Servidor indisponivel no momento."));
         m_gateway->setOverride(kStatus, Override::success(jobAnswer(jobJson(56, "finished"))));
-        QTRY_VERIFY_WITH_TIMEOUT(statusAsks(56) >= 1, 8000);
+        QTRY_VERIFY(statusAsks(56) >= 1);
         auto* state = overlayItem()->property("overlayState").value<ImportRecoveryOverlayState*>();
         QVERIFY(state);
         QTRY_VERIFY(state->jobFinished());

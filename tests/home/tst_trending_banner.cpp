@@ -90,10 +90,13 @@ class TestTrendingBanner : public HomeScreenTest {
         // progress) and the first page, so nothing moves under the pointer afterwards.
         auto* controller = stateOf(home)->home();
         auto* row = item(home, QStringLiteral("continueWatchingSection"));
-        if (!QTest::qWaitFor([&] {
-                return stateOfBanner(banner)->shown() && !controller->continueWatchingLoading() &&
-                       !controller->catalog()->loading() && row->height() > 0;
-            })) {
+        if (!QTest::qWaitFor(
+                [&] {
+                    return stateOfBanner(banner)->shown() &&
+                           !controller->continueWatchingLoading() &&
+                           !controller->catalog()->loading() && row->height() > 0;
+                },
+                kWaitMs)) {
             return nullptr;
         }
         return home;
@@ -201,7 +204,7 @@ private Q_SLOTS:
             const qreal before = pages->width();
             m_window->resize(size);
             m_host->setSize(QSizeF(size));
-            return QTest::qWaitFor([&] { return pages->width() != before; });
+            return QTest::qWaitFor([&] { return pages->width() != before; }, kWaitMs);
         };
         // The list may move its origin on a new width: a slide rests where it begins.
         const auto restsOn = [&](int index) {

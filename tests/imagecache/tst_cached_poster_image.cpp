@@ -82,8 +82,7 @@ private Q_SLOTS:
         QCOMPARE(server.hits("/large/a.png"), 1);
 
         view.poster->setProperty("url", server.url("/slow/b.png"));
-        QVERIFY(
-            waitUntil([&] { return view.phase() == "loading"; }, std::chrono::milliseconds(150)));
+        QVERIFY(waitUntil([&] { return view.phase() == "loading"; }));
         QVERIFY(view.loaderActive("posterSkeleton"));
         QVERIFY(waitUntil([&] { return view.phase() == "ready"; }));
         QVERIFY(!view.loaderActive("posterSkeleton"));

@@ -34,12 +34,10 @@ public:
         const devgw::DevImportJob* active = store().activeJob();
         if (active && active->status == QLatin1String("downloading")) {
             const qint64 id = active->id;
-            return waitUntil(
-                [&] {
-                    store().step();
-                    return store().job(id)->status != QLatin1String("downloading");
-                },
-                std::chrono::seconds(10));
+            return waitUntil([&] {
+                store().step();
+                return store().job(id)->status != QLatin1String("downloading");
+            });
         }
         store().step();
         return true;

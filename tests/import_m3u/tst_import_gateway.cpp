@@ -45,13 +45,11 @@ class TestImportGateway : public QObject {
     // Steps the queue until the job has left the given status (a download waits for its
     // fetch, which runs on the event loop).
     bool stepPast(qint64 id, const QString& status) {
-        return waitUntil(
-            [&] {
-                store().step();
-                const devgw::DevImportJob* job = store().job(id);
-                return job && job->status != status;
-            },
-            std::chrono::seconds(10));
+        return waitUntil([&] {
+            store().step();
+            const devgw::DevImportJob* job = store().job(id);
+            return job && job->status != status;
+        });
     }
 
     // Runs a job through every stage, recording each status and imported count.

@@ -117,7 +117,7 @@ class TestOnboardingFlow : public QObject {
     bool probe(OnboardingFlowViewState* flow, const QString& link) {
         flow->setLink(link);
         flow->probeList();
-        return waitUntil([&] { return flow->hasProbeResult(); }, std::chrono::seconds(20));
+        return waitUntil([&] { return flow->hasProbeResult(); });
     }
 
     qint64 lastJobId() {

@@ -57,8 +57,7 @@ class TestPersonDetailView : public QObject {
     QQuickItem* openLoaded(int person) {
         QQuickItem* page = openPerson(PersonPageFixture::tmdbIdOf(person),
                                       f.catalog().people().value(person), f.personPicture(person));
-        if (!page || !waitUntil([&] { return stateOf(page)->phase() == "content"; },
-                                std::chrono::seconds(10))) {
+        if (!page || !waitUntil([&] { return stateOf(page)->phase() == "content"; })) {
             return nullptr;
         }
         return page;

@@ -56,7 +56,7 @@ void TestQmlNetworkLimits::picturesAreBounded() {
     clock.start();
     std::unique_ptr<QNetworkReply> reply(
         manager.get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/avatar.png")))));
-    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QTRY_VERIFY(reply->isFinished());
     if (cutOff) {
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         QVERIFY(clock.elapsed() < transfer.count() + 3000);

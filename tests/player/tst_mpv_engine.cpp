@@ -156,8 +156,8 @@ private Q_SLOTS:
         QSignalSpy errors(engine.get(), &MpvEngine::errorOccurred);
         QVERIFY(engine->open(m_gateway.baseUrl() + "/media/" + file));
         QVERIFY(engine->buffering());
-        QVERIFY(waitUntil([&] { return engine->playing() && !engine->buffering(); }, 15s));
-        QVERIFY(waitUntil([&] { return lastPosition > 0.5; }, 10s));
+        QVERIFY(waitUntil([&] { return engine->playing() && !engine->buffering(); }));
+        QVERIFY(waitUntil([&] { return lastPosition > 0.5; }));
         QVERIFY(!offThread);
         QCOMPARE(errors.count(), 0);
         if (file != "live.ts") {
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QList<double> positions;
         connect(engine.get(), &MpvEngine::positionChanged, this, [&](double p) { positions << p; });
         QVERIFY(engine->open(m_gateway.baseUrl() + "/media/" + file, 12));
-        QVERIFY(waitUntil([&] { return engine->playing() && engine->position() > 12.2; }, 15s));
+        QVERIFY(waitUntil([&] { return engine->playing() && engine->position() > 12.2; }));
         QVERIFY(!positions.isEmpty());
         // No position before the resume point is ever reported: playback starts there.
         QVERIFY2(positions.first() >= 11.5, qPrintable(QString::number(positions.first())));
@@ -186,7 +186,7 @@ private Q_SLOTS:
     void controls() {
         auto engine = makeEngine();
         QVERIFY(engine->open(m_gateway.baseUrl() + "/media/movie.mp4"));
-        QVERIFY(waitUntil([&] { return engine->playing() && engine->duration() > 0; }, 15s));
+        QVERIFY(waitUntil([&] { return engine->playing() && engine->duration() > 0; }));
 
         QVERIFY(runTask(engine->pause()));
         QVERIFY(waitUntil([&] { return engine->paused() && !engine->playing(); }));
@@ -206,7 +206,7 @@ private Q_SLOTS:
 
         // Played to the end, the last frame stays and playing turns false.
         QVERIFY(runTask(engine->seek(19.5)));
-        QVERIFY(waitUntil([&] { return engine->eofReached() && !engine->playing(); }, 10s));
+        QVERIFY(waitUntil([&] { return engine->eofReached() && !engine->playing(); }));
         QVERIFY(runTask(engine->stop()));
         QVERIFY(waitUntil([&] { return !engine->isFileLoaded(); }));
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QSignalSpy errors(engine.get(), &MpvEngine::errorOccurred);
         m_gateway.clearLog();
         QCOMPARE(engine->open(url), !refused);
-        QVERIFY(waitUntil([&] { return errors.count() > 0; }, 15s));
+        QVERIFY(waitUntil([&] { return errors.count() > 0; }));
         const QString text = errors.first().first().toString();
         QVERIFY2(text.contains(expected), qPrintable(text));
         QCOMPARE(engine->errorText(), text);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         auto engine = makeEngine();
         QSignalSpy errors(engine.get(), &MpvEngine::errorOccurred);
         QVERIFY(engine->open(other.baseUrl() + "/media/index.m3u8"));
-        QVERIFY(waitUntil([&] { return errors.count() > 0; }, 15s));
+        QVERIFY(waitUntil([&] { return errors.count() > 0; }));
         QVERIFY(!engine->playing());
         QCOMPARE(engine->position(), 0.0);
     }
@@ -282,7 +282,7 @@ private Q_SLOTS:
         m_gateway.clearLog();
         const QString path = "/media/a\"b;c d\nloadfile x.mp4";
         QVERIFY(engine->open(m_gateway.baseUrl() + path));
-        QVERIFY(waitUntil([&] { return errors.count() > 0; }, 15s));
+        QVERIFY(waitUntil([&] { return errors.count() > 0; }));
         QStringList paths;
         for (const LoggedRequest& r : m_gateway.requests()) {
             paths << r.path;

@@ -530,23 +530,23 @@ private Q_SLOTS:
         std::unique_ptr<PlayerViewState>& state = player.state;
         state->start();
         PlayerSessionController* ui = state->controller();
-        QTRY_VERIFY_WITH_TIMEOUT(ui->playing(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(ui->duration() > 15s, 5000);
+        QTRY_VERIFY(ui->playing());
+        QTRY_VERIFY(ui->duration() > 15s);
         const Ms local = ui->duration();
         QVERIFY(local <= 21s);
-        QTRY_VERIFY_WITH_TIMEOUT(ui->position() >= 2s, 10000);
+        QTRY_VERIFY(ui->position() >= 2s);
 
         state->updatePlayerUi([lg](PlayerSessionController& c) { c.setCastDevices({lg}); });
         state->cast()->startCastNow(lg.id);
-        QTRY_COMPARE_WITH_TIMEOUT(ui->activeCastDeviceId(), lg.id, 15000);
+        QTRY_COMPARE(ui->activeCastDeviceId(), lg.id);
         QTRY_VERIFY(!ui->playing());
         QTRY_VERIFY(ui->castDiagnostic());
         QCOMPARE(ui->duration(), 2'700'000ms);  // the renderer's "0:45:00"
         const Ms start = ui->position();
         QVERIFY(start >= 2s);
-        QTRY_VERIFY_WITH_TIMEOUT(ui->position() >= start + 2s, 10000);
+        QTRY_VERIFY(ui->position() >= start + 2s);
         state->cast()->disconnectCastNow();
-        QTRY_VERIFY_WITH_TIMEOUT(!ui->casting(), 10000);
+        QTRY_VERIFY(!ui->casting());
         // The engine's own length (HLS may refine it by a few milliseconds while it plays).
         QCOMPARE(ui->duration().count(), std::llround(state->engine()->duration() * 1000.0));
         QVERIFY(qAbs((ui->duration() - local).count()) < 500);
@@ -733,7 +733,7 @@ private Q_SLOTS:
         QVERIFY(state->cast());
         state->start();
         PlayerSessionController* ui = state->controller();
-        QTRY_VERIFY_WITH_TIMEOUT(ui->playing(), 15000);
+        QTRY_VERIFY(ui->playing());
 
         state->updatePlayerUi([this](PlayerSessionController& c) { c.setCastDevices({m_sala}); });
         state->cast()->startCastNow(m_sala.id);

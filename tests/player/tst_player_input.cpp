@@ -147,15 +147,14 @@ private Q_SLOTS:
         QCOMPARE(m_host->lastIcon(), QStringLiteral("keyboard_double_arrow_right"));
         QVERIFY(ui().draggingSeek());
         m_host->positionEvent(605'000ms);  // dropped while the preview shows
-        QTest::qWait(40);
+        // Pressed one after another, well within the commit time.
         QVERIFY(press(Qt::Key_Right, Qt::NoModifier, true));
         QCOMPARE(m_host->lastOsd(), QStringLiteral("+20"));
-        QTest::qWait(40);
         QVERIFY(press(Qt::Key_Right));
         QCOMPARE(m_host->lastOsd(), QStringLiteral("+30"));
         QCOMPARE(ui().seekPreview(), 630'000ms);
         QVERIFY(m_host->seeks.isEmpty());
-        QVERIFY(waitUntil([&] { return !m_host->seeks.isEmpty(); }, 2s));
+        QVERIFY(waitUntil([&] { return !m_host->seeks.isEmpty(); }));
         QCOMPARE(m_host->seeks, QList<Ms>{630'000ms});
         QCOMPARE(ui().position(), 630'000ms);
         QVERIFY(!ui().draggingSeek());
@@ -166,7 +165,7 @@ private Q_SLOTS:
         press(Qt::Key_Right);
         press(Qt::Key_Left);
         QCOMPARE(m_host->lastOsd(), QStringLiteral("+0"));
-        QVERIFY(waitUntil([&] { return !ui().draggingSeek(); }, 2s));
+        QVERIFY(waitUntil([&] { return !ui().draggingSeek(); }));
         QVERIFY(m_host->seeks.isEmpty());
     }
 
@@ -188,15 +187,15 @@ private Q_SLOTS:
         makeMovie(2'400'000ms, mods & Qt::ShiftModifier ? 100'000ms : 2'300'000ms);
         press(key, Qt::KeyboardModifiers(mods));
         QCOMPARE(m_host->lastOsd(), message);
-        QVERIFY(waitUntil([&] { return !m_host->seeks.isEmpty(); }, 2s));
+        QVERIFY(waitUntil([&] { return !m_host->seeks.isEmpty(); }));
         QCOMPARE(m_host->seeks.last(), Ms(target));
     }
 
     void refusedCommitStillEndsThePreview() {
         m_host->engineAccepts = false;
         press(Qt::Key_Right);
-        QVERIFY(waitUntil([&] { return !m_host->seeks.isEmpty(); }, 2s));
-        QVERIFY(waitUntil([&] { return !ui().draggingSeek(); }, 1s));
+        QVERIFY(waitUntil([&] { return !m_host->seeks.isEmpty(); }));
+        QVERIFY(waitUntil([&] { return !ui().draggingSeek(); }));
         QCOMPARE(ui().position(), 600'000ms);
     }
 

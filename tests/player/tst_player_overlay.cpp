@@ -73,9 +73,9 @@ private Q_SLOTS:
         fading.start();
         state.controller()->update([](auto& c) { c.setControlsVisible(false); });
         QVERIFY(title->opacity() > 0.0);
-        QTRY_COMPARE_WITH_TIMEOUT(title->opacity(), 0.0, 3000);
+        QTRY_COMPARE(title->opacity(), 0.0);
         QVERIFY(fading.elapsed() >= 140);  // a fade over 150 ms, not a jump
-        QTRY_COMPARE_WITH_TIMEOUT(bottom->y() + bottom->height(), 540.0 + 126.0, 3000);
+        QTRY_COMPARE(bottom->y() + bottom->height(), 540.0 + 126.0);
         QCOMPARE(bottom->opacity(), 0.0);
         QCOMPARE(scrim->opacity(), 0.0);
         QVERIFY(title->isVisible());  // hidden by opacity only: its buttons keep their place
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 1);
 
         state.controller()->update([](auto& c) { c.setControlsVisible(true); });
-        QTRY_COMPARE_WITH_TIMEOUT(title->opacity(), 1.0, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(bottom->y() + bottom->height(), 540.0, 3000);
+        QTRY_COMPARE(title->opacity(), 1.0);
+        QTRY_COMPARE(bottom->y() + bottom->height(), 540.0);
     }
 
     void controlLabels() {
@@ -192,27 +192,25 @@ private Q_SLOTS:
         auto* state =
             qobject_cast<PlayerViewState*>(m_item->property("playerState").value<QObject*>());
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 5000);
+        QTRY_VERIFY(state->controller()->ready());
         find(QStringLiteral("player-focus"))->forceActiveFocus();
         QTest::keyClick(m_window.get(), Qt::Key_M);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->muted(), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->osdTextOrEmpty(), QStringLiteral("Mudo"),
-                                  3000);
+        QTRY_VERIFY(state->controller()->muted());
+        QTRY_COMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Mudo"));
         QTest::keyClick(m_window.get(), Qt::Key_M);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->controller()->muted(), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->volume(), 100.0, 3000);
+        QTRY_VERIFY(!state->controller()->muted());
+        QTRY_COMPARE(state->controller()->volume(), 100.0);
 
         const QPointF at(480, 270);
         QWheelEvent towards(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                             Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_window.get(), &towards);
-        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->volume(), 95.0, 3000);
+        QTRY_COMPARE(state->controller()->volume(), 95.0);
         QWheelEvent away(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_window.get(), &away);
-        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->volume(), 100.0, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(state->controller()->osdTextOrEmpty(),
-                                  QStringLiteral("Volume 100%"), 3000);
+        QTRY_COMPARE(state->controller()->volume(), 100.0);
+        QTRY_COMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Volume 100%"));
 
         // A click on the video shows the hidden controls; a double click toggles full screen.
         state->controller()->update([](auto& c) { c.setControlsVisible(false); });
@@ -248,7 +246,7 @@ private Q_SLOTS:
                                                     {"source", QVariant::fromValue(source)}}));
         auto* state =
             qobject_cast<PlayerViewState*>(m_item->property("playerState").value<QObject*>());
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 5000);
+        QTRY_VERIFY(state->controller()->ready());
         const auto box = [](QQuickItem* i) {
             return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
         };
@@ -295,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(mute->property("tooltip").toString(), tooltip);
         QCOMPARE(m_item->width(), 44.0);
         QTest::mouseMove(m_window.get(), centreOf(m_item));
-        QTRY_COMPARE_WITH_TIMEOUT(m_item->width(), 184.0, 3000);
+        QTRY_COMPARE(m_item->width(), 184.0);
         QQuickItem* slider = find(QStringLiteral("volumeSlider"));
         QVERIFY(slider->isVisible());
         QCOMPARE(slider->property("value").toDouble(), shown);

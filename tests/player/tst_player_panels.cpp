@@ -417,7 +417,7 @@ private Q_SLOTS:
     // The panel keys act once the panels exist, and stop when they are gone.
     void panelHookFollowsThePanels() {
         auto state = startedState();
-        QVERIFY(waitUntil([&] { return state->controller()->ready(); }, 10s));
+        QVERIFY(waitUntil([&] { return state->controller()->ready(); }));
         state->input()->togglePanelNow(int(PlayerPanel::Diagnostic));
         QCOMPARE(state->controller()->panel(), PlayerPanel::None);
         QVERIFY(makeSidePanel(state.get()));
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QFETCH(QString, icon);
         PlayerViewState* state = makeScreen(960, 540);
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 10000);
+        QTRY_VERIFY(state->controller()->ready());
         find(QStringLiteral("player-focus"))->forceActiveFocus();
         QTest::keyClick(m_window.get(), Qt::Key_Q);
         QCOMPARE(state->controller()->panel(), PlayerPanel::Quality);
@@ -894,7 +894,7 @@ private Q_SLOTS:
         timing.controlsHide = 80ms;
         auto state = startedState(timing);
         PlayerSessionController* ui = state->controller();
-        QVERIFY(waitUntil([&] { return ui->ready() && state->hasPlaybackError(); }, 10s));
+        QVERIFY(waitUntil([&] { return ui->ready() && state->hasPlaybackError(); }));
         QVERIFY(makeSidePanel(state.get()));
         state->updatePlayerUi([](auto& c) { c.setPlaying(true); });
         state->input()->togglePanelNow(panel);
@@ -910,7 +910,7 @@ private Q_SLOTS:
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(close));
         QCOMPARE(ui->panel(), PlayerPanel::None);
         QVERIFY(!find(QStringLiteral("playerPanelBox"))->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!ui->controlsVisible(), 3000);
+        QTRY_VERIFY(!ui->controlsVisible());
     }
 
     // ---- a panel taller than its box ----
@@ -947,7 +947,7 @@ private Q_SLOTS:
         PlayerViewState* state = makeScreen(800, 450);
         QVERIFY(state);
         PlayerSessionController* ui = state->controller();
-        QTRY_VERIFY_WITH_TIMEOUT(ui->ready(), 10000);
+        QTRY_VERIFY(ui->ready());
         find(QStringLiteral("player-focus"))->forceActiveFocus();
         QTest::keyClick(m_window.get(), Qt::Key_D);
         QCOMPARE(ui->panel(), PlayerPanel::Diagnostic);
@@ -981,7 +981,7 @@ private Q_SLOTS:
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(m_window.get(), &wheel);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(scroller->property("atYEnd").toBool(), 5000);
+        QTRY_VERIFY(scroller->property("atYEnd").toBool());
         QTRY_VERIFY(bottomInView() <= scroller->height() + 0.5);
         QVERIFY(last->mapToItem(scroller, QPointF(0, 0)).y() >= 0);
         // A wheel beside the panel does reach them: one step down, not thirteen.
@@ -989,8 +989,7 @@ private Q_SLOTS:
         QWheelEvent outside(beside, m_window->mapToGlobal(beside), QPoint(), QPoint(0, -120),
                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_window.get(), &outside);
-        QTRY_COMPARE_WITH_TIMEOUT(ui->osdTextOrEmpty(),
-                                  QStringLiteral("Volume %1%").arg(qRound(volume - 5)), 3000);
+        QTRY_COMPARE(ui->osdTextOrEmpty(), QStringLiteral("Volume %1%").arg(qRound(volume - 5)));
         QCOMPARE(ui->volume(), volume - 5);
 
         // A double click on the panel stays there: the video's toggles full screen.

@@ -94,7 +94,7 @@ class TestPlayerProgress : public QObject {
              t += step) {
             m_host->positionEvent(t);
             if (m_progress->nextEpisodeRequested() && !m_progress->nextEpisodeChecked()) {
-                QVERIFY(waitUntil([&] { return m_progress->nextEpisodeChecked(); }, 5s));
+                QVERIFY(waitUntil([&] { return m_progress->nextEpisodeChecked(); }));
             }
             if (saveEvery > Ms(0) && t.count() > 0 && t.count() % saveEvery.count() == 0 &&
                 m_host->active) {
@@ -199,7 +199,7 @@ private Q_SLOTS:
 
         // At 1 s left: one save of the final position, then the next episode in place.
         QVERIFY(m_progress->openingNextEpisode());
-        QVERIFY(waitUntil([&] { return !m_host->replacements.isEmpty(); }, 5s));
+        QVERIFY(waitUntil([&] { return !m_host->replacements.isEmpty(); }));
         QCOMPARE(m_host->replacements.size(), 1);
         QCOMPARE(m_host->replacements[0].second.id, m_episodes[1]->id);
         QCOMPARE(m_host->replacements[0].first.id, m_series->id);
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(m_progress->endingCountdownText(), QStringLiteral("O player fecha em 10s"));
         m_moments.clear();
         play(2'690'250ms, 2'700'000ms, 250ms, 0ms);
-        QVERIFY(waitUntil([&] { return !m_host->active; }, 5s));
+        QVERIFY(waitUntil([&] { return !m_host->active; }));
         QCOMPARE(m_host->closes, 1);
         QVERIFY(m_host->replacements.isEmpty());
         QVERIFY(m_host->closedWith);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         }
         makeHost(type, source, 2'700'000ms);
         play(2'560'000ms, 2'700'000ms, 250ms, 0ms);
-        QVERIFY(waitUntil([&] { return !m_host->active; }, 5s));
+        QVERIFY(waitUntil([&] { return !m_host->active; }));
         QCOMPARE(m_gateway->count(kNext), lookups);
         QCOMPARE(m_progress->endingHeading(), heading);
         QCOMPARE(shownRange(false), (QPair<qint64, qint64>(20, 1)));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(shownRange(false).first, qint64(20));  // the ending prompt may show
         signIn();
         play(2'690'500ms, 2'691'000ms, 500ms, 0ms);
-        QVERIFY(waitUntil([&] { return m_progress->nextEpisode().has_value(); }, 5s));
+        QVERIFY(waitUntil([&] { return m_progress->nextEpisode().has_value(); }));
         m_host->positionEvent(2'691'500ms);
         QCOMPARE(m_gateway->count(kNext), 1);
         QVERIFY(m_progress->nextEpisode());
@@ -318,7 +318,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i) {
             m_host->positionEvent(Ms(2'590'000 + i * 10));
         }
-        QVERIFY(waitUntil([&] { return m_progress->nextEpisodeChecked(); }, 5s));
+        QVERIFY(waitUntil([&] { return m_progress->nextEpisodeChecked(); }));
         QCOMPARE(m_gateway->count(kNext), 1);
         // Seeking back hides the prompt again but does not look up again.
         m_host->positionEvent(2'690'000ms);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         m_host->positionEvent(2'690'000ms);
         m_progress->dismissEndingPromptAndClose();
         m_progress->dismissEndingPromptAndClose();
-        QVERIFY(waitUntil([&] { return !m_host->active; }, 5s));
+        QVERIFY(waitUntil([&] { return !m_host->active; }));
         m_host->active = true;
         m_host->positionEvent(2'700'000ms);
         QCOMPARE(m_host->closes, 1);
@@ -359,7 +359,7 @@ private Q_SLOTS:
         m_progress->playNextEpisodeNowFromUi();
         m_progress->playNextEpisodeNowFromUi();
         m_host->positionEvent(2'699'500ms);
-        QVERIFY(waitUntil([&] { return !m_host->replacements.isEmpty(); }, 5s));
+        QVERIFY(waitUntil([&] { return !m_host->replacements.isEmpty(); }));
         QTest::qWait(50);
         QCOMPARE(m_host->replacements.size(), 1);
         QCOMPARE(m_gateway->count(kSave), 1);

@@ -108,7 +108,7 @@ private Q_SLOTS:
 
     void trayCloseWaitsForTheLastSave() {
         auto state = makePlaying();
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1500ms, 15000);
+        QTRY_VERIFY(state->controller()->position() >= 1500ms);
         // A slow gateway: "Fechar" must still wait for the answer before the app ends.
         m_gateway->setOverride(kSave, Override::delayed(400));
         bool quit = false;
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         m_tray->requestQuit();
-        QVERIFY(waitUntil([&] { return quit; }, 6s));
+        QVERIFY(waitUntil([&] { return quit; }));
         QVERIFY2(clock.elapsed() >= 350, "the application ended before the save was answered");
         QVERIFY(clock.elapsed() < 4000);
         QVERIFY(savesAtQuit >= 1);
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_tray->quitOnClose(&window);
         auto state = makePlaying();
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1500ms, 15000);
+        QTRY_VERIFY(state->controller()->position() >= 1500ms);
         m_gateway->setOverride(kSave, Override::delayed(400));
         bool quit = false;
         int savesAtQuit = -1;
@@ -151,7 +151,7 @@ private Q_SLOTS:
         window.close();
         QVERIFY(window.isVisible());  // held while the save is on its way
         QVERIFY(!quit);
-        QVERIFY(waitUntil([&] { return quit; }, 6s));
+        QVERIFY(waitUntil([&] { return quit; }));
         QVERIFY2(clock.elapsed() >= 350, "the application ended before the save was answered");
         QCOMPARE(quitting.size(), 1);
         QCOMPARE(quitting.first().first().toBool(), false);
@@ -170,14 +170,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_tray->quitOnClose(&window);
         auto state = makePlaying();
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1000ms, 15000);
+        QTRY_VERIFY(state->controller()->position() >= 1000ms);
         m_gateway->setOverride(kSave, Override::hanging());
         bool quit = false;
         m_tray->setQuitHandler([&] { quit = true; });
         QSignalSpy quitting(m_tray.get(), &PlayerTray::quitting);
         window.close();
         QVERIFY(!quit);
-        QVERIFY(waitUntil([&] { return quit; }, 6s));
+        QVERIFY(waitUntil([&] { return quit; }));
         QCOMPARE(quitting.size(), 1);
         QCOMPARE(quitting.first().first().toBool(), true);  // the bound ended the wait
         QVERIFY(m_gateway->count(kSave) >= 1);
@@ -187,14 +187,14 @@ private Q_SLOTS:
 
     void pendingKeyboardSeekLandsBeforeTheClosingSave() {
         auto state = makePlaying();
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1000ms, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->duration() >= 19s, 5000);
+        QTRY_VERIFY(state->controller()->position() >= 1000ms);
+        QTRY_VERIFY(state->controller()->duration() >= 19s);
         const qint64 before = state->controller()->position().count() / 1000;
         state->input()->queueKeyboardSeek(10s);
         QVERIFY(state->input()->seekPending());
         QSignalSpy closed(state.get(), &PlayerViewState::closed);
         state->closePlayer();
-        QVERIFY(closed.wait(5000));
+        QVERIFY(closed.wait(kWaitMs));
         QVERIFY(!state->input()->seekPending());
         const PlayerResult result = playerResultFrom(closed.first().first());
         QVERIFY(result.progress);
@@ -211,12 +211,12 @@ private Q_SLOTS:
         timing.progressInterval = 300ms;
         auto state = makePlaying(timing);
         PlayerSessionController* ui = state->controller();
-        QTRY_VERIFY_WITH_TIMEOUT(ui->playing() && ui->position() >= 1000ms, 15000);
+        QTRY_VERIFY(ui->playing() && ui->position() >= 1000ms);
         const int before = m_gateway->count(kSave);
         bool stopped = false;
         auto watch = connect(ui, &PlayerSessionController::changed, this,
                              [&] { stopped |= !ui->playing(); });
-        QTRY_VERIFY_WITH_TIMEOUT(m_gateway->count(kSave) >= before + 2, 10000);
+        QTRY_VERIFY(m_gateway->count(kSave) >= before + 2);
         disconnect(watch);
         QVERIFY2(!stopped, "a pause made the saves, not the timer");
         const auto saves = m_gateway->requests(kSave);
@@ -229,14 +229,14 @@ private Q_SLOTS:
 
     void spacePausesAndThePauseSaves() {
         auto state = makePlaying();
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->playing(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->position() >= 1500ms, 15000);
+        QTRY_VERIFY(state->controller()->ready());
+        QTRY_VERIFY(state->controller()->playing());
+        QTRY_VERIFY(state->controller()->position() >= 1500ms);
         QVERIFY(state->input()->handleKey(Qt::Key_Space, Qt::NoModifier, false));
-        QTRY_VERIFY_WITH_TIMEOUT(!state->controller()->playing(), 5000);
+        QTRY_VERIFY(!state->controller()->playing());
         QCOMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Pausado"));
         // The pause saved once.
-        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->count(kSave), 1, 5000);
+        QTRY_COMPARE(m_gateway->count(kSave), 1);
     }
 };
 

@@ -127,7 +127,7 @@ private Q_SLOTS:
 
         QQuickItem* card = find("playerErrorCard");
         QVERIFY(card);
-        QTRY_VERIFY_WITH_TIMEOUT(card->isVisible(), 15000);
+        QTRY_VERIFY(card->isVisible());
         QVERIFY(!spinner->isVisible());
         QVERIFY(!find("playerBuffering")->isVisible());
         QCOMPARE(textOf(find("playerErrorTitle")), QStringLiteral("Nao foi possivel reproduzir"));
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(engine);
         const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-        QVERIFY(waitUntil([&] { return result.has_value(); }, 3s));
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
         QVERIFY(!result->progress);
         QCOMPARE(m_nav->depth(), 1);
         QCOMPARE(m_nav->currentItem()->property("screenName").toString(), QStringLiteral("Home"));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(m_nav->depth(), 3);
         QQuickItem* view = m_nav->currentItem();
         auto* state = view->property("playerState").value<PlayerViewState*>();
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 10000);
+        QTRY_VERIFY(state->controller()->ready());
         // The stream never answers: the buffering indicator shows once the wait has lasted.
         QQuickItem* buffering = find("playerBuffering");
         QVERIFY(buffering);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(view, "handleEscape", Q_RETURN_ARG(QVariant, taken));
         QVERIFY(taken.toBool());
         state->closePlayer();
-        QVERIFY(waitUntil([&] { return result.has_value(); }, 3s));
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
         QTest::qWait(100);
         QCOMPARE(m_nav->depth(), 2);
         QCOMPARE(m_nav->currentItem()->property("screenName").toString(), QStringLiteral("Titulo"));
@@ -194,10 +194,10 @@ private Q_SLOTS:
         auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
         QVERIFY(state);
         QVERIFY(state->engine());
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->ready(), 10000);
+        QTRY_VERIFY(state->controller()->ready());
         QVERIFY(find("playerReadyLayer")->isVisible());
         state->closePlayer();
-        QVERIFY(waitUntil([&] { return result.has_value(); }, 3s));
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
         QCOMPARE(m_nav->depth(), 1);
     }
 
@@ -234,7 +234,7 @@ QtObject {
         QCOMPARE(m_nav->depth(), 2);
         auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
         QCOMPARE(state->title(), QStringLiteral("Filme Demo"));
-        QTRY_VERIFY_WITH_TIMEOUT(state->hasPlaybackError(), 15000);
+        QTRY_VERIFY(state->hasPlaybackError());
         state->closePlayer();
         QTRY_VERIFY(object->property("answered").toBool());
         QVERIFY(!object->property("hasProgress").toBool());
@@ -280,7 +280,7 @@ QtObject {
         m_nav->pushPage(QStringLiteral("PlayerView"), props);
         auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
         QCOMPARE(state->displayTitle(), QStringLiteral("S01E02"));
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->fullscreen(), 10000);
+        QTRY_VERIFY(state->controller()->fullscreen());
         QVERIFY(WindowShell::instance()->isFullScreen());
         QCOMPARE(state->controller()->osdText(), std::optional<QString>("Fullscreen"));
         QVERIFY(find("playerOsd")->property("shown").toBool());
@@ -305,7 +305,7 @@ QtObject {
             &result);
         auto* state = m_nav->currentItem()->property("playerState").value<PlayerViewState*>();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->playing(), 15000);
+        QTRY_VERIFY(state->controller()->playing());
         QQuickItem* prompt = find("playerEndingPrompt");
         QQuickItem* close = find("endingClose");
         QVERIFY(prompt && close);
@@ -313,16 +313,16 @@ QtObject {
         QTRY_VERIFY(close->hasActiveFocus());
 
         QTest::keyClick(m_window.get(), Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->controller()->playing(), 5000);
+        QTRY_VERIFY(!state->controller()->playing());
         QCOMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Pausado"));
         QCOMPARE(m_nav->depth(), 2);
         QVERIFY(!result.has_value());
         QTest::keyClick(m_window.get(), Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(state->controller()->playing(), 5000);
+        QTRY_VERIFY(state->controller()->playing());
         QCOMPARE(m_nav->depth(), 2);
 
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return result.has_value(); }, 5s));
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
         QCOMPARE(m_nav->depth(), 1);
     }
 };

@@ -268,9 +268,9 @@ private Q_SLOTS:
                      qPrintable(name + " is libmpv's default already"));
             QCOMPARE(now, expected);
         }
-        QVERIFY(waitUntil([&] { return ui->playing() && !ui->buffering(); }, 15s));
+        QVERIFY(waitUntil([&] { return ui->playing() && !ui->buffering(); }));
         QVERIFY(ui->ready());
-        QVERIFY(waitUntil([&] { return ui->position() > 500ms; }, 10s));
+        QVERIFY(waitUntil([&] { return ui->position() > 500ms; }));
         QVERIFY(ui->duration() > 19s && ui->duration() < 21s);
         QVERIFY(!state->isLive());
         QVERIFY(!state->hasPlaybackError());
@@ -306,9 +306,9 @@ private Q_SLOTS:
         auto state = makeState(title(type), sourceAt(media(file), stored, watched));
         PlayerSessionController* ui = state->controller();
         state->start();
-        QVERIFY(waitUntil([&] { return ui->playing() && ui->position() > 300ms; }, 15s));
+        QVERIFY(waitUntil([&] { return ui->playing() && ui->position() > 300ms; }));
         // The pending position is gone either way once a duration is known.
-        QVERIFY(waitUntil([&] { return !ui->hasResumePosition(); }, 5s) || type == "live");
+        QVERIFY(waitUntil([&] { return !ui->hasResumePosition(); }) || type == "live");
         QTest::qWait(500);
         const auto position = ui->position();
         if (resumes) {
@@ -330,7 +330,7 @@ private Q_SLOTS:
             }
         });
         state->start();
-        QVERIFY(waitUntil([&] { return ui->position() >= 8s; }, 15s));
+        QVERIFY(waitUntil([&] { return ui->position() >= 8s; }));
         QVERIFY(pendingWithoutDuration);
         QVERIFY(!ui->hasResumePosition());
     }
@@ -365,7 +365,7 @@ private Q_SLOTS:
         auto state = makeState(title(), sourceAt(url, 30));
         PlayerSessionController* ui = state->controller();
         state->start();
-        QVERIFY(waitUntil([&] { return state->hasPlaybackError(); }, 15s));
+        QVERIFY(waitUntil([&] { return state->hasPlaybackError(); }));
         QCOMPARE(state->playbackError().value_or(QString()), expected);
         QVERIFY(ui->ready());
         QVERIFY(!ui->buffering());
@@ -386,7 +386,7 @@ private Q_SLOTS:
         // The screen stays open; closing gives the empty result.
         QSignalSpy closed(state.get(), &PlayerViewState::closed);
         state->closePlayer();
-        QVERIFY(waitUntil([&] { return closed.count() == 1; }, 2s));
+        QVERIFY(waitUntil([&] { return closed.count() == 1; }));
         const PlayerResult result = playerResultFrom(closed.first().first());
         QVERIFY(!result.progress);
     }
@@ -397,7 +397,7 @@ private Q_SLOTS:
         const QString path = "/media/a\"b;c d\nloadfile x.mp4";
         auto state = makeState(title(), sourceAt(m_gateway.baseUrl() + path));
         state->start();
-        QVERIFY(waitUntil([&] { return state->hasPlaybackError(); }, 15s));
+        QVERIFY(waitUntil([&] { return state->hasPlaybackError(); }));
         // Every request of this screen (earlier screens' late ones aside) names the one path.
         int seen = 0;
         for (const LoggedRequest& r : m_gateway.requests()) {
@@ -416,13 +416,13 @@ private Q_SLOTS:
         auto state = makeState(title(), sourceAt(silent.url(QStringLiteral("/slow.mp4")), 30));
         PlayerSessionController* ui = state->controller();
         state->start();
-        QVERIFY(waitUntil([&] { return silent.connected(); }, 10s));
+        QVERIFY(waitUntil([&] { return silent.connected(); }));
         QVERIFY(ui->ready());
         QVERIFY(ui->buffering());
         QVERIFY(!ui->playing());
         QSignalSpy closed(state.get(), &PlayerViewState::closed);
         state->closePlayer();
-        QVERIFY(waitUntil([&] { return closed.count() == 1; }, 2s));
+        QVERIFY(waitUntil([&] { return closed.count() == 1; }));
         QVERIFY(!playerResultFrom(closed.first().first()).progress);
         QVERIFY(state->closing());
         state->dispose();
@@ -434,11 +434,11 @@ private Q_SLOTS:
     void secondCloseDoesNothing() {
         auto state = makeState<SlowSavingState>(title(), sourceAt(media("movie.mp4")));
         state->start();
-        QVERIFY(waitUntil([&] { return state->controller()->ready(); }, 10s));
+        QVERIFY(waitUntil([&] { return state->controller()->ready(); }));
         QSignalSpy closed(state.get(), &PlayerViewState::closed);
         state->closePlayer();
         state->closePlayer();
-        QVERIFY(waitUntil([&] { return closed.count() > 0; }, 3s));
+        QVERIFY(waitUntil([&] { return closed.count() > 0; }));
         state->closePlayer();
         QTest::qWait(400);
         QCOMPARE(closed.count(), 1);
@@ -455,7 +455,7 @@ private Q_SLOTS:
         // The cache settings are still on their way to libmpv.
         state->dispose();
         QVERIFY(!state->engine());
-        QVERIFY(waitUntil([&] { return engine.isNull(); }, 5s));
+        QVERIFY(waitUntil([&] { return engine.isNull(); }));
         PlayerSessionController* ui = state->controller();
         QTest::qWait(300);
         QVERIFY(!ui->playing());
@@ -466,12 +466,12 @@ private Q_SLOTS:
     void keepAwakeFollowsPlaying() {
         auto state = makeState(title(), sourceAt(media("movie.mp4")));
         state->start();
-        QVERIFY(waitUntil([&] { return state->controller()->playing(); }, 15s));
+        QVERIFY(waitUntil([&] { return state->controller()->playing(); }));
         QVERIFY(m_calls.contains(kLocal));
         QCOMPARE(m_calls.count(kPulse), 1);
         QVERIFY(m_keepAwake->pulseRunning());
         state->engine()->pause();
-        QVERIFY(waitUntil([&] { return !state->controller()->playing(); }, 5s));
+        QVERIFY(waitUntil([&] { return !state->controller()->playing(); }));
         QCOMPARE(m_calls.last(), kNone);
         QVERIFY(!m_keepAwake->pulseRunning());
     }
@@ -481,10 +481,10 @@ private Q_SLOTS:
     void keepAwakeAcrossTwoScreens() {
         auto first = makeState(title(), sourceAt(media("movie.mp4")));
         first->start();
-        QVERIFY(waitUntil([&] { return first->controller()->playing(); }, 15s));
+        QVERIFY(waitUntil([&] { return first->controller()->playing(); }));
         auto second = makeState(title(), sourceAt(media("hls/index.m3u8")));
         second->start();
-        QVERIFY(waitUntil([&] { return second->controller()->playing(); }, 15s));
+        QVERIFY(waitUntil([&] { return second->controller()->playing(); }));
         const qsizetype before = m_calls.size();
         first->dispose();
         first.reset();
@@ -518,14 +518,14 @@ private Q_SLOTS:
                        sourceAt(QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(closedPort())));
         state.start();
         PlayerSessionController* ui = state.controller();
-        QVERIFY(waitUntil([&] { return state.hasPlaybackError(); }, 10s));
+        QVERIFY(waitUntil([&] { return state.hasPlaybackError(); }));
         state.showControls();
         QTest::qWait(200);
         QVERIFY(ui->controlsVisible());  // paused: the controls stay
         QVERIFY(ui->cursorVisible());
         state.updatePlayerUi([](auto& c) { c.setPlaying(true); });
         state.showControls();
-        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }, 2s));
+        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }));
         QVERIFY(ui->cursorVisible());  // in a window the cursor never hides
         state.updatePlayerUi([](auto& c) {
             c.setPlaying(true);
@@ -533,7 +533,7 @@ private Q_SLOTS:
         });
         state.showControls();
         QVERIFY(ui->controlsVisible());
-        QVERIFY(waitUntil([&] { return !ui->cursorVisible(); }, 2s));
+        QVERIFY(waitUntil([&] { return !ui->cursorVisible(); }));
         // With a panel open the controls stay up.
         state.updatePlayerUi([](auto& c) { c.setPanel(PlayerPanel::Diagnostic); });
         state.showControls();
@@ -556,16 +556,16 @@ private Q_SLOTS:
                        sourceAt(QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(closedPort())));
         state.start();
         PlayerSessionController* ui = state.controller();
-        QVERIFY(waitUntil([&] { return state.hasPlaybackError() && ui->ready(); }, 10s));
+        QVERIFY(waitUntil([&] { return state.hasPlaybackError() && ui->ready(); }));
         state.updatePlayerUi([](auto& c) { c.setPlaying(true); });
         state.showControls();
         QVERIFY(state.input()->handleKey(Qt::Key_D, Qt::NoModifier, false));
         QCOMPARE(ui->panel(), PlayerPanel::None);
-        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }, 2s));
+        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }));
         state.showControls();
         state.input()->togglePanelNow(int(PlayerPanel::Cast));
         QCOMPARE(ui->panel(), PlayerPanel::None);
-        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }, 2s));
+        QVERIFY(waitUntil([&] { return !ui->controlsVisible(); }));
         state.dispose();
     }
 
@@ -582,7 +582,7 @@ private Q_SLOTS:
         QCOMPARE(ui->osdText(), std::optional<QString>("Janela"));
         QCOMPARE(ui->osdIcon(), QStringLiteral("fullscreen"));
         QVERIFY(ui->controlsVisible());
-        QVERIFY(waitUntil([&] { return !ui->hasOsdText(); }, 2s));
+        QVERIFY(waitUntil([&] { return !ui->hasOsdText(); }));
     }
 
     // The profile's stored volume reaches the controller and the engine before the media opens.
@@ -619,7 +619,7 @@ private Q_SLOTS:
         LogCapture log;
         state.start();
         PlayerSessionController* ui = state.controller();
-        QVERIFY(waitUntil([&] { return ui->ready(); }, 5s));
+        QVERIFY(waitUntil([&] { return ui->ready(); }));
         // The load went to libmpv first, then the volume, then the screen became ready.
         const QStringList marks = log.lines().filter(QStringLiteral("[CORVANE Player] timing "));
         const auto at = [&](const char* mark) {
@@ -636,9 +636,9 @@ private Q_SLOTS:
         QVERIFY2(at("volume.set") < at("screen.ready"), qPrintable(marks.join('\n')));
         QCOMPARE(ui->volume(), volume);
         QCOMPARE(ui->muted(), muted);
-        QVERIFY(waitUntil([&] { return state.engine()->volume() == volume; }, 5s));
+        QVERIFY(waitUntil([&] { return state.engine()->volume() == volume; }));
         // The engine's report of an audible level becomes what unmuting restores.
-        QVERIFY(waitUntil([&] { return ui->volumeBeforeMute() == (muted ? 60.0 : volume); }, 2s));
+        QVERIFY(waitUntil([&] { return ui->volumeBeforeMute() == (muted ? 60.0 : volume); }));
         state.dispose();
         (void)SessaoService::instance().clear();
     }
@@ -657,16 +657,16 @@ private Q_SLOTS:
         PlayerSessionController* ui = state.controller();
         QVERIFY(!state.startSpinnerShown());
         QVERIFY(!state.bufferingShown());
-        QVERIFY(waitUntil([&] { return ui->ready() && silent.connected(); }, 10s));
+        QVERIFY(waitUntil([&] { return ui->ready() && silent.connected(); }));
         QVERIFY(ui->buffering());
-        QVERIFY(waitUntil([&] { return state.bufferingShown(); }, 5s));
+        QVERIFY(waitUntil([&] { return state.bufferingShown(); }));
         QVERIFY(!state.startSpinnerShown());
         // The wait's end hides it at once; a new wait starts hidden again.
         state.updatePlayerUi([](auto& c) { c.setBuffering(false); });
         QVERIFY(!state.bufferingShown());
         state.updatePlayerUi([](auto& c) { c.setBuffering(true); });
         QVERIFY(!state.bufferingShown());
-        QVERIFY(waitUntil([&] { return state.bufferingShown(); }, 5s));
+        QVERIFY(waitUntil([&] { return state.bufferingShown(); }));
         state.dispose();
     }
 
@@ -681,7 +681,7 @@ private Q_SLOTS:
                 [&] { shown |= state.startSpinnerShown() || state.bufferingShown(); });
         state.start();
         PlayerSessionController* ui = state.controller();
-        QVERIFY(waitUntil([&] { return ui->playing() && !ui->buffering(); }, 15s));
+        QVERIFY(waitUntil([&] { return ui->playing() && !ui->buffering(); }));
         QVERIFY(!shown);
         state.dispose();
     }

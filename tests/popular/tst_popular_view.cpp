@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "../home/home_fixture.h"
+#include "controller/popular_controller.h"
 #include "view/popular/popular_card_state.h"
 #include "view/popular/popular_view_state.h"
 
@@ -190,15 +191,44 @@ private Q_SLOTS:
         QCOMPARE(cards()[1]->property("size").toString(), QStringLiteral("medium"));
     }
 
+    // The test plays the hint's moment once the rows are in: a short delay would race the
+    // load, and a load that ends after the delay rightly gets no hint.
     void hintRunsOnce() {
         m_gateway->setOverride(kPopular, Override::success(shelves({14})));
-        QVERIFY(pushPopular(400));
+        QVERIFY(pushPopular());
         QTRY_COMPARE(bodyMode(), QStringLiteral("list"));
+        QTRY_VERIFY(!cards().isEmpty());
         auto* state = popularState();
-        QTRY_VERIFY(state->autoScrolled());
+        QVERIFY(state->hintPending());
+        QMetaObject::invokeMethod(state, "runHint", Qt::DirectConnection);
+        QVERIFY(state->autoScrolled());
         const qreal target = listOf()->height() * 0.21;
         QTRY_VERIFY(qAbs(offset() - target) < 0.5);
         QVERIFY(!state->userScrolled());
+        // A second moment scrolls nothing more.
+        const qreal hinted = offset();
+        QMetaObject::invokeMethod(state, "runHint", Qt::DirectConnection);
+        QCOMPARE(offset(), hinted);
+    }
+
+    // The hint's moment can fall right as the rows land, before the list lays them out: it
+    // still scrolls by its share of the view, not by what the empty list allowed.
+    void hintAsTheRowsLandStillScrolls() {
+        Override held = Override::success(shelves({14}));
+        held.held = true;
+        m_gateway->setOverride(kPopular, held);
+        QVERIFY(pushPopular());
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        auto* state = popularState();
+        connect(state->controller(), &PopularController::changed, state, [state] {
+            if (state->controller()->hasItems() && !state->autoScrolled()) {
+                QMetaObject::invokeMethod(state, "runHint", Qt::DirectConnection);
+            }
+        });
+        m_gateway->releaseHeld();
+        QTRY_VERIFY(state->autoScrolled());
+        const qreal target = listOf()->height() * 0.21;
+        QTRY_VERIFY2(qAbs(offset() - target) < 0.5, qPrintable(QString::number(offset())));
     }
 
     void noHintAfterUserScroll_data() {

@@ -157,8 +157,8 @@ private Q_SLOTS:
         m_gw->setOverride(QStringLiteral("player_perfil_selecionar"), Override::delayed(300));
         clickItem(s.window.get(), s.item(QStringLiteral("profileCard0")));
         clickItem(s.window.get(), s.item(QStringLiteral("profileCard2")));
+        // The answer took its 300 ms: a second choice sent at the click has long arrived.
         QVERIFY(waitUntil([&] { return s.root->property("acceptedCount").toInt() == 1; }));
-        QTest::qWait(50);
         QCOMPARE(m_gw->count(QStringLiteral("player_perfil_selecionar")), 1);
         QCOMPARE(s.root->property("lastSession").value<AuthSessionModel>().selectedProfile->id,
                  session.profiles[0].id);

@@ -193,7 +193,7 @@ private Q_SLOTS:
         });
         runTask(s.sendEmailValidationCodeAsync());
         // The ticks are fast: what was shown is read from the record, not the clock.
-        QTRY_VERIFY_WITH_TIMEOUT(s.emailCodeExpired(), 20000);
+        QTRY_VERIFY(s.emailCodeExpired());
         QVERIFY(!s.emailCodeTimerRunning());
         QCOMPARE(s.emailCodeCountdownText(), QStringLiteral("Codigo expirado"));
         QCOMPARE(s.emailCodeProgress(), 0.0);

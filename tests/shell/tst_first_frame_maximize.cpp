@@ -60,7 +60,7 @@ void TestFirstFrameMaximize::runsOnceAfterFirstFrame() {
     QVERIFY(steps.isEmpty());
 
     window.show();
-    QVERIFY(corvane::test::waitUntil([&] { return steps.size() == 3; }, 5s));
+    QVERIFY(corvane::test::waitUntil([&] { return steps.size() == 3; }));
     QVERIFY(firstFrameAt >= 0);
 
     QCOMPARE(steps.at(0).name, QStringLiteral("show"));

@@ -119,7 +119,7 @@ void TestNavigator::pushAndPopWithResult() {
     QVERIFY(!result);
 
     QVERIFY(m_nav->pop(QVariantMap{{"chosen", 7}}));
-    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }, 2s));
+    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }));
     QCOMPARE(result->toMap().value("chosen").toInt(), 7);
     QCOMPARE(m_nav->depth(), 1);
     QCOMPARE(m_nav->currentItem()->property("label").toString(), QStringLiteral("home"));
@@ -136,7 +136,7 @@ void TestNavigator::popResultSurvivesEarlyDeletes() {
     auto task = pushInto(m_nav, route(), QStringLiteral("details"), &result);
     QVERIFY(m_nav->pop(QStringLiteral("answer")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }, 2s));
+    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }));
     QCOMPARE(result->toString(), QStringLiteral("answer"));
 }
 
@@ -185,7 +185,7 @@ void TestNavigator::replaceTop() {
     QCOMPARE(m_nav->currentItem(), next);
     QCOMPARE(m_nav->itemAt(0)->property("label").toString(), QStringLiteral("home"));
     // The replaced route's waiter hears it end without a result.
-    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }, 2s));
+    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }));
     QVERIFY(!result->isValid());
     QPointer<QQuickItem> gone(replaced);
     QTRY_VERIFY(gone.isNull());
@@ -204,7 +204,7 @@ void TestNavigator::replaceWholeStack() {
     QCOMPARE(m_nav->depth(), 1);
     QCOMPARE(m_nav->currentItem(), home);
     QVERIFY(home->isVisible());
-    QVERIFY(corvane::test::waitUntil([&] { return first && second; }, 2s));
+    QVERIFY(corvane::test::waitUntil([&] { return first && second; }));
     QVERIFY(!first->isValid() && !second->isValid());
     QTRY_VERIFY(oldHome.isNull());
     // The new root is not popped.
@@ -326,7 +326,7 @@ void TestNavigator::pendingPushEndsWithNavigator() {
     delete m_host;  // takes its navigator along
     m_host = nullptr;
     m_nav = nullptr;
-    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }, 2s));
+    QVERIFY(corvane::test::waitUntil([&] { return result.has_value(); }));
     QVERIFY(!result->isValid());
 }
 

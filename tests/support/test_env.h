@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include "test_wait.h"
+
 namespace corvane::test {
 
 // Points APPDATA, LOCALAPPDATA and the XDG folders at a fresh temporary folder for the
@@ -23,7 +25,7 @@ private:
 
 // Runs the event loop until cond() is true or the time runs out; returns cond().
 template <typename Cond>
-bool waitUntil(Cond cond, std::chrono::milliseconds limit = std::chrono::seconds(5));
+bool waitUntil(Cond cond, std::chrono::milliseconds limit = std::chrono::milliseconds(kWaitMs));
 
 }  // namespace corvane::test
 

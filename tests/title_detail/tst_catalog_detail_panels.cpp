@@ -153,13 +153,11 @@ class TestCatalogDetailPanels : public QObject {
             return nullptr;
         }
         QQuickItem* page = navigator()->currentItem();
-        const bool ready = waitUntil(
-            [&] {
-                QQuickItem* play = named(page, QStringLiteral("detailPlayButton"));
-                return stateOf(page)->phase() == "loaded" && play && play->width() > 0 &&
-                       play->mapToScene(QPointF(0, 0)).y() > 60;
-            },
-            std::chrono::seconds(10));
+        const bool ready = waitUntil([&] {
+            QQuickItem* play = named(page, QStringLiteral("detailPlayButton"));
+            return stateOf(page)->phase() == "loaded" && play && play->width() > 0 &&
+                   play->mapToScene(QPointF(0, 0)).y() > 60;
+        });
         return ready && settled() && rowsPositioned(page) ? page : nullptr;
     }
 
@@ -447,18 +445,11 @@ private Q_SLOTS:
     void movieWithoutSources() {
         m_gateway->setOverride(kDetail, Override::success(detailBody("movie", Json::array())));
         m_gateway->setOverride(kWatched, Override::success(Json::object()));
-        QQuickItem* page = nullptr;
-        if (!m_host) {
-            QVERIFY(showHost());
-        }
-        CatalogItemModel item;
-        item.id = 900;
-        item.contentType = "movie";
-        (void)open(navigator(), session(), item);
-        page = navigator()->currentItem();
-        QTRY_COMPARE(stateOf(page)->phase(), QStringLiteral("loaded"));
-        QQuickItem* play = nullptr;
-        QTRY_VERIFY((play = named(page, "detailPlayButton")) && play->width() > 0);
+        // Clicked only once the page has laid out its hero: before that the check is not yet
+        // where it will be drawn.
+        QQuickItem* page = openLoaded(900);
+        QVERIFY(page);
+        QQuickItem* play = named(page, "detailPlayButton");
         QVERIFY(!play->isEnabled());
         QVERIFY(!named(page, "movieSourceSelector")->isVisible());
         QVERIFY(!named(page, "heroPosterFrame")->property("hasPlay").toBool());

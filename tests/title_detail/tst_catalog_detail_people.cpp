@@ -83,8 +83,7 @@ class TestCatalogDetailPeople : public QObject {
         (void)openAndKeep(f.navigator(), f.session(), item,
                           outcome ? outcome : std::make_shared<Outcome>());
         QQuickItem* page = f.navigator()->currentItem();
-        if (!waitUntil([&] { return stateOf(page)->phase() == "loaded"; },
-                       std::chrono::seconds(10))) {
+        if (!waitUntil([&] { return stateOf(page)->phase() == "loaded"; })) {
             return nullptr;
         }
         return page;

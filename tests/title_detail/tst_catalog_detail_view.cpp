@@ -180,8 +180,7 @@ class TestCatalogDetailView : public QObject {
 
     QQuickItem* openLoaded(qint64 id) {
         QQuickItem* page = openPage(listed(id));
-        if (!page || !waitUntil([&] { return stateOf(page)->phase() == "loaded"; },
-                                std::chrono::seconds(10))) {
+        if (!page || !waitUntil([&] { return stateOf(page)->phase() == "loaded"; })) {
             return nullptr;
         }
         // Laid out at the window's size, so a click lands where the controls are drawn.
@@ -924,8 +923,8 @@ private Q_SLOTS:
         QCOMPARE(text->property("text").toString(), title);
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
         // The real backdrop arrives; the address inside the title never is asked for.
-        QTRY_COMPARE_WITH_TIMEOUT(named(page, "detailBackdrop")->property("phase").toString(),
-                                  QStringLiteral("ready"), 10000);
+        QTRY_COMPARE(named(page, "detailBackdrop")->property("phase").toString(),
+                     QStringLiteral("ready"));
         for (const auto& request : m_gateway->requests()) {
             QVERIFY2(!request.path.contains(QStringLiteral("from=markup")) &&
                          !request.path.startsWith(QStringLiteral("/images/poster/77")),

@@ -308,7 +308,7 @@ void TestTraktLink::expiryAfterTheLifetime() {
     QElapsedTimer shown;
     shown.start();
     QVERIFY(showCode(*state));
-    QVERIFY(waitUntil([&] { return !state->hasDeviceCode(); }, 20s));
+    QVERIFY(waitUntil([&] { return !state->hasDeviceCode(); }));
     QVERIFY(shown.elapsed() >= 600 * unit.count());
     QCOMPARE(state->feedback(),
              QStringLiteral("O codigo expirou. Gere um novo codigo para vincular o Trakt."));

@@ -55,7 +55,7 @@ private slots:
         }
         QVERIFY(text.contains("timeout"));
         QVERIFY(!finished);
-        QVERIFY(test::waitUntil([&] { return finished; }, 2s));
+        QVERIFY(test::waitUntil([&] { return finished; }));
     }
 
     void alreadyFinishedTask() {

@@ -312,7 +312,7 @@ private Q_SLOTS:
         run();
         QTRY_VERIFY(progress.received.size() >= 2);
         owner.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QTRY_VERIFY(done);
         QCOMPARE(failure, QString::fromLatin1(VersionUpdateService::kCancelled));
         QVERIFY(progress.received.constLast() < m_bytes.size());
         QVERIFY(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
@@ -493,7 +493,7 @@ private Q_SLOTS:
             QFile go(dir + QStringLiteral("/go"));
             QVERIFY(go.open(QIODevice::WriteOnly));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir + QStringLiteral("/marker")), 20000);
+        QTRY_VERIFY(QFileInfo::exists(dir + QStringLiteral("/marker")));
         const QStringList lines =
             QString::fromUtf8(readAll(dir + QStringLiteral("/marker"))).split(QLatin1Char('\n'));
         QCOMPARE(lines.mid(0, 4),

@@ -192,7 +192,7 @@ private Q_SLOTS:
         Screen s = loadScreen(*m_engine, kGate);
         QVERIFY(s.root);
         QTRY_VERIFY(findByName(s.root.get(), QStringLiteral("homeView")));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(s, "versionUpdatePanel"), 10000);
+        QTRY_VERIFY(shown(s, "versionUpdatePanel"));
         // Over the home screen, the manifest's own title, as plain text.
         QQuickItem* title = item(s, "versionUpdateTitle");
         QCOMPARE(title->property("text").toString(), QStringLiteral("Corvane 1.0.4 <b>novo</b>"));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QObject* host = findByName(s.root.get(), QStringLiteral("versionUpdateOptionalNoticeHost"));
         QVERIFY(host);
         auto* noticeState = qvariant_cast<QObject*>(host->property("noticeState"));
-        QTRY_VERIFY_WITH_TIMEOUT(!noticeState->property("pending").toBool(), 10000);
+        QTRY_VERIFY(!noticeState->property("pending").toBool());
         QVERIFY(!findByName(s.root.get(), QStringLiteral("versionUpdatePanel")));
     }
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(second.root);
         auto* noticeState = qvariant_cast<QObject*>(second.root->property("noticeState"));
         QVERIFY(noticeState->property("pending").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(shown(second, "versionUpdatePanel"), 10000);
+        QTRY_VERIFY(shown(second, "versionUpdatePanel"));
     }
 
     void twoQuickPressesStartOneDownload() {
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(shown(s, "versionUpdateProgress"));
         QCOMPARE(textOf(s, "versionUpdateProgressText"),
                  QStringLiteral("Baixando e validando instalador..."));
-        QTRY_VERIFY_WITH_TIMEOUT(!state->property("busy").toBool(), 15000);
+        QTRY_VERIFY(!state->property("busy").toBool());
         QCOMPARE(state->property("downloadsStarted").toInt(), 1);
         QCOMPARE(m_gw->countPath(kInstallerPath), 1);
     }
@@ -290,7 +290,7 @@ private Q_SLOTS:
             s = loadScreen(*m_engine, "VersionUpdateOptionalNoticeHost { Item {} }");
         }
         QVERIFY(s.root);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(s, "versionUpdatePanel"), 10000);
+        QTRY_VERIFY(shown(s, "versionUpdatePanel"));
         QObject* state = panelState(s);
         clickItem(s.window.get(), item(s, "versionUpdateInstall"));
         QTRY_COMPARE(m_gw->countPath(kInstallerPath), 1);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(s.root);
         QTRY_VERIFY(shown(s, "versionUpdatePanel"));
         clickItem(s.window.get(), item(s, "versionUpdateInstall"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(s, "versionUpdateError"), 15000);
+        QTRY_VERIFY(shown(s, "versionUpdateError"));
         QCOMPARE(textOf(s, "versionUpdateError"),
                  QString::fromLatin1(VersionUpdateService::kHashMismatch));
         QVERIFY(item(s, "versionUpdateInstall")->isEnabled());
@@ -360,7 +360,7 @@ private Q_SLOTS:
         });
         clickItem(s.window.get(), item(s, "versionUpdateInstall"));
         // Until the installer was handed over.
-        QTRY_COMPARE_WITH_TIMEOUT(m_exits, 1, 20000);
+        QTRY_COMPARE(m_exits, 1);
         QCOMPARE(m_exits, 1);
         QCOMPARE(m_launcher.starts.size(), 1);
         QCOMPARE(m_launcher.starts[0].program,

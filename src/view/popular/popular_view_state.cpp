@@ -118,6 +118,9 @@ void PopularViewState::runHint() {
     }
     m_autoScrolled = true;
     Q_EMIT flagsChanged();
+    // Rows that arrived since the last frame are not laid out yet: measured before that, the
+    // list would be empty and the hint clamped to nothing.
+    m_list->ensurePolished();
     const qreal viewport = m_list->height();
     const qreal origin = m_list->property("originY").toReal();
     const qreal extent = std::max<qreal>(0, m_list->property("contentHeight").toReal() - viewport);

@@ -94,9 +94,10 @@ Q_SIGNALS:
     void listChanged();
     void hintDelayChanged();
 
-private:
+private Q_SLOTS:
     void runHint();
 
+private:
     AuthSessionModel m_session;
     QPointer<Navigator> m_navigator;
     PopularController* m_controller;
