@@ -183,7 +183,7 @@ private Q_SLOTS:
         chromecast.castPort = config.chromecastPort;
         WindowsChromecastDiscoveryProvider chromecasts(chromecast);
         chromecasts.startDiscovery(12s);
-        QTRY_COMPARE_WITH_TIMEOUT(chromecasts.devices().size(), 2, 10000);
+        QTRY_COMPARE(chromecasts.devices().size(), 2);
         QStringList found;
         for (const CastReceiverDevice& receiver : chromecasts.devices()) {
             QCOMPARE(receiver.port, gateway.chromecastPort);

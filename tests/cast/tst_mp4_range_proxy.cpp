@@ -660,8 +660,8 @@ private Q_SLOTS:
         // read-ahead; those two go at their time, and the source with them.
         const qint64 waiting = m_proxy->bufferedBytes().fromSources;
         QVERIFY2(waiting <= 2 * 1280 * 1024, qPrintable(QString::number(waiting)));
-        QTRY_COMPARE_WITH_TIMEOUT(m_proxy->bufferedBytes().fromSources, 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_upstream->openConnections(), 0, 10000);
+        QTRY_COMPARE(m_proxy->bufferedBytes().fromSources, 0);
+        QTRY_COMPARE(m_upstream->openConnections(), 0);
         // The window after an expired read is fetched afresh.
         client.send("GET", url.path().toLatin1(), {{"Range", "bytes=22097152-"}});
         auto answer = client.read();

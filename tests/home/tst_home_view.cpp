@@ -349,7 +349,7 @@ private Q_SLOTS:
         }
         QQuickItem* home = openHome(window);
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 48, 10000);
+        QTRY_COMPARE(gridCount(home), 48);
         auto* catalog = stateOf(home)->catalog();
         QTRY_VERIFY(!catalog->loading() && !catalog->loadingMore());
         QCOMPARE(m_gateway->count(kListing), 1);
@@ -378,7 +378,7 @@ private Q_SLOTS:
 
         const qreal atEnd = grid->property("contentY").toReal();
         QCOMPARE(m_gateway->releaseHeld(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(gridCount(home), 96, 10000);
+        QTRY_COMPARE(gridCount(home), 96);
         QVERIFY(catalog->hasMore());
         // Nothing scrolled the view meanwhile.
         QCOMPARE(grid->property("contentY").toReal(), atEnd);
