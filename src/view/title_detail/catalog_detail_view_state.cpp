@@ -11,6 +11,7 @@
 #include "controller/error_text.h"
 #include "service/gateway/favorite_service.h"
 #include "service/gateway/playback_service.h"
+#include "utils/attempt.h"
 #include "utils/guarded.h"
 #include "utils/iso_date.h"
 #include "utils/log.h"
@@ -410,12 +411,8 @@ void CatalogDetailViewState::runAction(QCoro::Task<void> task) {
 
 QCoro::Task<void> CatalogDetailViewState::runActionTask(QCoro::Task<void> task) {
     auto alive = guard(this);
-    QString failure;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
+    const Outcome<void> done = co_await attempt(std::move(task));
+    const QString failure = done ? QString() : done.errorText();
     if (!alive || failure.isEmpty()) {
         co_return;
     }
@@ -439,14 +436,7 @@ QCoro::Task<void> CatalogDetailViewState::changeFavorite(bool favorite) {
     ++m_favoriteInFlight;
     Q_EMIT changed();
     const FavoriteService favorites;
-    std::exception_ptr failure;
-    std::optional<bool> answer;
-    try {
-        const bool now = co_await favorites.toggle(token, itemId);
-        answer = now;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<bool> answer = co_await attempt(favorites.toggle(token, itemId));
     if (!alive) {
         co_return;
     }
@@ -458,8 +448,8 @@ QCoro::Task<void> CatalogDetailViewState::changeFavorite(bool favorite) {
     if (m_closeRequested && m_favoriteInFlight == 0) {
         popWithResult();
     }
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (!answer) {
+        std::rethrow_exception(answer.failure());
     }
 }
 
@@ -507,19 +497,14 @@ QCoro::Task<void> CatalogDetailViewState::changeWatched(WatchedKind kind,
     const PlaybackService playback;
     WatchedScope scope;
     scope.seasonNumber = season;
-    std::exception_ptr failure;
-    try {
-        co_await playback.setWatched(token, itemId, watched, scope);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto answer = co_await attempt(playback.setWatched(token, itemId, watched, scope));
     if (!alive) {
         co_return;
     }
     --m_watchedInFlight;
-    if (failure) {
+    if (!answer) {
         Q_EMIT changed();
-        std::rethrow_exception(failure);
+        std::rethrow_exception(answer.failure());
     }
     // Only now, with the gateway's yes, do the sources change.
     applyLocalChange([this, kind, season, watched] {
@@ -711,6 +696,25 @@ QCoro::Task<void> quietly(QCoro::Task<void> task, const char* what) {
     }
 }
 
+// A control's call awaited with its busy mark set: the mark and a change signal first;
+// then, while the page is there, the mark cleared and a change signal, failed or not. The
+// failure goes on to the caller.
+template <typename Mark, typename Call>
+QCoro::Task<void> whileMarked(CatalogDetailViewState* page, Mark mark, Call call) {
+    auto alive = guard(page);
+    mark(true);
+    Q_EMIT page->changed();
+    const Outcome<void> done = co_await attempt(call());
+    if (!alive) {
+        co_return;
+    }
+    mark(false);
+    Q_EMIT page->changed();
+    if (!done) {
+        std::rethrow_exception(done.failure());
+    }
+}
+
 }  // namespace
 
 void CatalogDetailViewState::posterPlay() {
@@ -739,25 +743,10 @@ QCoro::Task<void> CatalogDetailViewState::runPosterPlay() {
     if (m_playing || !m_preferred) {
         co_return;
     }
-    auto alive = guard(this);
     // The source preferred when the hero was built, whatever happens while the player runs.
     const CatalogSourceModel source = *m_preferred;
-    m_playing = true;
-    Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        co_await play(source, false);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
-    }
-    m_playing = false;
-    Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    co_await whileMarked(
+        this, [this](bool on) { m_playing = on; }, [this, source] { return play(source, false); });
 }
 
 QCoro::Task<void> CatalogDetailViewState::runPosterWatched() {
@@ -765,28 +754,13 @@ QCoro::Task<void> CatalogDetailViewState::runPosterWatched() {
     if (m_posterWatchedBusy || !title_detail::hasPosterWatchedAction(type)) {
         co_return;
     }
-    auto alive = guard(this);
     const bool watched = !title_detail::heroWatched(type, m_selection->sources());
-    m_posterWatchedBusy = true;
-    Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        if (type == QLatin1String("series")) {
-            co_await changeSeriesWatched(watched);
-        } else {
-            co_await changeItemWatched(watched);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
-    }
-    m_posterWatchedBusy = false;
-    Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    co_await whileMarked(
+        this, [this](bool on) { m_posterWatchedBusy = on; },
+        [this, type, watched] {
+            return type == QLatin1String("series") ? changeSeriesWatched(watched)
+                                                   : changeItemWatched(watched);
+        });
 }
 
 QCoro::Task<void> CatalogDetailViewState::runPosterFavorite() {
@@ -801,50 +775,36 @@ QCoro::Task<void> CatalogDetailViewState::runSeasonWatched(qint64 season) {
     if (m_busySeasons.contains(season)) {
         co_return;
     }
-    auto alive = guard(this);
     const bool watched = !title_detail::seasonCardWatched(m_selection->sources(), season,
                                                           m_selection->selectedSourceLabel());
-    m_busySeasons.insert(season);
-    Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        co_await changeSeasonWatched(season, watched);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
-    }
-    m_busySeasons.remove(season);
-    Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    co_await whileMarked(
+        this,
+        [this, season](bool on) {
+            if (on) {
+                m_busySeasons.insert(season);
+            } else {
+                m_busySeasons.remove(season);
+            }
+        },
+        [this, season, watched] { return changeSeasonWatched(season, watched); });
 }
 
 QCoro::Task<void> CatalogDetailViewState::runEpisodeWatched(CatalogSourceModel shown) {
     if (m_busyEpisodes.contains(shown.id)) {
         co_return;
     }
-    auto alive = guard(this);
     const qint64 id = shown.id;
     const bool watched = !shown.isWatched;
-    m_busyEpisodes.insert(id);
-    Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        co_await changeEpisodeWatched(shown, watched);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
-    }
-    m_busyEpisodes.remove(id);
-    Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    co_await whileMarked(
+        this,
+        [this, id](bool on) {
+            if (on) {
+                m_busyEpisodes.insert(id);
+            } else {
+                m_busyEpisodes.remove(id);
+            }
+        },
+        [this, shown, watched] { return changeEpisodeWatched(shown, watched); });
 }
 
 QCoro::Task<void> CatalogDetailViewState::changeEpisodeWatched(CatalogSourceModel shown,
@@ -860,15 +820,12 @@ QCoro::Task<void> CatalogDetailViewState::changeEpisodeWatched(CatalogSourceMode
     for (qint64 sourceId : targets) {
         WatchedScope scope;
         scope.sourceId = sourceId;
-        try {
-            co_await playback.setWatched(token, itemId, watched, scope);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const auto answer = co_await attempt(playback.setWatched(token, itemId, watched, scope));
         if (!alive) {
             co_return;
         }
-        if (failure) {
+        if (!answer) {
+            failure = answer.failure();
             break;
         }
         accepted.append(sourceId);
