@@ -412,7 +412,10 @@ void CatalogDetailViewState::runAction(QCoro::Task<void> task) {
 QCoro::Task<void> CatalogDetailViewState::runActionTask(QCoro::Task<void> task) {
     auto alive = guard(this);
     const Outcome<void> done = co_await attempt(std::move(task));
-    const QString failure = done ? QString() : done.errorText();
+    QString failure;
+    if (!done) {
+        failure = done.errorText();
+    }
     if (!alive || failure.isEmpty()) {
         co_return;
     }
@@ -696,25 +699,6 @@ QCoro::Task<void> quietly(QCoro::Task<void> task, const char* what) {
     }
 }
 
-// A control's call awaited with its busy mark set: the mark and a change signal first;
-// then, while the page is there, the mark cleared and a change signal, failed or not. The
-// failure goes on to the caller.
-template <typename Mark, typename Call>
-QCoro::Task<void> whileMarked(CatalogDetailViewState* page, Mark mark, Call call) {
-    auto alive = guard(page);
-    mark(true);
-    Q_EMIT page->changed();
-    const Outcome<void> done = co_await attempt(call());
-    if (!alive) {
-        co_return;
-    }
-    mark(false);
-    Q_EMIT page->changed();
-    if (!done) {
-        std::rethrow_exception(done.failure());
-    }
-}
-
 }  // namespace
 
 void CatalogDetailViewState::posterPlay() {
@@ -745,8 +729,18 @@ QCoro::Task<void> CatalogDetailViewState::runPosterPlay() {
     }
     // The source preferred when the hero was built, whatever happens while the player runs.
     const CatalogSourceModel source = *m_preferred;
-    co_await whileMarked(
-        this, [this](bool on) { m_playing = on; }, [this, source] { return play(source, false); });
+    auto alive = guard(this);
+    m_playing = true;
+    Q_EMIT changed();
+    const Outcome<void> played = co_await attempt(play(source, false));
+    if (!alive) {
+        co_return;
+    }
+    m_playing = false;
+    Q_EMIT changed();
+    if (!played) {
+        std::rethrow_exception(played.failure());
+    }
 }
 
 QCoro::Task<void> CatalogDetailViewState::runPosterWatched() {
@@ -755,12 +749,23 @@ QCoro::Task<void> CatalogDetailViewState::runPosterWatched() {
         co_return;
     }
     const bool watched = !title_detail::heroWatched(type, m_selection->sources());
-    co_await whileMarked(
-        this, [this](bool on) { m_posterWatchedBusy = on; },
-        [this, type, watched] {
-            return type == QLatin1String("series") ? changeSeriesWatched(watched)
-                                                   : changeItemWatched(watched);
-        });
+    auto alive = guard(this);
+    m_posterWatchedBusy = true;
+    Q_EMIT changed();
+    Outcome<void> changedNow;
+    if (type == QLatin1String("series")) {
+        changedNow = co_await attempt(changeSeriesWatched(watched));
+    } else {
+        changedNow = co_await attempt(changeItemWatched(watched));
+    }
+    if (!alive) {
+        co_return;
+    }
+    m_posterWatchedBusy = false;
+    Q_EMIT changed();
+    if (!changedNow) {
+        std::rethrow_exception(changedNow.failure());
+    }
 }
 
 QCoro::Task<void> CatalogDetailViewState::runPosterFavorite() {
@@ -777,16 +782,18 @@ QCoro::Task<void> CatalogDetailViewState::runSeasonWatched(qint64 season) {
     }
     const bool watched = !title_detail::seasonCardWatched(m_selection->sources(), season,
                                                           m_selection->selectedSourceLabel());
-    co_await whileMarked(
-        this,
-        [this, season](bool on) {
-            if (on) {
-                m_busySeasons.insert(season);
-            } else {
-                m_busySeasons.remove(season);
-            }
-        },
-        [this, season, watched] { return changeSeasonWatched(season, watched); });
+    auto alive = guard(this);
+    m_busySeasons.insert(season);
+    Q_EMIT changed();
+    const Outcome<void> changedNow = co_await attempt(changeSeasonWatched(season, watched));
+    if (!alive) {
+        co_return;
+    }
+    m_busySeasons.remove(season);
+    Q_EMIT changed();
+    if (!changedNow) {
+        std::rethrow_exception(changedNow.failure());
+    }
 }
 
 QCoro::Task<void> CatalogDetailViewState::runEpisodeWatched(CatalogSourceModel shown) {
@@ -795,16 +802,18 @@ QCoro::Task<void> CatalogDetailViewState::runEpisodeWatched(CatalogSourceModel s
     }
     const qint64 id = shown.id;
     const bool watched = !shown.isWatched;
-    co_await whileMarked(
-        this,
-        [this, id](bool on) {
-            if (on) {
-                m_busyEpisodes.insert(id);
-            } else {
-                m_busyEpisodes.remove(id);
-            }
-        },
-        [this, shown, watched] { return changeEpisodeWatched(shown, watched); });
+    auto alive = guard(this);
+    m_busyEpisodes.insert(id);
+    Q_EMIT changed();
+    const Outcome<void> changedNow = co_await attempt(changeEpisodeWatched(shown, watched));
+    if (!alive) {
+        co_return;
+    }
+    m_busyEpisodes.remove(id);
+    Q_EMIT changed();
+    if (!changedNow) {
+        std::rethrow_exception(changedNow.failure());
+    }
 }
 
 QCoro::Task<void> CatalogDetailViewState::changeEpisodeWatched(CatalogSourceModel shown,
