@@ -131,8 +131,11 @@ QCoro::Task<void> CatalogDetailController::loadDetail(LoadKind kind) {
         }
         if (current()) {
             // Similar titles are a garnish: without them the page is still whole.
-            m_payload =
-                CatalogDetailPayload{*detail, similar ? *similar : QList<CatalogItemModel>{}};
+            QList<CatalogItemModel> similarItems;
+            if (similar) {
+                similarItems = *similar;
+            }
+            m_payload = CatalogDetailPayload{*detail, similarItems};
         }
     }
 

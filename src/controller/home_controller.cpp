@@ -92,8 +92,13 @@ QCoro::Task<void> HomeController::runContinueWatching(QString accessToken, int r
     if (!alive || revision != m_continueRevision) {
         co_return;
     }
-    m_continueItems = items ? *items : QList<CatalogItemModel>{};
-    m_continueError = items ? QString() : items.errorText();
+    if (items) {
+        m_continueItems = *items;
+        m_continueError.clear();
+    } else {
+        m_continueItems.clear();
+        m_continueError = items.errorText();
+    }
     m_continueLoading = false;
     Q_EMIT changed();
     Q_EMIT continueWatchingSettled();
