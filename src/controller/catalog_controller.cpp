@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "controller/attempt.h"
 #include "controller/error_text.h"
 #include "service/gateway/api_exception.h"
 #include "utils/guarded.h"
@@ -88,20 +89,16 @@ QCoro::Task<void> CatalogController::loadInitial(QString accessToken) {
 QCoro::Task<void> CatalogController::loadSummary(QString accessToken) {
     auto alive = guard(this);
     const CatalogService service(m_service);
-    try {
-        const CatalogSummaryModel summary = co_await service.summary(accessToken);
-        if (!alive) {
-            co_return;
-        }
-        m_summary = summary;
-        Q_EMIT changed();
-    } catch (...) {
-        if (!alive) {
-            co_return;
-        }
-        setFailure(corvane::errorText(std::current_exception()), true);
-        Q_EMIT changed();
+    const Outcome<CatalogSummaryModel> summary = co_await attempt(service.summary(accessToken));
+    if (!alive) {
+        co_return;
     }
+    if (summary) {
+        m_summary = *summary;
+    } else {
+        setFailure(summary.errorText(), true);
+    }
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> CatalogController::loadCategoriesInitial(QString accessToken) {
@@ -109,24 +106,17 @@ QCoro::Task<void> CatalogController::loadCategoriesInitial(QString accessToken) 
     const CatalogService service(m_service);
     const quint64 generation = ++m_categoryGeneration;
     const QString type = m_type;
-    try {
-        const QList<CatalogCategoryModel> categories =
-            co_await service.categories(accessToken, type);
-        if (!alive) {
-            co_return;
-        }
-        if (generation == m_categoryGeneration) {
-            replaceCategoriesFor(type, categories);
-        }
-    } catch (...) {
-        if (!alive) {
-            co_return;
-        }
-        if (generation == m_categoryGeneration) {
-            setFailure(corvane::errorText(std::current_exception()), true);
-        }
+    const Outcome<QList<CatalogCategoryModel>> categories =
+        co_await attempt(service.categories(accessToken, type));
+    if (!alive) {
+        co_return;
     }
     if (generation == m_categoryGeneration) {
+        if (categories) {
+            replaceCategoriesFor(type, *categories);
+        } else {
+            setFailure(categories.errorText(), true);
+        }
         m_loadingCategories = false;
     }
     Q_EMIT changed();
@@ -135,28 +125,19 @@ QCoro::Task<void> CatalogController::loadCategoriesInitial(QString accessToken) 
 QCoro::Task<void> CatalogController::loadFirstPageInitial(QString accessToken) {
     auto alive = guard(this);
     const quint64 generation = ++m_listingGeneration;
-    try {
-        const QList<CatalogItemModel> page =
-            co_await requestPage(m_service, accessToken, currentKey(), 0);
-        if (!alive) {
-            co_return;
-        }
-        if (generation == m_listingGeneration) {
-            applyFirstPage(accessToken, page);
-        }
-    } catch (...) {
-        if (!alive) {
-            co_return;
-        }
-        if (generation == m_listingGeneration) {
-            setFailure(corvane::errorText(std::current_exception()), true);
-            m_hasMore = false;
-        }
+    const Outcome<QList<CatalogItemModel>> page =
+        co_await attempt(requestPage(m_service, accessToken, currentKey(), 0));
+    if (!alive || generation != m_listingGeneration) {
+        co_return;
     }
-    if (generation == m_listingGeneration) {
-        m_loading = false;
-        Q_EMIT changed();
+    if (page) {
+        applyFirstPage(accessToken, *page);
+    } else {
+        setFailure(page.errorText(), true);
+        m_hasMore = false;
     }
+    m_loading = false;
+    Q_EMIT changed();
 }
 
 void CatalogController::applyFirstPage(const QString& accessToken,
@@ -233,28 +214,25 @@ QCoro::Task<void> CatalogController::loadMore(QString accessToken) {
     m_loadingMore = true;
     m_error.reset();
     Q_EMIT changed();
-    try {
-        const QList<CatalogItemModel> page =
-            co_await requestPage(m_service, accessToken, currentKey(), m_offset);
-        if (!alive || generation != m_listingGeneration) {
-            co_return;
-        }
+    const Outcome<QList<CatalogItemModel>> page =
+        co_await attempt(requestPage(m_service, accessToken, currentKey(), m_offset));
+    if (!alive || generation != m_listingGeneration) {
+        co_return;
+    }
+    if (page) {
         // Once the user pages, room for the whole listing: no reallocation of every row
         // loaded so far at each doubling of a long listing.
         const qsizetype expected = expectedListingSize();
         if (expected > m_items.capacity()) {
             m_items.reserve(expected);
         }
-        m_items.append(page);
+        m_items.append(*page);
         m_offset = m_items.count();
-        m_hasMore = page.size() == CatalogService::kPageSize;
+        m_hasMore = page->size() == CatalogService::kPageSize;
         storeCurrentState();
         startPosterRefresh(accessToken);
-    } catch (...) {
-        if (!alive || generation != m_listingGeneration) {
-            co_return;
-        }
-        setFailure(corvane::errorText(std::current_exception()), false);
+    } else {
+        setFailure(page.errorText(), false);
     }
     m_loadingMore = false;
     Q_EMIT changed();

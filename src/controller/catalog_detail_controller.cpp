@@ -1,9 +1,8 @@
 #include "controller/catalog_detail_controller.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "controller/error_text.h"
+#include "controller/attempt.h"
 #include "utils/guarded.h"
 
 namespace corvane {
@@ -115,13 +114,8 @@ QCoro::Task<void> CatalogDetailController::loadDetail(LoadKind kind) {
     // Whether this load may still publish: a newer load, or the page's end, makes it stale.
     auto current = [this, serial] { return !m_disposed && serial == m_loadSerial; };
 
-    std::optional<CatalogDetailModel> detail;
-    std::exception_ptr failure;
-    try {
-        detail = co_await m_catalogService.detail(token, itemId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<CatalogDetailModel> detail =
+        co_await attempt(m_catalogService.detail(token, itemId));
     if (!alive) {
         co_return;
     }
@@ -130,18 +124,18 @@ QCoro::Task<void> CatalogDetailController::loadDetail(LoadKind kind) {
         m_payload = CatalogDetailPayload{*detail, {}};
         m_payloadSerial = serial;
         notify();
-        QList<CatalogItemModel> similar;
-        try {
-            similar = co_await m_catalogService.similar(token, itemId);
-        } catch (...) {
-            // Similar titles are a garnish: without them the page is still whole.
-            similar.clear();
-        }
+        const Outcome<QList<CatalogItemModel>> similar =
+            co_await attempt(m_catalogService.similar(token, itemId));
         if (!alive) {
             co_return;
         }
         if (current()) {
-            m_payload = CatalogDetailPayload{*detail, similar};
+            // Similar titles are a garnish: without them the page is still whole.
+            QList<CatalogItemModel> similarItems;
+            if (similar) {
+                similarItems = *similar;
+            }
+            m_payload = CatalogDetailPayload{*detail, similarItems};
         }
     }
 
@@ -151,8 +145,8 @@ QCoro::Task<void> CatalogDetailController::loadDetail(LoadKind kind) {
     bool ended = serial == m_loadSerial;  // the similar titles were published
     if (kind == LoadKind::Main && serial == m_mainSerial) {
         m_loading = false;
-        if (failure) {
-            m_failure = corvane::errorText(failure);
+        if (!detail) {
+            m_failure = detail.errorText();
         }
         ended = true;
     } else if (kind == LoadKind::Refresh && serial == m_refreshSerial) {

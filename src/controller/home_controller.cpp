@@ -1,8 +1,6 @@
 #include "controller/home_controller.h"
 
-#include <exception>
-
-#include "controller/error_text.h"
+#include "controller/attempt.h"
 #include "service/gateway/api_exception.h"
 #include "utils/guarded.h"
 #include "utils/json_read.h"
@@ -71,17 +69,14 @@ void HomeController::startContinueWatching() {
 QCoro::Task<void> HomeController::runTrending(QString accessToken) {
     auto alive = guard(this);
     const TrendingService service(m_trending);
-    try {
-        const QList<TrendingItemModel> items = co_await service.list(accessToken);
-        if (!alive) {
-            co_return;
-        }
-        m_trendingItems = items;
-    } catch (...) {
-        if (!alive) {
-            co_return;
-        }
-        m_trendingError = corvane::errorText(std::current_exception());
+    const Outcome<QList<TrendingItemModel>> items = co_await attempt(service.list(accessToken));
+    if (!alive) {
+        co_return;
+    }
+    if (items) {
+        m_trendingItems = *items;
+    } else {
+        m_trendingError = items.errorText();
     }
     m_trendingLoading = false;
     Q_EMIT changed();
@@ -91,19 +86,19 @@ QCoro::Task<void> HomeController::runTrending(QString accessToken) {
 QCoro::Task<void> HomeController::runContinueWatching(QString accessToken, int revision) {
     auto alive = guard(this);
     const PlaybackService service(m_playback);
-    QList<CatalogItemModel> items;
-    QString error;
-    try {
-        items = co_await service.continueWatching(accessToken);
-    } catch (...) {
-        error = corvane::errorText(std::current_exception());
-    }
+    const Outcome<QList<CatalogItemModel>> items =
+        co_await attempt(service.continueWatching(accessToken));
     // A newer load has replaced this one.
     if (!alive || revision != m_continueRevision) {
         co_return;
     }
-    m_continueItems = items;
-    m_continueError = error;
+    if (items) {
+        m_continueItems = *items;
+        m_continueError.clear();
+    } else {
+        m_continueItems.clear();
+        m_continueError = items.errorText();
+    }
     m_continueLoading = false;
     Q_EMIT changed();
     Q_EMIT continueWatchingSettled();

@@ -1,6 +1,6 @@
 #include "controller/import_controller.h"
 
-#include "controller/error_text.h"
+#include "controller/attempt.h"
 #include "utils/guarded.h"
 
 namespace corvane {
@@ -105,39 +105,29 @@ QCoro::Task<void> ImportController::queue(QString accessToken, QString originCon
     m_job.reset();
     notify();
 
-    std::exception_ptr failure;
-    try {
-        const ImportService& service = m_service;
-        qint64 jobId = 0;
-        if (recovery) {
-            jobId = co_await service.recoverLast(accessToken, originContext);
-        } else {
-            jobId = co_await service.scheduleUrl(accessToken, originContext, url);
-        }
-        if (!alive || !current(operation)) {
-            co_return;
-        }
-        m_feedback = recovery ? QStringLiteral("Recuperacao agendada. Consultando posicao na fila.")
-                              : QStringLiteral("Importacao agendada. Consultando posicao na fila.");
-        notify();
-        try {
-            co_await poll(accessToken, jobId);
-        } catch (...) {
-            // The job is queued: a failed first look does not lose it, the polling below
-            // follows it, and the feedback stays "agendada".
-        }
-        if (!alive || !current(operation)) {
-            co_return;
-        }
-        startPolling(accessToken, jobId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ImportService& service = m_service;
+    // Chosen before the co_await: with the conditional inside its operand, GCC 12 built a
+    // coroutine that crashed when the call finished.
+    QCoro::Task<qint64> scheduling = recovery
+                                         ? service.recoverLast(accessToken, originContext)
+                                         : service.scheduleUrl(accessToken, originContext, url);
+    const Outcome<qint64> jobId = co_await attempt(std::move(scheduling));
     if (!alive || !current(operation)) {
         co_return;
     }
-    if (failure) {
-        m_error = corvane::errorText(failure);
+    if (jobId) {
+        m_feedback = recovery ? QStringLiteral("Recuperacao agendada. Consultando posicao na fila.")
+                              : QStringLiteral("Importacao agendada. Consultando posicao na fila.");
+        notify();
+        // The job is queued: a failed first look does not lose it, the polling below
+        // follows it, and the feedback stays "agendada".
+        (void)co_await attempt(poll(accessToken, *jobId));
+        if (!alive || !current(operation)) {
+            co_return;
+        }
+        startPolling(accessToken, *jobId);
+    } else {
+        m_error = jobId.errorText();
         if (recovery) {
             m_feedback = QStringLiteral("Nao foi possivel recuperar a importacao agora.");
         }
@@ -156,27 +146,22 @@ QCoro::Task<void> ImportController::loadLast(QString accessToken) {
     m_error.reset();
     m_feedback = QStringLiteral("Carregando ultima importacao.");
     notify();
-    std::exception_ptr failure;
-    try {
-        const ImportService& service = m_service;
-        const std::optional<ImportJobModel> job = co_await service.status(accessToken);
-        if (!alive || !current(operation)) {
-            co_return;
-        }
+    const ImportService& service = m_service;
+    const Outcome<std::optional<ImportJobModel>> answer =
+        co_await attempt(service.status(accessToken));
+    if (!alive || !current(operation)) {
+        co_return;
+    }
+    if (answer) {
+        const std::optional<ImportJobModel>& job = *answer;
         m_job = job;
         m_feedback = feedbackFor(job);
         ++m_answerSeq;
         if (job && job->isRunning()) {
             startPolling(accessToken, job->id);
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || !current(operation)) {
-        co_return;
-    }
-    if (failure) {
-        m_error = corvane::errorText(failure);
+    } else {
+        m_error = answer.errorText();
         m_feedback = QStringLiteral("Nao foi possivel carregar a ultima importacao.");
         // A running job the screen already holds (one handed in by its owner) is still
         // followed: one failed answer must not leave it shown as running for good.
@@ -213,11 +198,8 @@ QCoro::Task<void> ImportController::poll(QString accessToken, qint64 jobId) {
 
 QCoro::Task<void> ImportController::pollOnTick(QString accessToken, qint64 jobId, quint64 ticket) {
     auto alive = guard(this);
-    try {
-        co_await poll(accessToken, jobId);
-    } catch (...) {
-        // A failed tick changes nothing; the next one tries again.
-    }
+    // A failed tick changes nothing; the next one tries again.
+    (void)co_await attempt(poll(accessToken, jobId));
     if (alive && m_inFlightTicket == ticket) {
         m_inFlightTicket = 0;
     }

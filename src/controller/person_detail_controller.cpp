@@ -1,6 +1,6 @@
 #include "controller/person_detail_controller.h"
 
-#include "controller/error_text.h"
+#include "controller/attempt.h"
 #include "utils/guarded.h"
 
 namespace corvane {
@@ -28,29 +28,23 @@ QCoro::Task<void> PersonDetailController::loadDetail(quint64 serial) {
     auto alive = guard(this);
     const QString token = m_accessToken;
     const qint64 id = m_tmdbPersonId;
-    std::optional<PersonDetailModel> record;
-    std::exception_ptr failure;
-    try {
-        record = co_await m_service.detail(token, id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Outcome<PersonDetailModel> record = co_await attempt(m_service.detail(token, id));
     if (!alive) {
         co_return;
     }
     if (record) {
-        m_detail = record;
+        m_detail = *record;
     }
     if (serial != m_serial || !m_future) {
         co_return;
     }
     if (record) {
         m_future->state = PersonDetailFuture::State::Delivered;
-        m_future->result = std::move(record);
+        m_future->result = std::move(*record);
     } else {
         m_future->state = PersonDetailFuture::State::Failed;
-        m_future->failure = failure;
-        m_future->errorText = errorText(failure);
+        m_future->failure = record.failure();
+        m_future->errorText = record.errorText();
     }
     Q_EMIT detailFutureFinished();
 }

@@ -1,8 +1,6 @@
 #include "controller/popular_controller.h"
 
-#include <exception>
-
-#include "controller/error_text.h"
+#include "controller/attempt.h"
 #include "service/gateway/popular_service.h"
 #include "utils/guarded.h"
 
@@ -37,17 +35,14 @@ QCoro::Task<void> PopularController::load(QString accessToken) {
     m_error.reset();
     Q_EMIT changed();
     const PopularService service;
-    try {
-        QList<PopularSectionModel> sections = co_await service.list(accessToken);
-        if (!alive) {
-            co_return;
-        }
-        m_sections = std::move(sections);
-    } catch (...) {
-        if (!alive) {
-            co_return;
-        }
-        m_error = errorText(std::current_exception());
+    Outcome<QList<PopularSectionModel>> sections = co_await attempt(service.list(accessToken));
+    if (!alive) {
+        co_return;
+    }
+    if (sections) {
+        m_sections = std::move(*sections);
+    } else {
+        m_error = sections.errorText();
     }
     m_loading = false;
     Q_EMIT changed();

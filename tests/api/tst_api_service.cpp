@@ -29,17 +29,14 @@ struct Outcome {
 Outcome run(const ApiService& api, const QString& endpoint, Json payload = Json::object(),
             std::optional<QString> token = std::nullopt, std::chrono::milliseconds timeout = 5s) {
     Outcome out;
-    auto task = [&]() -> QCoro::Task<void> {
-        try {
-            out.dados = co_await api.post(endpoint, payload, token, timeout);
-        } catch (const ApiConnectionException& e) {
-            out.error = e.message();
-            out.connection = true;
-        } catch (const ApiException& e) {
-            out.error = e.message();
-        }
-    };
-    runTask(task());
+    try {
+        out.dados = runTask(api.post(endpoint, payload, token, timeout));
+    } catch (const ApiConnectionException& e) {
+        out.error = e.message();
+        out.connection = true;
+    } catch (const ApiException& e) {
+        out.error = e.message();
+    }
     return out;
 }
 

@@ -70,17 +70,6 @@ QStringList namesOf(const QList<CastDeviceModel>& devices) {
     return names;
 }
 
-// Runs a task without waiting for it; `done` turns true when it ends.
-template <typename T>
-QCoro::Task<void> detach(QCoro::Task<T> task, bool* done, std::optional<QString>* failure) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        *failure = QString::fromUtf8(error.what());
-    }
-    *done = true;
-}
-
 }  // namespace
 
 class TestPlayerCastService : public QObject {
@@ -108,15 +97,9 @@ private Q_SLOTS:
         Bench bench;
         PlayerCastService service(bench.config(400ms));
         QCOMPARE(bench.builds, 1);
-        bool done = false;
-        QList<CastDeviceModel> found;
-        auto scan = [&]() -> QCoro::Task<void> {
-            found = co_await service.discoverDevices();
-            done = true;
-        };
         QElapsedTimer clock;
         clock.start();
-        scan();
+        const auto scan = start(service.discoverDevices());
         QTRY_VERIFY(bench.chromecast.first()->running);
         bench.chromecast.first()->report({castDevice("c1", "old list", CastProtocol::Chromecast)});
         // Each list replaces the one before.
@@ -124,13 +107,14 @@ private Q_SLOTS:
                                           castDevice("c2", "Zeta", CastProtocol::Chromecast)});
         bench.dlna.first()->report({castDevice("d1", QStringLiteral("\u00C1gata")),
                                     castDevice("d2", "beta"), castDevice("d3", "Beta")});
-        QTRY_VERIFY(done);
+        QTRY_VERIFY(scan.succeeded());
         QVERIFY(clock.elapsed() >= 350);
-        QCOMPARE(namesOf(found),
+        QCOMPARE(namesOf(scan.value()),
                  (QStringList{"Beta", "Zeta", "alpha", "beta", QStringLiteral("\u00C1gata")}));
-        QCOMPARE(castCapabilityText(found.at(1).capability),
+        QCOMPARE(castCapabilityText(scan.value().at(1).capability),
                  QStringLiteral("CastCapability.chromecast"));
-        QCOMPARE(castCapabilityText(found.at(0).capability), QStringLiteral("CastCapability.dlna"));
+        QCOMPARE(castCapabilityText(scan.value().at(0).capability),
+                 QStringLiteral("CastCapability.dlna"));
         QVERIFY(!bench.chromecast.first()->running);
         QVERIFY(!bench.dlna.first()->running);
     }
@@ -138,22 +122,16 @@ private Q_SLOTS:
     void scanEndsEarlyWhenEveryProviderFails() {
         Bench bench;
         PlayerCastService service(bench.config(60s));
-        bool done = false;
-        QList<CastDeviceModel> found;
-        auto scan = [&]() -> QCoro::Task<void> {
-            found = co_await service.discoverDevices();
-            done = true;
-        };
         QElapsedTimer clock;
         clock.start();
-        scan();
+        const auto scan = start(service.discoverDevices());
         bench.chromecast.first()->report({castDevice("c1", "Sala", CastProtocol::Chromecast)});
         bench.chromecast.first()->fail(QStringLiteral("SSDP socket: bind"));
-        QVERIFY(!done);  // the other provider still searches
+        QVERIFY(!scan.done());  // the other provider still searches
         bench.dlna.first()->fail(QStringLiteral("SSDP socket: bind"));
-        QTRY_VERIFY(done);
+        QTRY_VERIFY(scan.succeeded());
         QVERIFY(clock.elapsed() < 5000);
-        QCOMPARE(namesOf(found), QStringList{"Sala"});
+        QCOMPARE(namesOf(scan.value()), QStringList{"Sala"});
     }
 
     void scanIsCutAtItsLimit() {
@@ -161,19 +139,13 @@ private Q_SLOTS:
         PlayerCastConfig config = bench.config(60s);
         config.timings.discoveryLimit = 300ms;
         PlayerCastService service(config);
-        bool done = false;
-        QList<CastDeviceModel> found;
-        auto scan = [&]() -> QCoro::Task<void> {
-            found = co_await service.discoverDevices();
-            done = true;
-        };
         QElapsedTimer clock;
         clock.start();
-        scan();
+        const auto scan = start(service.discoverDevices());
         bench.dlna.first()->report({castDevice("d1", "Sala LG")});
-        QTRY_VERIFY(done);
+        QTRY_VERIFY(scan.succeeded());
         QVERIFY(clock.elapsed() >= 280);
-        QCOMPARE(namesOf(found), QStringList{"Sala LG"});
+        QCOMPARE(namesOf(scan.value()), QStringList{"Sala LG"});
         // The scan was stopped once the limit ran out.
         QVERIFY(!bench.chromecast.first()->running);
         QVERIFY(!bench.dlna.first()->running);
@@ -526,19 +498,17 @@ private Q_SLOTS:
                                    std::nullopt, 0ms));
         QPointer<FakeCastSession> session = bench.sessions.first();
         CastService* library = service->libraryService();
-        bool done = false;
-        std::optional<QString> failure;
-        detach(service->disconnect(), &done, &failure);
+        const auto disconnecting = start(service->disconnect());
         QTRY_COMPARE(session->disconnects, 1);
-        QVERIFY(!done);
+        QVERIFY(!disconnecting.done());
         if (destroy) {
             service.reset();
         } else {
             service->dispose();
         }
         session->releaseDisconnect();
-        QTRY_VERIFY(done);
-        QVERIFY(!failure);
+        QTRY_VERIFY(disconnecting.done());
+        QVERIFY(!disconnecting.failure());
         QCOMPARE(bench.builds, 1);
         if (!destroy) {
             QCOMPARE(service->libraryService(), library);

@@ -28,24 +28,9 @@ inline QString settle(QCoro::Task<void> task) {
     }
 }
 
-// Starts a task and keeps its outcome for later: for overlapping operations.
-struct Pending {
-    QString outcome;
-    bool finished = false;
-};
-
-inline void launch(QCoro::Task<void> task, Pending* into) {
-    [](QCoro::Task<void> t, Pending* p) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-            p->outcome = QStringLiteral("done");
-        } catch (const ApiException& e) {
-            p->outcome = e.message();
-        } catch (const std::exception& e) {
-            p->outcome = QString::fromUtf8(e.what());
-        }
-        p->finished = true;
-    }(std::move(task), into);
+// "done", or the failure's text, of a task started for overlapping operations.
+inline QString outcomeText(const Started<void>& task) {
+    return task.failure() ? task.failureText() : QStringLiteral("done");
 }
 
 inline QString categoryNames(const QList<CatalogCategoryModel>& list) {

@@ -450,15 +450,15 @@ private Q_SLOTS:
         late.delayMs = 400;
         m_gateway->setOverride(kReorder, late);
 
-        Pending reorder;
-        launch(c->reorderCategories(m_token, order), &reorder);
+        const auto reorder = start(c->reorderCategories(m_token, order));
         QCOMPARE(settle(c->selectType(m_token, QStringLiteral("series"))), "done");
         const QString series = categoryNames(c->categories());
         QVERIFY(series.startsWith(QStringLiteral("Series")));
         const size_t pagesBefore = c->pageCache().size();
-        QVERIFY(waitUntil([&] { return reorder.finished; }));
+        QVERIFY(waitUntil([&] { return reorder.done(); }));
 
-        QCOMPARE(reorder.outcome, refused ? QStringLiteral("Recusado.") : QStringLiteral("done"));
+        QCOMPARE(outcomeText(reorder),
+                 refused ? QStringLiteral("Recusado.") : QStringLiteral("done"));
         QCOMPARE(c->type(), QStringLiteral("series"));
         QCOMPARE(categoryNames(c->categories()), series);
         QCOMPARE(c->pageCache().size(), pagesBefore);
@@ -497,10 +497,9 @@ private Q_SLOTS:
     void staleAnswerIsDropped() {
         auto c = loaded();
         m_gateway->setOverrideOnce(kList, Override::delayed(300));
-        Pending slow;
-        launch(c->selectCategory(m_token, QStringLiteral("Drama")), &slow);
+        const auto slow = start(c->selectCategory(m_token, QStringLiteral("Drama")));
         QCOMPARE(settle(c->selectCategory(m_token, QStringLiteral("Acao"))), "done");
-        QVERIFY(waitUntil([&] { return slow.finished; }));
+        QVERIFY(waitUntil([&] { return slow.done(); }));
         QCOMPARE(c->category(), std::optional<QString>(QStringLiteral("Acao")));
         QVERIFY(!c->items().isEmpty());
         for (const auto& item : c->items()) {
@@ -656,13 +655,12 @@ private Q_SLOTS:
         m_gateway->setOverride(kCategories, Override::heldBack());
 
         auto dropped = std::make_unique<CatalogController>(posterTimings());
-        Pending load;
-        launch(dropped->loadInitial(m_token), &load);
+        const auto load = start(dropped->loadInitial(m_token));
         QTRY_COMPARE(m_gateway->heldCount(), 3);
         dropped.reset();
         QCOMPARE(m_gateway->releaseHeld(), 3);
-        QTRY_VERIFY(load.finished);
-        QCOMPARE(load.outcome, QStringLiteral("done"));
+        QTRY_VERIFY(load.done());
+        QCOMPARE(outcomeText(load), QStringLiteral("done"));
 
         m_gateway->clearOverride(kSummary);
         m_gateway->clearOverride(kCategories);

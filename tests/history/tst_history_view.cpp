@@ -9,6 +9,7 @@
 #include "../home/home_fixture.h"
 #include "history_test_util.h"
 #include "log_capture.h"
+#include "run_task.h"
 #include "view/history/history_page_opener.h"
 #include "view/history/history_view_state.h"
 
@@ -354,11 +355,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         m_home = openHome();
         QVERIFY(m_home);
-        std::optional<QVariant> result;
-        auto waiter = [&]() -> QCoro::Task<void> {
-            result = co_await navigator()->push(historyPageRoute(demoSession()));
-        };
-        waiter();
+        const auto result = start(navigator()->push(historyPageRoute(demoSession())));
         QCOMPARE(navigator()->depth(), 2);
         QQuickItem* page = navigator()->currentItem();
         QTRY_VERIFY(stateOf(page)->phase() != "loading");
@@ -367,8 +364,8 @@ private Q_SLOTS:
         } else {
             click(item(page, QStringLiteral("historyBackButton")));
         }
-        QTRY_VERIFY(result.has_value());
-        QVERIFY(!result->isValid());
+        QTRY_VERIFY(result.succeeded());
+        QVERIFY(!result.value().isValid());
         QCOMPARE(navigator()->depth(), 1);
         QCOMPARE(navigator()->currentItem(), m_home);
         QVERIFY(m_home->isVisible());

@@ -259,22 +259,12 @@ private Q_SLOTS:
     void answerAfterLogoutIsDropped() {
         m_accounts->freshSession({QStringLiteral("Ana")});
         m_gateway->setOverride(kCreate, Override::heldBack());
-        bool done = false;
-        bool stale = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await OnboardingProfileService().createProfile(QStringLiteral("Bia"));
-            } catch (const StaleSessionError&) {
-                stale = true;
-            }
-            done = true;
-        };
-        run();
+        const auto create = start(OnboardingProfileService().createProfile(QStringLiteral("Bia")));
         QTRY_COMPARE(m_gateway->heldCount(), 1);
         runTask(AuthService().logout());
         m_gateway->releaseHeld();
-        QTRY_VERIFY(done);
-        QVERIFY(stale);
+        QTRY_VERIFY(create.done());
+        QVERIFY(create.failedWith<StaleSessionError>());
         QVERIFY(!SessaoService::instance().session());
         QVERIFY(!m_accounts->storedFile());
     }

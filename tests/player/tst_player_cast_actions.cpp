@@ -32,20 +32,6 @@ namespace {
 const QString kSave = QStringLiteral("player_playback_progress_salvar");
 const QString kLost = QStringLiteral("Cast desconectado na TV");
 
-// A task started and left to run; done once it has ended.
-struct Launched {
-    bool done = false;
-};
-QCoro::Task<void> follow(QCoro::Task<void> task, std::shared_ptr<Launched> state) {
-    co_await std::move(task);
-    state->done = true;
-}
-std::shared_ptr<Launched> launch(QCoro::Task<void> task) {
-    auto state = std::make_shared<Launched>();
-    (void)follow(std::move(task), state);
-    return state;
-}
-
 class NoBackend final : public platform::KeepAwakeBackend {
 public:
     void setExecutionState(quint32) override {}
@@ -185,7 +171,7 @@ private Q_SLOTS:
             ui().update([this](PlayerSessionController& c) { c.setActiveCastDevice(m_sala); });
         }
         ui().update([](PlayerSessionController& c) { c.setControlsVisible(false); });
-        auto opened = launch(m_cast->openCastPanel());
+        auto opened = start(m_cast->openCastPanel());
         QCOMPARE(ui().panel(), PlayerPanel::Cast);
         QVERIFY(ui().controlsVisible());
         QVERIFY(!ui().castScanning());  // nothing before the delay
@@ -193,16 +179,16 @@ private Q_SLOTS:
             ui().update([](PlayerSessionController& c) { c.setPanel(PlayerPanel::None); });
         }
         if (!scans) {
-            QTRY_VERIFY(opened->done);
+            QTRY_VERIFY(opened.succeeded());
             QCOMPARE(m_service->count(Kind::discover), 0);
             QVERIFY(!ui().castScanning());
             return;
         }
         QTRY_COMPARE(m_service->count(Kind::discover), 1);
         QVERIFY(ui().castScanning());
-        QVERIFY(!opened->done);  // the panel waits for its scan
+        QVERIFY(!opened.done());  // the panel waits for its scan
         m_service->pending(Kind::discover)->answerDevices({m_quarto, m_sala});
-        QTRY_VERIFY(opened->done);
+        QTRY_VERIFY(opened.succeeded());
         QVERIFY(!ui().castScanning());
         QCOMPARE(ui().castDevices().size(), 2);
         QCOMPARE(ui().castDevices().at(0).id, m_quarto.id);
@@ -212,37 +198,37 @@ private Q_SLOTS:
     // A scan is not started during a scan or while casting; each scan replaces the list.
     void scanGuards() {
         make();
-        auto first = launch(m_cast->scanCast());
+        auto first = start(m_cast->scanCast());
         QVERIFY(ui().castScanning());
         QCOMPARE(ui().panel(), PlayerPanel::Cast);
         QTRY_COMPARE(m_service->count(Kind::discover), 1);
-        auto during = launch(m_cast->scanCast());
-        QVERIFY(during->done);
+        auto during = start(m_cast->scanCast());
+        QVERIFY(during.succeeded());
         m_service->pending(Kind::discover)->answerDevices({m_quarto, m_sala});
-        QTRY_VERIFY(first->done);
+        QTRY_VERIFY(first.succeeded());
         QCOMPARE(m_service->count(Kind::discover), 1);
         QCOMPARE(ui().castDevices().size(), 2);
 
-        auto second = launch(m_cast->scanCast());
+        auto second = start(m_cast->scanCast());
         QTRY_COMPARE(m_service->count(Kind::discover), 2);
         m_service->pending(Kind::discover)->answerDevices({m_cozinha});
-        QTRY_VERIFY(second->done);
+        QTRY_VERIFY(second.succeeded());
         QCOMPARE(ui().castDevices().size(), 1);
         QCOMPARE(ui().castDevices().first().id, m_cozinha.id);
 
         castTo(m_cozinha);
-        auto whileCasting = launch(m_cast->scanCast());
-        QVERIFY(whileCasting->done);
+        auto whileCasting = start(m_cast->scanCast());
+        QVERIFY(whileCasting.succeeded());
         QVERIFY(!ui().castScanning());
         QCOMPARE(m_service->count(Kind::discover), 2);
     }
 
     void emptyScan() {
         make();
-        auto scan = launch(m_cast->scanCast());
+        auto scan = start(m_cast->scanCast());
         QTRY_VERIFY(m_service->pending(Kind::discover));
         m_service->pending(Kind::discover)->answerDevices({});
-        QTRY_VERIFY(scan->done);
+        QTRY_VERIFY(scan.succeeded());
         QVERIFY(ui().castDevices().isEmpty());
         QVERIFY(!ui().castScanning());
         QCOMPARE(m_host->lastOsd(), QStringLiteral("Nenhum dispositivo encontrado"));
@@ -252,11 +238,11 @@ private Q_SLOTS:
     // The screen goes during a scan: its answer changes nothing.
     void scanEndsAfterTheScreen() {
         make();
-        auto scan = launch(m_cast->scanCast());
+        auto scan = start(m_cast->scanCast());
         QTRY_VERIFY(m_service->pending(Kind::discover));
         m_host->active = false;
         m_service->pending(Kind::discover)->answerDevices({});
-        QTRY_VERIFY(scan->done);
+        QTRY_VERIFY(scan.succeeded());
         QCOMPARE(ui().castDevices().size(), 3);
         QVERIFY(m_host->osd.isEmpty());
     }
@@ -448,9 +434,9 @@ private Q_SLOTS:
         QCOMPARE(ui().duration(), 1'800'000ms);
         QCOMPARE(ui().castDiagnostic()->position, std::optional<Ms>(200'000ms));
         // One asked for afterwards still lands.
-        auto last = launch(m_cast->captureLatestCastPosition(m_sala));
+        auto last = start(m_cast->captureLatestCastPosition(m_sala));
         m_service->calls(Kind::reading).last()->answerReading(castReading(215, 1800));
-        QTRY_VERIFY(last->done);
+        QTRY_VERIFY(last.succeeded());
         QCOMPARE(ui().position(), 215'000ms);
     }
 
@@ -687,7 +673,7 @@ private Q_SLOTS:
     void disposeDuringDisconnect() {
         make(30ms, 30ms);
         castTo(m_sala);
-        auto disconnect = launch(m_cast->disconnectCast());
+        auto disconnect = start(m_cast->disconnectCast());
         const qsizetype messages = m_host->osd.size();
         const QList<bool> awake = m_host->castKeepAwake;
         m_cast->cancelTimers();
@@ -696,7 +682,7 @@ private Q_SLOTS:
         QVERIFY(!m_cast->watchdogRunning());
         QVERIFY(!m_cast->diagnosticProbeRunning());
         m_service->pending(Kind::disconnect)->succeed();
-        QTRY_VERIFY(disconnect->done);
+        QTRY_VERIFY(disconnect.succeeded());
         QCOMPARE(activeId(), m_sala.id);
         QCOMPARE(ui().disconnectingCastDeviceIdOrEmpty(), m_sala.id);
         QCOMPARE(m_host->osd.size(), messages);

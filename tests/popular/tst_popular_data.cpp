@@ -331,20 +331,15 @@ private Q_SLOTS:
     void loadWhileLoading() {
         PopularController c;
         m_gateway->setOverride(kPopular, Override::heldBack());
-        bool firstDone = false;
-        auto first = [&]() -> QCoro::Task<void> {
-            co_await c.load(QStringLiteral("t"));
-            firstDone = true;
-        };
-        first();
+        const auto first = start(c.load(QStringLiteral("t")));
         QTRY_COMPARE(m_gateway->heldCount(), 1);
         QVERIFY(c.loading());
         runTask(c.load(QStringLiteral("t")));
         QVERIFY(c.loading());
-        QVERIFY(!firstDone);
+        QVERIFY(!first.done());
         QCOMPARE(m_gateway->count(kPopular), 1);
         m_gateway->releaseHeld();
-        QTRY_VERIFY(firstDone);
+        QTRY_VERIFY(first.succeeded());
         QVERIFY(!c.loading());
     }
 };

@@ -157,13 +157,9 @@ void TestPlayerUiState::fiveQuickSavesSendOneSync() {
     QVERIFY(!m_service->hasPending());
 
     // The gateway now holds it for this profile.
-    Json dados;
-    auto list = [&]() -> QCoro::Task<void> {
-        dados = co_await ApiService::forService(ApiService::kPlayback)
-                    .post(QStringLiteral("player_ui_state_list"), Json::object(),
-                          QString::fromUtf8(token));
-    };
-    runTask(list());
+    const Json dados = runTask(ApiService::forService(ApiService::kPlayback)
+                                   .post(QStringLiteral("player_ui_state_list"), Json::object(),
+                                         QString::fromUtf8(token)));
     QCOMPARE(dados["states"]["player.volume"]["volume"].get<double>(), 50.0);
 }
 

@@ -200,22 +200,15 @@ void TestSessionStorage::overlappingSavesReachTheFileInCallOrder() {
     // The first save's protection is slow; without ordering it would land last.
     m_protection->firstDelay = 300ms;
     SessaoService service{SessionStorageService(m_protection)};
-    bool firstDone = false;
-    bool secondDone = false;
     bool secondSawFirst = false;
-    auto first = [&]() -> QCoro::Task<void> {
-        co_await service.save(makeSession(QStringLiteral("first")));
-        firstDone = true;
-    };
-    auto second = [&]() -> QCoro::Task<void> {
+    const auto first = start(service.save(makeSession(QStringLiteral("first"))));
+    auto saveSecond = [&]() -> QCoro::Task<void> {
         co_await service.save(makeSession(QStringLiteral("second")));
-        secondSawFirst = firstDone;
-        secondDone = true;
+        secondSawFirst = first.succeeded();
     };
-    first();
-    second();
+    const auto second = start(saveSecond());
     QCOMPARE(service.session()->accessToken, QStringLiteral("second"));
-    QVERIFY(waitUntil([&] { return firstDone && secondDone; }));
+    QVERIFY(waitUntil([&] { return first.succeeded() && second.succeeded(); }));
     QVERIFY(secondSawFirst);
 
     SessaoService restarted{SessionStorageService(m_protection)};
@@ -225,14 +218,9 @@ void TestSessionStorage::overlappingSavesReachTheFileInCallOrder() {
 void TestSessionStorage::clearAfterSlowSaveLeavesNoFile() {
     m_protection->firstDelay = 200ms;
     SessaoService service{SessionStorageService(m_protection)};
-    bool saved = false;
-    auto save = [&]() -> QCoro::Task<void> {
-        co_await service.save(makeSession(QStringLiteral("gone")));
-        saved = true;
-    };
-    save();
+    const auto save = start(service.save(makeSession(QStringLiteral("gone"))));
     runTask(service.clear());
-    QVERIFY(saved);
+    QVERIFY(save.succeeded());
     QVERIFY(!service.session().has_value());
     QVERIFY(!QFile::exists(SessionStorageService::filePath()));
 }

@@ -129,11 +129,6 @@ class TestCatalogDetailPanels : public QObject {
         return QTest::qWaitForWindowExposed(m_window.get());
     }
 
-    static QCoro::Task<void> open(QPointer<Navigator> nav, AuthSessionModel session,
-                                  CatalogItemModel item) {
-        (void)co_await openCatalogDetail(*nav, session, item);
-    }
-
     static CatalogDetailViewState* stateOf(QQuickItem* page) {
         return page ? page->property("viewState").value<CatalogDetailViewState*>() : nullptr;
     }
@@ -148,7 +143,7 @@ class TestCatalogDetailPanels : public QObject {
         item.title = QStringLiteral("Titulo");
         item.contentType = type;
         const int depth = navigator()->depth();
-        (void)open(navigator(), session(), item);
+        (void)start(openCatalogDetail(*navigator(), session(), item));
         if (navigator()->depth() != depth + 1) {
             return nullptr;
         }
@@ -809,25 +804,15 @@ private Q_SLOTS:
         Override first = Override::success(Json::object());
         first.held = true;
         m_gateway->setOverrideOnce(kWatched, first);
-        QString failure;
-        bool done = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await state->changeEpisodeWatched(shown, false);
-            } catch (const std::exception& e) {
-                failure = QString::fromUtf8(e.what());
-            }
-            done = true;
-        };
-        auto task = run();
+        const auto change = start(state->changeEpisodeWatched(shown, false));
         QTRY_COMPARE(m_gateway->heldCount(), 1);
         const auto before = state->selection()->sources();
         m_gateway->setOverride(kWatched, Override::error(QStringLiteral("Recusado")));
         m_gateway->releaseHeld();
-        QTRY_VERIFY(done);
+        QTRY_VERIFY(change.done());
         // Nothing changed while the calls ran.
         QVERIFY(before[2].isWatched);
-        QCOMPARE(failure, QStringLiteral("Recusado"));
+        QCOMPARE(change.failureText(), QStringLiteral("Recusado"));
         QCOMPARE(m_gateway->count(kWatched), 2);
         QCOMPARE(m_gateway->requests(kWatched)[0].json["source_id"].get<qint64>(), 3);
         QCOMPARE(m_gateway->requests(kWatched)[1].json["source_id"].get<qint64>(), 4);

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "../person/person_page_fixture.h"
+#include "run_task.h"
 #include "view/person/person_detail_view_state.h"
 #include "view/title_detail/catalog_detail_launcher.h"
 #include "view/title_detail/catalog_detail_people.h"
@@ -58,20 +59,9 @@ class TestCatalogDetailPeople : public QObject {
     Q_OBJECT
 
     PersonPageFixture f;
-    struct Outcome {
-        bool closed = false;
-        QVariant result;
-    };
-
-    static QCoro::Task<void> openAndKeep(QPointer<Navigator> nav, AuthSessionModel session,
-                                         CatalogItemModel item, std::shared_ptr<Outcome> out) {
-        const QVariant result = co_await openCatalogDetail(*nav, session, item);
-        out->result = result;
-        out->closed = true;
-    }
-
-    // Opens the title page from the first route and waits until it shows its detail.
-    QQuickItem* openTitle(qint64 id, std::shared_ptr<Outcome> outcome = nullptr) {
+    // Opens the title page from the first route and waits until it shows its detail;
+    // `opened`, when given, follows the page to the result it hands back.
+    QQuickItem* openTitle(qint64 id, Started<QVariant>* opened = nullptr) {
         if (!f.host && !f.showHost()) {
             return nullptr;
         }
@@ -80,8 +70,10 @@ class TestCatalogDetailPeople : public QObject {
         const devgw::DemoItem* demo = f.catalog().item(id);
         item.title = demo ? demo->title : QStringLiteral("O Farol");
         item.contentType = demo ? demo->type : QStringLiteral("movie");
-        (void)openAndKeep(f.navigator(), f.session(), item,
-                          outcome ? outcome : std::make_shared<Outcome>());
+        const auto started = start(openCatalogDetail(*f.navigator(), f.session(), item));
+        if (opened) {
+            *opened = started;
+        }
         QQuickItem* page = f.navigator()->currentItem();
         if (!waitUntil([&] { return stateOf(page)->phase() == "loaded"; })) {
             return nullptr;
@@ -283,8 +275,8 @@ private Q_SLOTS:
     // A similar card replaces the page: the opener's wait ends with no result, and closing
     // the new page returns to the first route, not to the replaced page.
     void similarCardReplacesThePage() {
-        auto outcome = std::make_shared<Outcome>();
-        QQuickItem* page = openTitle(1, outcome);
+        Started<QVariant> opened;
+        QQuickItem* page = openTitle(1, &opened);
         QVERIFY(page);
         QPointer<QQuickItem> replaced = page;
         auto* state = stateOf(page);
@@ -304,8 +296,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.navigator()->currentItem() != page);
         QVERIFY2(f.navigator()->depth() == 2,
                  qPrintable(f.navigator()->currentItem()->objectName()));
-        QTRY_VERIFY(outcome->closed);
-        QVERIFY(!outcome->result.isValid());
+        QTRY_VERIFY(opened.succeeded());
+        QVERIFY(!opened.value().isValid());
         QTRY_VERIFY(replaced.isNull());
         QQuickItem* next = f.navigator()->currentItem();
         QCOMPARE(stateOf(next)->itemValue().value<CatalogItemModel>().id, target.id);

@@ -99,11 +99,7 @@ class TestCatalogDetailView : public QObject {
     int m_clicks = 0;
     // What the last opened page handed back, once it closed. Each opening has its own, so
     // a page of an earlier case that ends late changes nothing here.
-    struct Outcome {
-        bool closed = false;
-        QVariant result;
-    };
-    std::shared_ptr<Outcome> m_outcome = std::make_shared<Outcome>();
+    Started<QVariant> m_opened;
 
     AuthSessionModel session() {
         AuthSessionModel s;
@@ -133,21 +129,12 @@ class TestCatalogDetailView : public QObject {
         return QTest::qWaitForWindowExposed(m_window.get());
     }
 
-    static QCoro::Task<void> openAndKeepResult(QPointer<Navigator> nav, AuthSessionModel session,
-                                               CatalogItemModel item,
-                                               std::shared_ptr<Outcome> outcome) {
-        const QVariant result = co_await openCatalogDetail(*nav, session, item);
-        outcome->result = result;
-        outcome->closed = true;
-    }
-
     // Opens the page for the title as a listing knows it (title and pictures only).
     QQuickItem* openPage(const CatalogItemModel& item) {
         if (!m_host && !showHost()) {
             return nullptr;
         }
-        m_outcome = std::make_shared<Outcome>();
-        (void)openAndKeepResult(navigator(), session(), item, m_outcome);
+        m_opened = start(openCatalogDetail(*navigator(), session(), item));
         if (navigator()->depth() != 2) {
             return nullptr;
         }
@@ -458,11 +445,11 @@ private Q_SLOTS:
                                                                  : "detailHomeButton")) != nullptr);
             click(button);
         }
-        QTRY_VERIFY(m_outcome->closed);
+        QTRY_VERIFY(m_opened.succeeded());
         QCOMPARE(navigator()->depth(), 1);
-        QCOMPARE(catalogDetailResultFrom(m_outcome->result).has_value(), hasResult);
+        QCOMPARE(catalogDetailResultFrom(m_opened.value()).has_value(), hasResult);
         if (hasResult) {
-            QCOMPARE(*catalogDetailResultFrom(m_outcome->result), false);
+            QCOMPARE(*catalogDetailResultFrom(m_opened.value()), false);
         }
     }
 
@@ -495,13 +482,13 @@ private Q_SLOTS:
         QVERIFY(state->favoriteBusy());
         QVERIFY(!star->isEnabled());
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QVERIFY(!m_outcome->closed);
+        QVERIFY(!m_opened.done());
         QCOMPARE(navigator()->depth(), 2);
         QVERIFY(state->closing());
         m_gateway->releaseHeld();
-        QTRY_VERIFY(m_outcome->closed);
+        QTRY_VERIFY(m_opened.succeeded());
         QCOMPARE(navigator()->depth(), 1);
-        QCOMPARE(catalogDetailResultFrom(m_outcome->result), std::optional<bool>(expected));
+        QCOMPARE(catalogDetailResultFrom(m_opened.value()), std::optional<bool>(expected));
         QCOMPARE(m_gateway->count(kFavorite), 1);
     }
 
@@ -610,18 +597,13 @@ private Q_SLOTS:
         const auto before = state->selection()->sources();
         Override held = Override::heldBack();
         m_gateway->setOverrideOnce(kWatched, held);
-        bool done = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            co_await state->changeSeasonWatched(2, true);
-            done = true;
-        };
-        auto task = run();
+        const auto change = start(state->changeSeasonWatched(2, true));
         QTRY_COMPARE(m_gateway->heldCount(), 1);
         QVERIFY(state->watchedBusy());
         QCOMPARE(state->selection()->sources(), before);
         const QDateTime asked = QDateTime::currentDateTime().addSecs(-1);
         m_gateway->releaseHeld();
-        QTRY_VERIFY(done);
+        QTRY_VERIFY(change.succeeded());
         const auto sent = m_gateway->requests(kWatched).last().json;
         QCOMPARE(sent["season_number"].get<int>(), 2);
         QVERIFY(sent["watched"].get<bool>());

@@ -294,26 +294,17 @@ private Q_SLOTS:
         m_gw->setGetOverride(kPath, trickle);
         auto owner = std::make_unique<QObject>();
         Progress progress;
-        bool done = false;
-        QString failure;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await service().downloadInstaller(
-                    manifest(),
-                    [&progress](qint64 received, std::optional<qint64>) {
-                        progress.received.append(received);
-                    },
-                    owner.get());
-            } catch (const VersionUpdateException& error) {
-                failure = error.message();
-            }
-            done = true;
-        };
-        run();
+        const auto download = test::start(service().downloadInstaller(
+            manifest(),
+            [&progress](qint64 received, std::optional<qint64>) {
+                progress.received.append(received);
+            },
+            owner.get()));
         QTRY_VERIFY(progress.received.size() >= 2);
         owner.reset();
-        QTRY_VERIFY(done);
-        QCOMPARE(failure, QString::fromLatin1(VersionUpdateService::kCancelled));
+        QTRY_VERIFY(download.done());
+        QVERIFY(download.failedWith<VersionUpdateException>());
+        QCOMPARE(download.failureText(), QString::fromLatin1(VersionUpdateService::kCancelled));
         QVERIFY(progress.received.constLast() < m_bytes.size());
         QVERIFY(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     }

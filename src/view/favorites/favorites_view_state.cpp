@@ -1,6 +1,6 @@
 #include "view/favorites/favorites_view_state.h"
 
-#include "controller/error_text.h"
+#include "controller/attempt.h"
 #include "utils/guarded.h"
 #include "utils/log.h"
 #include "view/favorites/personal_list_labels.h"
@@ -88,13 +88,7 @@ QCoro::Task<void> FavoritesViewState::load() {
     Q_EMIT changed();
     const FavoriteService& service = m_service;
     const QString accessToken = m_session.accessToken;
-    std::optional<FavoriteGroupsModel> groups;
-    std::exception_ptr failure;
-    try {
-        groups = co_await service.list(accessToken);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Outcome<FavoriteGroupsModel> groups = co_await attempt(service.list(accessToken));
     if (!alive || m_disposed) {
         co_return;
     }
@@ -102,11 +96,11 @@ QCoro::Task<void> FavoritesViewState::load() {
         qCDebug(lcUiState) << "[Favoritos] answer of an older load dropped";
         co_return;
     }
-    if (failure) {
-        m_error = corvane::errorText(failure);
-        qCDebug(lcUiState) << "[Favoritos] load failed:" << *m_error;
+    if (groups) {
+        m_groups = std::move(*groups);
     } else {
-        m_groups = std::move(groups);
+        m_error = groups.errorText();
+        qCDebug(lcUiState) << "[Favoritos] load failed:" << *m_error;
     }
     Q_EMIT changed();
 }

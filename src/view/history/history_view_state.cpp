@@ -1,6 +1,6 @@
 #include "view/history/history_view_state.h"
 
-#include "controller/error_text.h"
+#include "controller/attempt.h"
 #include "utils/guarded.h"
 #include "utils/iso_date.h"
 #include "utils/log.h"
@@ -112,13 +112,8 @@ QCoro::Task<void> HistoryViewState::load() {
     const HistoryService& service = m_service;
     const QString accessToken = m_session.accessToken;
     const QString search = m_searchText;
-    std::optional<QList<HistoryEntryModel>> entries;
-    std::exception_ptr failure;
-    try {
-        entries = co_await service.watched(accessToken, search);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Outcome<QList<HistoryEntryModel>> entries =
+        co_await attempt(service.watched(accessToken, search));
     if (!alive || m_disposed) {
         co_return;
     }
@@ -126,11 +121,11 @@ QCoro::Task<void> HistoryViewState::load() {
         qCDebug(lcUiState) << "[Historico] answer of an older load dropped";
         co_return;
     }
-    if (failure) {
-        m_error = corvane::errorText(failure);
-        qCDebug(lcUiState) << "[Historico] load failed:" << *m_error;
+    if (entries) {
+        m_entries = std::move(*entries);
     } else {
-        m_entries = std::move(entries);
+        m_error = entries.errorText();
+        qCDebug(lcUiState) << "[Historico] load failed:" << *m_error;
     }
     Q_EMIT changed();
 }

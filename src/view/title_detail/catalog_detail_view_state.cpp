@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 
+#include "controller/attempt.h"
 #include "controller/error_text.h"
 #include "service/gateway/favorite_service.h"
 #include "service/gateway/playback_service.h"
@@ -411,11 +412,10 @@ void CatalogDetailViewState::runAction(QCoro::Task<void> task) {
 
 QCoro::Task<void> CatalogDetailViewState::runActionTask(QCoro::Task<void> task) {
     auto alive = guard(this);
+    const Outcome<void> done = co_await attempt(std::move(task));
     QString failure;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = errorText(std::current_exception());
+    if (!done) {
+        failure = done.errorText();
     }
     if (!alive || failure.isEmpty()) {
         co_return;
@@ -440,14 +440,7 @@ QCoro::Task<void> CatalogDetailViewState::changeFavorite(bool favorite) {
     ++m_favoriteInFlight;
     Q_EMIT changed();
     const FavoriteService favorites;
-    std::exception_ptr failure;
-    std::optional<bool> answer;
-    try {
-        const bool now = co_await favorites.toggle(token, itemId);
-        answer = now;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<bool> answer = co_await attempt(favorites.toggle(token, itemId));
     if (!alive) {
         co_return;
     }
@@ -459,8 +452,8 @@ QCoro::Task<void> CatalogDetailViewState::changeFavorite(bool favorite) {
     if (m_closeRequested && m_favoriteInFlight == 0) {
         popWithResult();
     }
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (!answer) {
+        std::rethrow_exception(answer.failure());
     }
 }
 
@@ -508,19 +501,14 @@ QCoro::Task<void> CatalogDetailViewState::changeWatched(WatchedKind kind,
     const PlaybackService playback;
     WatchedScope scope;
     scope.seasonNumber = season;
-    std::exception_ptr failure;
-    try {
-        co_await playback.setWatched(token, itemId, watched, scope);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto answer = co_await attempt(playback.setWatched(token, itemId, watched, scope));
     if (!alive) {
         co_return;
     }
     --m_watchedInFlight;
-    if (failure) {
+    if (!answer) {
         Q_EMIT changed();
-        std::rethrow_exception(failure);
+        std::rethrow_exception(answer.failure());
     }
     // Only now, with the gateway's yes, do the sources change.
     applyLocalChange([this, kind, season, watched] {
@@ -740,24 +728,19 @@ QCoro::Task<void> CatalogDetailViewState::runPosterPlay() {
     if (m_playing || !m_preferred) {
         co_return;
     }
-    auto alive = guard(this);
     // The source preferred when the hero was built, whatever happens while the player runs.
     const CatalogSourceModel source = *m_preferred;
+    auto alive = guard(this);
     m_playing = true;
     Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        co_await play(source, false);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<void> played = co_await attempt(play(source, false));
     if (!alive) {
         co_return;
     }
     m_playing = false;
     Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (!played) {
+        std::rethrow_exception(played.failure());
     }
 }
 
@@ -766,27 +749,23 @@ QCoro::Task<void> CatalogDetailViewState::runPosterWatched() {
     if (m_posterWatchedBusy || !title_detail::hasPosterWatchedAction(type)) {
         co_return;
     }
-    auto alive = guard(this);
     const bool watched = !title_detail::heroWatched(type, m_selection->sources());
+    auto alive = guard(this);
     m_posterWatchedBusy = true;
     Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        if (type == QLatin1String("series")) {
-            co_await changeSeriesWatched(watched);
-        } else {
-            co_await changeItemWatched(watched);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    Outcome<void> changedNow;
+    if (type == QLatin1String("series")) {
+        changedNow = co_await attempt(changeSeriesWatched(watched));
+    } else {
+        changedNow = co_await attempt(changeItemWatched(watched));
     }
     if (!alive) {
         co_return;
     }
     m_posterWatchedBusy = false;
     Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (!changedNow) {
+        std::rethrow_exception(changedNow.failure());
     }
 }
 
@@ -802,24 +781,19 @@ QCoro::Task<void> CatalogDetailViewState::runSeasonWatched(qint64 season) {
     if (m_busySeasons.contains(season)) {
         co_return;
     }
-    auto alive = guard(this);
     const bool watched = !title_detail::seasonCardWatched(m_selection->sources(), season,
                                                           m_selection->selectedSourceLabel());
+    auto alive = guard(this);
     m_busySeasons.insert(season);
     Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        co_await changeSeasonWatched(season, watched);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<void> changedNow = co_await attempt(changeSeasonWatched(season, watched));
     if (!alive) {
         co_return;
     }
     m_busySeasons.remove(season);
     Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (!changedNow) {
+        std::rethrow_exception(changedNow.failure());
     }
 }
 
@@ -827,24 +801,19 @@ QCoro::Task<void> CatalogDetailViewState::runEpisodeWatched(CatalogSourceModel s
     if (m_busyEpisodes.contains(shown.id)) {
         co_return;
     }
-    auto alive = guard(this);
     const qint64 id = shown.id;
     const bool watched = !shown.isWatched;
+    auto alive = guard(this);
     m_busyEpisodes.insert(id);
     Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        co_await changeEpisodeWatched(shown, watched);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<void> changedNow = co_await attempt(changeEpisodeWatched(shown, watched));
     if (!alive) {
         co_return;
     }
     m_busyEpisodes.remove(id);
     Q_EMIT changed();
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (!changedNow) {
+        std::rethrow_exception(changedNow.failure());
     }
 }
 
@@ -861,15 +830,12 @@ QCoro::Task<void> CatalogDetailViewState::changeEpisodeWatched(CatalogSourceMode
     for (qint64 sourceId : targets) {
         WatchedScope scope;
         scope.sourceId = sourceId;
-        try {
-            co_await playback.setWatched(token, itemId, watched, scope);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const auto answer = co_await attempt(playback.setWatched(token, itemId, watched, scope));
         if (!alive) {
             co_return;
         }
-        if (failure) {
+        if (!answer) {
+            failure = answer.failure();
             break;
         }
         accepted.append(sourceId);
