@@ -230,10 +230,10 @@ struct AppRun {
     QHash<QString, double> marks;  // ms after the press
 };
 
-const char* const kMarks[] = {"profiles shown", "profile picked",       "session accepted",
-                              "home started",   "home first frame",     "listing answered",
-                              "poster asked",   "poster fetch started", "poster file ready",
-                              "poster decoded"};
+const char* const kMarks[] = {"profiles shown",    "profile picked", "session accepted",
+                              "home building",     "home started",   "home first frame",
+                              "listing answered",  "poster asked",   "poster fetch started",
+                              "poster file ready", "poster decoded"};
 
 void clickCentre(QQuickWindow* window, QQuickItem* item) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
