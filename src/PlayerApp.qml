@@ -20,6 +20,11 @@ ApplicationWindow {
     Material.foreground: Theme.textPrimary
     font.family: Theme.fontFamily
 
+    // The session gate and the screens it routes to are compiled on the QML loader's thread
+    // while the update check runs, so the first frame and the check never wait for them.
+    readonly property Component sessionGateComponent:
+        Qt.createComponent("qrc:/qt/qml/Corvane/view/prehome/SessionGateView.qml", Component.Asynchronous)
+
     NavigatorHost {
         id: host
         objectName: "rootNavigatorHost"
@@ -30,7 +35,19 @@ ApplicationWindow {
             VersionUpdateGate {
                 id: versionGate
                 child: Component {
-                    SessionGateView { anchors.fill: parent; focus: true; navigator: versionGate.navigator }
+                    Loader {
+                        id: sessionGateSlot
+                        anchors.fill: parent
+                        focus: true
+                        sourceComponent: root.sessionGateComponent
+                        onLoaded: item.focus = true
+                        Binding {
+                            target: sessionGateSlot.item
+                            property: "navigator"
+                            value: versionGate.navigator
+                            when: sessionGateSlot.item !== null
+                        }
+                    }
                 }
             }
         }

@@ -50,6 +50,8 @@ HomeViewState::HomeViewState(HomeTimings timings, QObject* parent)
     : QObject(parent),
       m_home(new HomeController({}, this)),
       m_recovery(new HomeImportRecovery(timings, this)) {
+    // The home's first object: from here to "home started" the screen is being built.
+    posterTiming::mark("home building");
     connect(m_home, &HomeController::changed, this, &HomeViewState::catalogChanged);
     connect(m_home, &HomeController::changed, this, &HomeViewState::refreshPinned);
     connect(m_home, &HomeController::changed, this, [this] {

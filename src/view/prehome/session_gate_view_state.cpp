@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 
+#include "service/desktop/poster_timing.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/auth_service.h"
 #include "utils/guarded.h"
@@ -314,6 +315,7 @@ void SessionGateViewState::acceptSession(const QVariant& session) {
 }
 
 void SessionGateViewState::acceptSession(const AuthSessionModel& session) {
+    posterTiming::mark("session accepted");
     // A validation still running must not overwrite what the user just obtained.
     ++m_generation;
     update([&] {
