@@ -249,7 +249,10 @@ private Q_SLOTS:
         if (refused) {
             QVERIFY(m_gateway.requests().isEmpty());
         }
-        QTest::qWait(100);
+        // libmpv is done with the link once it is idle again; a command's answer then comes
+        // after every event and log line of that load.
+        QVERIFY(waitUntil([&] { return engine->propertyString("idle-active") == "yes"; }));
+        QVERIFY(runTask(engine->setVolume(engine->volume())));
         QVERIFY(!text.contains("segredo"));
         QVERIFY2(!log.joined().contains("segredo"), qPrintable(log.joined()));
         QCOMPARE(errors.count(), 1);
@@ -317,7 +320,10 @@ private Q_SLOTS:
         engine.reset();
         QVERIFY(watch.isNull());
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        QTest::qWait(200);  // no late event may reach the deleted engine
+        // libmpv is gone once the engine is (its handle is destroyed, not just released): what
+        // it posted before must now land nowhere.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void loadWaitsForVideoItem() {
@@ -329,7 +335,10 @@ private Q_SLOTS:
         QVERIFY(engine->open(m_gateway.baseUrl() + "/media/movie.mp4"));
         QVERIFY(engine->hasPendingLoad());
         QVERIFY(engine->buffering());
-        QTest::qWait(300);
+        // A command's answer comes after every command sent before it: had the load gone to
+        // libmpv, its playlist would now hold the link.
+        QVERIFY(runTask(engine->setVolume(engine->volume())));
+        QCOMPARE(engine->propertyString("playlist-count"), QStringLiteral("0"));
         QVERIFY(m_gateway.requests().isEmpty());  // nothing sent before the render context exists
         item.reset();
         QVERIFY(!engine->hasPendingLoad());

@@ -164,8 +164,7 @@ private Q_SLOTS:
     void cleanup() {
         m_progress.reset();
         m_host.reset();
-        // Answers still on their way land before the next case's log starts.
-        QTest::qWait(20);
+        // No answer is on its way here: every case waits for the lookups and saves it starts.
         m_gateway->clearOverrides();
         m_gateway->clearLog();
     }
@@ -326,7 +325,8 @@ private Q_SLOTS:
         m_host->positionEvent(1'000'000ms);
         QVERIFY(!m_progress->shouldShowNextEpisodePrompt());
         m_host->positionEvent(2'600'000ms);
-        QTest::qWait(50);
+        // The lookup step of that position, run to its end: a second lookup would be logged.
+        runTask(m_progress->maybeLoadNextEpisode());
         QCOMPARE(m_gateway->count(kNext), 1);
         m_host->positionEvent(2'688'000ms);
         QVERIFY(m_progress->shouldShowNextEpisodePrompt());
@@ -334,10 +334,14 @@ private Q_SLOTS:
 
     void lookupAnsweredAfterCloseChangesNothing() {
         makeEpisode();
-        m_gateway->setOverride(kNext, Override::delayed(200));
-        m_host->positionEvent(2'590'000ms);
+        m_gateway->setOverride(kNext, Override::heldBack());
+        m_host->controller.update([](PlayerSessionController& c) { c.setPosition(2'590'000ms); });
+        QCoro::Task<void> lookup = m_progress->maybeLoadNextEpisode();
+        QVERIFY(waitUntil([&] { return m_gateway->heldCount() == 1; }));
         m_host->active = false;
-        QTest::qWait(400);
+        QCOMPARE(m_gateway->releaseHeld(), 1);
+        runTask(std::move(lookup));  // the answer has been handled
+        QCOMPARE(m_gateway->count(kNext), 1);
         QVERIFY(!m_progress->nextEpisode());
         QVERIFY(!m_progress->nextEpisodeChecked());
     }
@@ -356,11 +360,12 @@ private Q_SLOTS:
     void playNextNowStartsOnce() {
         makeEpisode();
         play(2'580'000ms, 2'690'000ms, 500ms, 0ms);
-        m_progress->playNextEpisodeNowFromUi();
-        m_progress->playNextEpisodeNowFromUi();
+        QCoro::Task<void> first = m_progress->playNextEpisodeNow();
+        QCoro::Task<void> second = m_progress->playNextEpisodeNow();
         m_host->positionEvent(2'699'500ms);
-        QVERIFY(waitUntil([&] { return !m_host->replacements.isEmpty(); }));
-        QTest::qWait(50);
+        // Both presses run to their end: a second start would save and replace again.
+        runTask(std::move(first));
+        runTask(std::move(second));
         QCOMPARE(m_host->replacements.size(), 1);
         QCOMPARE(m_gateway->count(kSave), 1);
     }

@@ -58,6 +58,13 @@ class TestPlayerProgressEngine : public QObject {
         state->start();
         return state;
     }
+    // Ends a case's screen and waits for the last save its going sends, so that save lands
+    // in this case's log and never in the next one's.
+    void endScreen(std::unique_ptr<PlayerViewState>& state) {
+        const int before = m_gateway->count(kSave);
+        state.reset();
+        QVERIFY(waitUntil([&] { return m_gateway->count(kSave) > before; }));
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -100,8 +107,6 @@ private Q_SLOTS:
         m_tray = std::make_unique<PlayerTray>(PlayerTrayTiming{4000ms}, [] { return false; });
         m_notifications = std::make_unique<NotificationSetupState>(
             [] { return std::unique_ptr<platform::NotificationSetup>(); });
-        // The last save of the previous case's screen lands before this case's log starts.
-        QTest::qWait(600);
         m_gateway->clearLog();
         m_gateway->clearOverrides();
     }
@@ -127,6 +132,7 @@ private Q_SLOTS:
         const auto saves = m_gateway->requests(kSave);
         QVERIFY(qint64(saves.last().json.value("position_seconds", 0)) >= 1);
         QCOMPARE(qint64(saves.last().json.value("source_id", 0)), m_source.id);
+        endScreen(state);
     }
 
     // Alt+F4, the taskbar and the window's own button all close the window: the close is held
@@ -160,6 +166,7 @@ private Q_SLOTS:
         // With the hooks done the close is the application's own ending.
         window.close();
         QVERIFY(!window.isVisible());
+        endScreen(state);
     }
 
     // A gateway that never answers holds the close no longer than the bound.
@@ -183,6 +190,7 @@ private Q_SLOTS:
         QVERIFY(m_gateway->count(kSave) >= 1);
         window.close();
         QVERIFY(!window.isVisible());
+        endScreen(state);
     }
 
     void pendingKeyboardSeekLandsBeforeTheClosingSave() {
@@ -203,6 +211,7 @@ private Q_SLOTS:
         const qint64 saved = qint64(saves.last().json.value("position_seconds", 0));
         QVERIFY2(saved >= before + 10 && saved <= before + 11, qPrintable(QString::number(saved)));
         QCOMPARE(result.progress->positionSeconds, saved);
+        endScreen(state);
     }
 
     // The screen's own progress timer saves while the media plays, with no pause between.
@@ -225,6 +234,7 @@ private Q_SLOTS:
         QVERIFY(first >= 1);
         QVERIFY(last >= first);
         QCOMPARE(qint64(saves.last().json.value("source_id", 0)), m_source.id);
+        endScreen(state);
     }
 
     void spacePausesAndThePauseSaves() {
@@ -237,6 +247,7 @@ private Q_SLOTS:
         QCOMPARE(state->controller()->osdTextOrEmpty(), QStringLiteral("Pausado"));
         // The pause saved once.
         QTRY_COMPARE(m_gateway->count(kSave), 1);
+        endScreen(state);
     }
 };
 

@@ -164,6 +164,7 @@ private Q_SLOTS:
             &result);
         QCOMPARE(m_nav->depth(), 3);
         QQuickItem* view = m_nav->currentItem();
+        QPointer<QQuickItem> gone(view);
         auto* state = view->property("playerState").value<PlayerViewState*>();
         QTRY_VERIFY(state->controller()->ready());
         // The stream never answers: the buffering indicator shows once the wait has lasted.
@@ -176,7 +177,9 @@ private Q_SLOTS:
         QVERIFY(taken.toBool());
         state->closePlayer();
         QVERIFY(waitUntil([&] { return result.has_value(); }));
-        QTest::qWait(100);
+        // Once the player screen is gone (a deferred delete, which QTRY lets through) no close
+        // of its own can pop anything more.
+        QTRY_VERIFY(gone.isNull());
         QCOMPARE(m_nav->depth(), 2);
         QCOMPARE(m_nav->currentItem()->property("screenName").toString(), QStringLiteral("Titulo"));
     }

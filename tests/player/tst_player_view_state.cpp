@@ -102,6 +102,7 @@ class SlowSavingState : public PlayerViewState {
 public:
     using PlayerViewState::PlayerViewState;
     int saves = 0;
+    int savesDone = 0;
 
 protected:
     QCoro::Task<std::optional<PlaybackProgressModel>> saveProgress() override {
@@ -112,6 +113,7 @@ protected:
         co_await timer;
         PlaybackProgressModel progress;
         progress.positionSeconds = 42;
+        ++savesDone;
         co_return progress;
     }
 };
@@ -370,7 +372,12 @@ private Q_SLOTS:
         QVERIFY(ui->ready());
         QVERIFY(!ui->buffering());
         QVERIFY(!ui->playing());
-        QTest::qWait(200);
+        // libmpv is done with the link once it is idle again; a command's answer then comes
+        // after every event of that load.
+        MpvEngine* engine = state->engine();
+        QVERIFY(engine);
+        QVERIFY(waitUntil([&] { return engine->propertyString("idle-active") == "yes"; }));
+        QVERIFY(runTask(engine->setVolume(engine->volume())));
         QVERIFY(!ui->buffering());
         // Earlier screens' engines may still be finishing their own requests: look for
         // this link only.
@@ -440,7 +447,8 @@ private Q_SLOTS:
         state->closePlayer();
         QVERIFY(waitUntil([&] { return closed.count() > 0; }));
         state->closePlayer();
-        QTest::qWait(400);
+        // Every save started has ended: a close still running would have emitted by now.
+        QVERIFY(waitUntil([&] { return state->savesDone == state->saves; }));
         QCOMPARE(closed.count(), 1);
         const PlayerResult result = playerResultFrom(closed.first().first());
         QVERIFY(result.progress);
@@ -457,7 +465,9 @@ private Q_SLOTS:
         QVERIFY(!state->engine());
         QVERIFY(waitUntil([&] { return engine.isNull(); }));
         PlayerSessionController* ui = state->controller();
-        QTest::qWait(300);
+        // libmpv went with the engine: what it posted before must now change nothing.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QVERIFY(!ui->playing());
         QVERIFY(!state->hasPlaybackError());
         state.reset();

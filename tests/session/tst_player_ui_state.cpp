@@ -146,7 +146,9 @@ void TestPlayerUiState::fiveQuickSavesSendOneSync() {
     }
     QCOMPARE(m_gateway->count(QStringLiteral("player_ui_state_set")), 0);
     QVERIFY(waitUntil([&] { return m_gateway->count(QStringLiteral("player_ui_state_set")) > 0; }));
-    QTest::qWait(300);
+    // Nothing is left to send: no change waits and the debounce is not running.
+    QVERIFY(!m_service->hasPending());
+    QVERIFY(!m_service->syncScheduled());
     const auto sent = m_gateway->requests(QStringLiteral("player_ui_state_set"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].service, QStringLiteral("playback_service_v1"));

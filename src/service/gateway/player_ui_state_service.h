@@ -62,6 +62,7 @@ public:
     QCoro::Task<void> flushPending();
 
     bool hasPending() const { return m_pendingSession.has_value(); }
+    bool syncScheduled() const { return m_syncTimer.isActive(); }
 
     static bool canUseRemote(const AuthSessionModel& session);
     static QString profileCacheKey(const AuthSessionModel& session);
