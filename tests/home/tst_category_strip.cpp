@@ -105,12 +105,17 @@ class TestCategoryStrip : public HomeScreenTest {
     // or it lands in the gap beside it and no drag starts.
     bool holdAndDrag(QQuickItem* strip, int from, QPoint to) {
         if (!chipsStayPut(strip, from)) {
+            qWarning() << "chip" << from << "never stayed put";
             return false;
         }
         const QPoint start = centreOf(chipAt(strip, from));
         QTest::mouseMove(m_window.get(), start);
         QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, start);
         if (!QTest::qWaitFor([&] { return strip->property("dragging").toBool(); }, kWaitMs)) {
+            // Where the press went and where the chip is now, for a drag that never started.
+            qWarning() << "no drag: pressed at" << start << "chip now at"
+                       << centreOf(chipAt(strip, from)) << "strip contentX"
+                       << strip->property("list").value<QObject*>()->property("contentX");
             return false;
         }
         for (int step = 1; step <= 6; ++step) {
