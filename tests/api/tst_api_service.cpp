@@ -337,7 +337,10 @@ void TestApiService::largeAnswerUnderTheBoundIsRead() {
         Override answer = Override::success(dados);
         answer.noContentLength = !withLength;
         m_gateway->setOverride(QStringLiteral("player_ping"), answer);
-        const Outcome out = run(*api(), QStringLiteral("player_ping"));
+        // Making, sending and reading 16 MB takes seconds on a loaded machine: the limit is
+        // the shared wait's, not the short one the other cases fail within.
+        const Outcome out = run(*api(), QStringLiteral("player_ping"), Json::object(), std::nullopt,
+                                std::chrono::milliseconds(test::kWaitMs));
         QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
         QCOMPARE(out.dados["blob"].get_ref<const std::string&>().size(), blob.size());
     }

@@ -7,6 +7,7 @@
 #include "catalogctl_util.h"
 #include "controller/home_controller.h"
 #include "fake_gateway.h"
+#include "log_capture.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -94,6 +95,7 @@ private Q_SLOTS:
     // Only the newest continue-watching load reaches the row.
     void olderContinueWatchingAnswerIsDropped() {
         HomeController home(quiet());
+        LogCapture log;
         // The first load's answer is held until the refresh has answered.
         Override slow = Override::error(QStringLiteral("antiga"));
         slow.held = true;
@@ -104,7 +106,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !home.continueWatchingLoading(); }));
         QVERIFY(home.continueWatchingError().isEmpty());
         QCOMPARE(m_gateway->releaseHeld(), 1);
-        QTest::qWait(300);
+        // The client has read the old failure once it logs the gateway's message.
+        QVERIFY(
+            waitUntil([&] { return log.joined().contains(QStringLiteral("gateway: antiga")); }));
         QVERIFY(home.continueWatchingError().isEmpty());
     }
 

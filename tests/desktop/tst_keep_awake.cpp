@@ -121,6 +121,24 @@ private:
     QList<int> m_readEnds;
 };
 
+// Hands every value on to the freedesktop layer and counts the pulses it was given, so a
+// test can tell when all of them have reached the fake service.
+class CountingDbusBackend final : public platform::KeepAwakeBackend {
+public:
+    explicit CountingDbusBackend(const platform::DbusKeepAwakeConfig& config) : m_dbus(config) {}
+    void setExecutionState(quint32 state) override {
+        if (!(state & 0x80000000u) && (state & 0x2u)) {
+            ++pulses;
+        }
+        m_dbus.setExecutionState(state);
+    }
+    bool busy() const { return m_dbus.busy(); }
+    int pulses = 0;
+
+private:
+    platform::DbusKeepAwakeBackend m_dbus;
+};
+
 }  // namespace
 
 // Skips without a private bus; otherwise puts the fake services on it.
@@ -171,15 +189,17 @@ private:
     void registerFakes();
     platform::DbusKeepAwakeConfig busConfig() const;
     std::unique_ptr<KeepAwakeState> dbusState(std::chrono::milliseconds pulse = 20s);
-    void settle() { QTest::qWait(150); }
+    bool settled();
 
     Recorded m_rec;
     std::unique_ptr<KeepAwakeState> m_state;
     FakeScreenSaver* m_screenSaver = nullptr;
     FakeLogin1* m_login1 = nullptr;
+    CountingDbusBackend* m_backend = nullptr;  // owned by the state dbusState made
 };
 
 void TestKeepAwake::init() {
+    m_backend = nullptr;
     m_rec = Recorded{};
     m_state = std::make_unique<KeepAwakeState>(m_rec.factory(), KeepAwakeTiming{40ms});
 }
@@ -366,13 +386,35 @@ platform::DbusKeepAwakeConfig TestKeepAwake::busConfig() const {
 std::unique_ptr<KeepAwakeState> TestKeepAwake::dbusState(std::chrono::milliseconds pulse) {
     const auto config = busConfig();
     return std::make_unique<KeepAwakeState>(
-        [config] { return std::make_unique<platform::DbusKeepAwakeBackend>(config); },
+        [this, config] {
+            auto backend = std::make_unique<CountingDbusBackend>(config);
+            m_backend = backend.get();
+            return backend;
+        },
         KeepAwakeTiming{pulse});
+}
+
+// Waits until everything the backend has sent is in and answered: a pulse handed on after
+// this point has reached the fake screen saver, so has every call sent on that connection
+// before it, and no Inhibit is waiting for its answer. Needs the pulse running.
+bool TestKeepAwake::settled() {
+    if (!m_backend) {
+        return false;
+    }
+    // Answers first: handling one may send a release, which the pulse after it then follows.
+    if (!test::waitUntil([&] { return !m_backend->busy(); })) {
+        return false;
+    }
+    const int sentBefore = m_backend->pulses;
+    return test::waitUntil([&] {
+        return m_backend->pulses > sentBefore && m_screenSaver->activity == m_backend->pulses &&
+               !m_backend->busy();
+    });
 }
 
 void TestKeepAwake::dbusTwoOwnersInTurnKeepHold() {
     REQUIRE_PRIVATE_BUS();
-    auto state = dbusState();
+    auto state = dbusState(50ms);
     auto first = std::make_unique<WindowsKeepAwakeService>(*state);
     first->setLocalPlaybackActive(true);
     QVERIFY(test::waitUntil([&] { return m_screenSaver->active.size() == 1; }));
@@ -386,7 +428,7 @@ void TestKeepAwake::dbusTwoOwnersInTurnKeepHold() {
     first->setLocalPlaybackActive(false);  // the old screen's end of stream
     first->releaseAll();                   // and its dispose
     first.reset();
-    settle();
+    QVERIFY(settled());
     QCOMPARE(m_screenSaver->inhibits, 1);
     QCOMPARE(m_screenSaver->uninhibits, 0);
     QCOMPARE(m_login1->inhibits, 1);
@@ -401,7 +443,7 @@ void TestKeepAwake::dbusTwoOwnersInTurnKeepHold() {
 
 void TestKeepAwake::dbusEndThenStartEndsHeld() {
     REQUIRE_PRIVATE_BUS();
-    auto state = dbusState();
+    auto state = dbusState(50ms);
     WindowsKeepAwakeService first(*state);
     WindowsKeepAwakeService next(*state);
     first.setLocalPlaybackActive(true);
@@ -410,10 +452,7 @@ void TestKeepAwake::dbusEndThenStartEndsHeld() {
     next.setLocalPlaybackActive(true);
     first.releaseAll();
     // Whether the release went out before the first answer came back or not, one hold stands.
-    settle();
-    QVERIFY(test::waitUntil(
-        [&] { return m_screenSaver->active.size() == 1 && m_login1->activeHolds() == 1; }));
-    settle();
+    QVERIFY(settled());
     QCOMPARE(m_screenSaver->active.size(), 1);
     QCOMPARE(m_login1->activeHolds(), 1);
     QCOMPARE(m_screenSaver->unknownCookies, 0);
@@ -421,13 +460,13 @@ void TestKeepAwake::dbusEndThenStartEndsHeld() {
 
 void TestKeepAwake::dbusCastAloneKeepsHold() {
     REQUIRE_PRIVATE_BUS();
-    auto state = dbusState();
+    auto state = dbusState(50ms);
     WindowsKeepAwakeService player(*state);
     player.setCastActive(true);
     player.setLocalPlaybackActive(false);  // local playback paused for the cast
     QVERIFY(test::waitUntil(
         [&] { return m_screenSaver->active.size() == 1 && m_login1->activeHolds() == 1; }));
-    settle();
+    QVERIFY(settled());
     QCOMPARE(m_screenSaver->uninhibits, 0);
     player.setCastActive(false);
     QVERIFY(test::waitUntil(

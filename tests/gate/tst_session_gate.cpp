@@ -6,9 +6,11 @@
 
 #include "fake_gateway.h"
 #include "gate_fixture.h"
+#include "log_capture.h"
 #include "run_task.h"
 #include "service/desktop/sessao_service.h"
 #include "service/desktop/session_storage_service.h"
+#include "service/gateway/api_service.h"
 #include "test_env.h"
 #include "view/prehome/session_gate_view_state.h"
 
@@ -246,8 +248,9 @@ private Q_SLOTS:
             makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
         storeSession(stored);
         Override late = Override::error(QStringLiteral("Falha antiga."));
-        late.delayMs = 700;
+        late.held = true;
         m_gw->setOverrideOnce(QStringLiteral("player_auth_refresh"), late);
+        LogCapture log;
 
         Gate gate(fastTiming());
         gate.start();
@@ -265,7 +268,9 @@ private Q_SLOTS:
         // The first run's late failure arrives and is ignored.
         QSignalSpy changes(&gate, &Gate::changed);
         QSignalSpy routes(&gate, &Gate::routeChanged);
-        QTest::qWait(900);
+        QCOMPARE(m_gw->releaseHeld(), 1);
+        // The client has read the failure once it logs the gateway's message.
+        QVERIFY(waitUntil([&] { return log.joined().contains(QStringLiteral("Falha antiga.")); }));
         QCOMPARE(changes.count(), 0);
         QCOMPARE(routes.count(), 0);
         QCOMPARE(gate.routeKey(), homeKey);
@@ -363,14 +368,16 @@ private Q_SLOTS:
         const AuthSessionModel stored =
             makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});
         storeSession(stored);
-        Override slow = Override::delayed(200);
-        m_gw->setOverride(QStringLiteral("player_auth_refresh"), slow);
+        m_gw->setOverride(QStringLiteral("player_auth_refresh"), Override::heldBack());
         auto gate = std::make_unique<Gate>(fastTiming());
         gate->start();
-        QVERIFY(waitUntil([&] { return m_gw->count(QStringLiteral("player_auth_refresh")) == 1; }));
+        QVERIFY(waitUntil([&] { return m_gw->heldCount() == 1; }));
         gate.reset();
-        // The late answer lands on nothing; no profile selection follows.
-        QTest::qWait(400);
+        // The late answer lands on nothing; no profile selection follows. A ping sent after
+        // the answer went out comes back after it, so the client has read the answer by then.
+        QCOMPARE(m_gw->releaseHeld(), 1);
+        runTask(ApiService::forService(ApiService::kAuth).post(QStringLiteral("player_ping")));
+        QCOMPARE(m_gw->count(QStringLiteral("player_ping")), 1);
         QCOMPARE(m_gw->count(QStringLiteral("player_perfil_selecionar")), 0);
     }
 };

@@ -80,10 +80,10 @@ class TestCategoryStrip : public HomeScreenTest {
     }
     // The rows over the strip may still be growing into place: a press lands where the chips
     // are, and a scroll past them is measured, only once they stay put from frame to frame.
-    bool chipsStayPut(QQuickItem* strip) {
+    bool chipsStayPut(QQuickItem* strip, int index = 3) {
         QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
         qsizetype seen = 0;
-        QPointF last = chipAt(strip, 3)->mapToScene(QPointF(0, 0));
+        QPointF last = chipAt(strip, index)->mapToScene(QPointF(0, 0));
         m_window->update();
         return QTest::qWaitFor(
             [&] {
@@ -92,7 +92,7 @@ class TestCategoryStrip : public HomeScreenTest {
                     return false;
                 }
                 seen = frames.size();
-                const QPointF now = chipAt(strip, 3)->mapToScene(QPointF(0, 0));
+                const QPointF now = chipAt(strip, index)->mapToScene(QPointF(0, 0));
                 const bool still = now == last;
                 last = now;
                 return still;
@@ -100,12 +100,22 @@ class TestCategoryStrip : public HomeScreenTest {
             kWaitMs);
     }
     // Presses on an entry's chip and holds until the strip starts the drag, then moves to
-    // the given window point in steps with the button down.
+    // the given window point in steps with the button down. After a drop the chips take
+    // their new widths and the strip its new end: the press waits until the chip stays put,
+    // or it lands in the gap beside it and no drag starts.
     bool holdAndDrag(QQuickItem* strip, int from, QPoint to) {
+        if (!chipsStayPut(strip, from)) {
+            qWarning() << "chip" << from << "never stayed put";
+            return false;
+        }
         const QPoint start = centreOf(chipAt(strip, from));
         QTest::mouseMove(m_window.get(), start);
         QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, start);
         if (!QTest::qWaitFor([&] { return strip->property("dragging").toBool(); }, kWaitMs)) {
+            // Where the press went and where the chip is now, for a drag that never started.
+            qWarning() << "no drag: pressed at" << start << "chip now at"
+                       << centreOf(chipAt(strip, from)) << "strip contentX"
+                       << strip->property("list").value<QObject*>()->property("contentX");
             return false;
         }
         for (int step = 1; step <= 6; ++step) {

@@ -76,17 +76,17 @@ private Q_SLOTS:
         // Contained: the whole 2:3 picture inside the 100 x 150 box.
         QTRY_COMPARE(view.image()->property("width").toReal(), 100.0);
         QCOMPARE(view.image()->property("height").toReal(), 150.0);
-        QTest::qWait(200);
         QCOMPARE(view.phase(), QStringLiteral("ready"));
-        QCOMPARE(view.provider->requestCount(), requestsWhenShown);
-        QCOMPARE(server.hits("/large/a.png"), 1);
 
+        // A reload for the fit would have asked the provider before the new url does, and the
+        // new url's slow answer comes long after that: so a's count is final once b is shown.
         view.poster->setProperty("url", server.url("/slow/b.png"));
         QVERIFY(waitUntil([&] { return view.phase() == "loading"; }));
         QVERIFY(view.loaderActive("posterSkeleton"));
         QVERIFY(waitUntil([&] { return view.phase() == "ready"; }));
         QVERIFY(!view.loaderActive("posterSkeleton"));
-        QVERIFY(view.provider->requestCount() > requestsWhenShown);
+        QCOMPARE(view.provider->requestCount(), requestsWhenShown + 1);
+        QCOMPARE(server.hits("/large/a.png"), 1);
         QCOMPARE(server.hits("/slow/b.png"), 1);
         const int requestsForB = view.provider->requestCount();
 

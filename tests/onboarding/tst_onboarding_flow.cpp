@@ -486,6 +486,8 @@ private Q_SLOTS:
         // The button shows with the failed job and takes clicks once the import has settled.
         QTRY_VERIFY(item("retryImportButton") && item("retryImportButton")->isVisible() &&
                     item("retryImportButton")->isEnabled());
+        // The box has only just appeared: the click waits for it to be laid out.
+        QVERIFY(staysPut(m_screen.window.get(), item("retryImportButton")));
         clickItem(m_screen.window.get(), item("retryImportButton"));
         QTRY_COMPARE(m_gateway->count(kRecover), 1);
         QCOMPARE(str(m_gateway->requests(kRecover).constFirst().json["origin_context"]),
