@@ -27,6 +27,7 @@
 #include <cstdio>
 
 #include "grid_bench_common.h"
+#include "home_bench_common.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
 
@@ -37,50 +38,6 @@ using namespace corvane::test;
 using namespace corvane::bench;
 
 namespace {
-
-const char* kRootQml = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Corvane
-
-ApplicationWindow {
-    property var session
-    width: 1600
-    height: 900
-    visible: true
-    color: Theme.pageBackground
-    flags: Qt.Window | Qt.FramelessWindowHint
-    Material.theme: Material.Dark
-    Material.accent: Theme.accent
-    Material.primary: Theme.accent
-    Material.background: Theme.pageBackground
-    Material.foreground: Theme.textPrimary
-    font.family: Theme.fontFamily
-    NavigatorHost {
-        objectName: "host"
-        anchors.fill: parent
-        focus: true
-        initialComponent: "HomeView"
-        initialProperties: ({ session: session })
-    }
-}
-)";
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (auto* child : root->childItems()) {
-        if (auto* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 bool posterReadyUnder(QQuickItem* root) {
     if (root->objectName() == QLatin1String("cardPoster") && root->isVisible() &&
@@ -126,7 +83,7 @@ Shell openHome(const AuthSessionModel& session) {
     shell.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     shell.provider = installImageProviders(*shell.engine);
     QQmlComponent component(shell.engine.get());
-    component.setData(kRootQml, QUrl(QStringLiteral("qrc:/bench/HomeGridBench.qml")));
+    component.setData(kHomeHostQml, QUrl(QStringLiteral("qrc:/bench/HomeGridBench.qml")));
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("session"), QVariant::fromValue(session)}});
     if (!root) {

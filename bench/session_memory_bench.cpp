@@ -42,6 +42,7 @@
 #include <cstdio>
 
 #include "bench_stats.h"
+#include "home_bench_common.h"
 #include "model/auth_session_model.h"
 #include "platform/allocator_limits.h"
 #include "platform/mpv/mpv_engine.h"
@@ -62,54 +63,9 @@ Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 using namespace corvane;
 using namespace corvane::test;
+using namespace corvane::bench;
 
 namespace {
-
-const char* kRootQml = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Corvane
-
-ApplicationWindow {
-    property var session
-    property alias navigator: host.navigator
-    width: 1600
-    height: 900
-    visible: true
-    color: Theme.pageBackground
-    flags: Qt.Window | Qt.FramelessWindowHint
-    Material.theme: Material.Dark
-    Material.accent: Theme.accent
-    Material.primary: Theme.accent
-    Material.background: Theme.pageBackground
-    Material.foreground: Theme.textPrimary
-    font.family: Theme.fontFamily
-    NavigatorHost {
-        id: host
-        objectName: "host"
-        anchors.fill: parent
-        focus: true
-        initialComponent: "HomeView"
-        initialProperties: ({ session: session })
-    }
-}
-)";
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (auto* child : root->childItems()) {
-        if (auto* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // The events of the loop, and the objects given up meanwhile: this program turns the loop
 // by hand, which alone never reaches the deletes the app's own loop would carry out.
@@ -208,7 +164,7 @@ public:
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         installImageProviders(m_engine);
         QQmlComponent component(&m_engine);
-        component.setData(kRootQml, QUrl(QStringLiteral("qrc:/bench/SessionMemoryBench.qml")));
+        component.setData(kHomeHostQml, QUrl(QStringLiteral("qrc:/bench/SessionMemoryBench.qml")));
         QObject* root = component.createWithInitialProperties(
             {{QStringLiteral("session"), QVariant::fromValue(session)}});
         m_window = qobject_cast<QQuickWindow*>(root);

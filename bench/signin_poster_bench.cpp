@@ -34,6 +34,7 @@
 
 #include "bench_gateway.h"
 #include "bench_stats.h"
+#include "home_bench_common.h"
 #include "model/catalog_item_model.h"
 #include "platform/qml_network_limits.h"
 #include "platform/window_shell.h"
@@ -50,6 +51,7 @@
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 using namespace corvane;
+using corvane::bench::findItem;
 
 namespace {
 
@@ -73,21 +75,6 @@ void settle(int ms) {
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-}
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (auto* child : root->childItems()) {
-        if (auto* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 bool shownItem(QQuickItem* root, const QString& name) {

@@ -28,6 +28,7 @@
 #include <cstdio>
 
 #include "grid_bench_common.h"
+#include "home_bench_common.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
 #include "utils/app_settings.h"
@@ -41,35 +42,6 @@ using namespace corvane::test;
 using namespace corvane::bench;
 
 namespace {
-
-const char* kRootQml = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Corvane
-
-ApplicationWindow {
-    property var session
-    width: 1600
-    height: 900
-    visible: true
-    color: Theme.pageBackground
-    flags: Qt.Window | Qt.FramelessWindowHint
-    Material.theme: Material.Dark
-    Material.accent: Theme.accent
-    Material.primary: Theme.accent
-    Material.background: Theme.pageBackground
-    Material.foreground: Theme.textPrimary
-    font.family: Theme.fontFamily
-    NavigatorHost {
-        objectName: "host"
-        anchors.fill: parent
-        focus: true
-        initialComponent: "HomeView"
-        initialProperties: ({ session: session })
-    }
-}
-)";
 
 // The baseline: what a page needs to show the same hero, and nothing else.
 const char* kPlainPageQml = R"(
@@ -164,21 +136,6 @@ Rectangle {
 }
 )";
 
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (auto* child : root->childItems()) {
-        if (auto* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 void settle(int ms) {
     QElapsedTimer t;
     t.start();
@@ -245,7 +202,7 @@ Shell openHome(const AuthSessionModel& session) {
     shell.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageProviders(*shell.engine);
     QQmlComponent component(shell.engine.get());
-    component.setData(kRootQml, QUrl(QStringLiteral("qrc:/bench/TitlePageBench.qml")));
+    component.setData(kHomeHostQml, QUrl(QStringLiteral("qrc:/bench/TitlePageBench.qml")));
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("session"), QVariant::fromValue(session)}});
     if (!root) {
