@@ -231,6 +231,10 @@ FocusScope {
             accessToken: viewState.accessToken
             page: grid
             stripPinned: viewState.pinnedCategoryHeader
+            // The strip also moves while the rows above it fill in, with no scroll: the
+            // pinned copy follows its place, or it would cover a page still at its top.
+            onYChanged: viewState.updatePinned(grid.contentY, y + categoryHeaderY)
+            onCategoryHeaderYChanged: viewState.updatePinned(grid.contentY, y + categoryHeaderY)
             bannerHeight: root.bannerHeight
             viewTop: grid.contentY - y
             onRefreshRequested: viewState.refreshAfterPlaybackReturn()
