@@ -260,7 +260,10 @@ protected:
         }
         return false;
     }
+    // Once the target is laid out where it will be drawn: a press on an item that has just
+    // appeared would land where it is not yet.
     void click(QQuickItem* target) {
+        QVERIFY(staysPut(m_window.get(), target));
         const QPoint centre = centreOf(target);
         QTest::mouseMove(m_window.get(), centre);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);

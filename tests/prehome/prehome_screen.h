@@ -57,31 +57,6 @@ inline void typeText(QQuickWindow* window, const QString& text) {
     }
 }
 
-// An item that has just appeared is laid out on the next frame: true once two frames in a
-// row show it at the same place and size, so a click lands on it.
-inline bool staysPut(QQuickWindow* window, QQuickItem* item) {
-    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-    const auto place = [item] {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    };
-    qsizetype seen = 0;
-    QRectF last = place();
-    window->update();
-    return QTest::qWaitFor(
-        [&] {
-            if (frames.size() == seen) {
-                window->update();
-                return false;
-            }
-            seen = frames.size();
-            const QRectF now = place();
-            const bool still = seen > 1 && now == last;
-            last = now;
-            return still;
-        },
-        kWaitMs);
-}
-
 inline void clickItem(QQuickWindow* window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());

@@ -3,9 +3,14 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QString>
+#include <QTest>
 #include <QVariantMap>
 #include <memory>
+
+#include "test_wait.h"
 
 namespace corvane::test {
 
@@ -18,5 +23,30 @@ QObject* createComponent(QQmlEngine& engine, const QString& typeName,
 
 // Finds a descendant by objectName (items and plain objects alike).
 QObject* findByName(QObject* root, const QString& objectName);
+
+// An item that has just appeared is laid out on the next frame: true once two frames in a
+// row show it at the same place and size, so a click lands on it.
+inline bool staysPut(QQuickWindow* window, QQuickItem* item) {
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    const auto place = [item] {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    qsizetype seen = 0;
+    QRectF last = place();
+    window->update();
+    return QTest::qWaitFor(
+        [&] {
+            if (frames.size() == seen) {
+                window->update();
+                return false;
+            }
+            seen = frames.size();
+            const QRectF now = place();
+            const bool still = seen > 1 && now == last;
+            last = now;
+            return still;
+        },
+        kWaitMs);
+}
 
 }  // namespace corvane::test
