@@ -110,6 +110,21 @@ QCoro::Task<Outcome<T>> attempt(QCoro::Task<T> task) {
     }
 }
 
+// Whether a failed outcome failed with an exception of kind E (or one derived from it).
+template <typename E, typename T>
+bool failedWith(const Outcome<T>& outcome) {
+    if (!outcome.failure()) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(outcome.failure());
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 namespace detail {
 
 template <typename Call>

@@ -1,5 +1,7 @@
 #include "controller/auth_controller.h"
 
+#include "controller/attempt.h"
+
 #include <QPointer>
 
 #include "controller/error_text.h"
@@ -47,26 +49,18 @@ QCoro::Task<void> AuthController::settle(quint64 generation,
                                          QCoro::Task<AuthSessionModel> operation,
                                          std::shared_ptr<bool> expired) {
     auto alive = guard(this);
-    std::exception_ptr failure;
-    std::optional<AuthSessionModel> obtained;
-    try {
-        obtained = co_await std::move(operation);
-    } catch (const TimeLimitError&) {
-        if (expired) {
-            *expired = true;
-        }
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
+    auto obtained = co_await attempt(std::move(operation));
+    if (!obtained && expired && failedWith<TimeLimitError>(obtained)) {
+        *expired = true;
     }
     if (!alive || generation != m_generation) {
         // Gone, or a newer operation owns the fields now.
         co_return;
     }
-    if (failure) {
-        m_error = corvane::errorText(failure);
+    if (obtained) {
+        m_session = std::move(*obtained);
     } else {
-        m_session = std::move(obtained);
+        m_error = obtained.errorText();
     }
     end();
 }
@@ -147,23 +141,22 @@ QCoro::Task<AuthSessionModel> AuthController::refreshing(QPointer<AuthController
 QCoro::Task<void> AuthController::restoreLocalSession() {
     auto alive = guard(this);
     const quint64 generation = start();
-    std::optional<AuthSessionModel> restored;
-    std::exception_ptr failure;
+    auto restored =
+        co_await attempt(withTimeout(m_service.restoreLocalSession(), m_timing.restoreLimit));
     // Only a file that fails with its key at hand is to blame. A slow protection layer
     // past the limit, or a key that cannot be had now (a locked keyring, a cancelled
     // unlock, no Secret Service), leaves it for the next start.
     bool fileToBlame = false;
-    try {
-        restored = co_await withTimeout(m_service.restoreLocalSession(), m_timing.restoreLimit);
-    } catch (const TimeLimitError&) {
-        failure = std::current_exception();
-    } catch (const platform::DataProtectionUnavailable& e) {
-        qCInfo(lcSession).noquote()
-            << "[SESSION] stored session kept, its key is out of reach:" << e.what();
-        failure = std::current_exception();
-    } catch (...) {
-        fileToBlame = true;
-        failure = std::current_exception();
+    if (!restored) {
+        try {
+            std::rethrow_exception(restored.failure());
+        } catch (const TimeLimitError&) {
+        } catch (const platform::DataProtectionUnavailable& e) {
+            qCInfo(lcSession).noquote()
+                << "[SESSION] stored session kept, its key is out of reach:" << e.what();
+        } catch (...) {
+            fileToBlame = true;
+        }
     }
     if (!alive) {
         co_return;
@@ -178,11 +171,11 @@ QCoro::Task<void> AuthController::restoreLocalSession() {
     if (generation != m_generation) {
         co_return;
     }
-    if (failure) {
-        m_session.reset();
-        m_error = corvane::errorText(failure);
+    if (restored) {
+        m_session = std::move(*restored);
     } else {
-        m_session = std::move(restored);
+        m_session.reset();
+        m_error = restored.errorText();
     }
     end();
 }

@@ -98,6 +98,10 @@ private slots:
         QCOMPARE(outcome.errorText(), text);
         // The failure itself is kept for the places that tell kinds apart.
         QCOMPARE(outcome.failure(), failure);
+        QCOMPARE(failedWith<ApiException>(outcome),
+                 QTest::currentDataTag() == QByteArray("gateway message"));
+        QVERIFY(failedWith<std::runtime_error>(outcome));  // both rows derive from it
+        QVERIFY(!failedWith<std::exception>(test::runTask(attempt(later(1)))));
     }
 
     void actionSuccessAndFailure_data() {
