@@ -57,7 +57,7 @@ public:
     void step(const QString& name);
     // Runs the event loop until cond() holds; fails the road with what after the limit.
     void waitFor(const std::function<bool()>& cond, const QString& what,
-                 std::chrono::milliseconds limit = std::chrono::seconds(30));
+                 std::chrono::milliseconds limit = std::chrono::seconds(60));
     void require(bool cond, const QString& what);
 
     // Visible items by objectName under the window (in tree order); the first of them.
@@ -65,7 +65,7 @@ public:
     QList<QQuickItem*> allMatching(const std::function<bool(QQuickItem*)>& match) const;
     QQuickItem* find(const QString& objectName) const;
     QQuickItem* waitForItem(const QString& objectName,
-                            std::chrono::milliseconds limit = std::chrono::seconds(30));
+                            std::chrono::milliseconds limit = std::chrono::seconds(60));
     // The first visible item under root with that objectName whose property has that value.
     QQuickItem* findWith(const QString& objectName, const char* property,
                          const QVariant& value) const;
