@@ -453,6 +453,29 @@ private Q_SLOTS:
         QTRY_COMPARE(shownNames(strip), kMovieCategories);
     }
 
+    // The banner and the continue row arrive after the listing and push the strip down with
+    // no scroll: a page still at its top keeps the strip in place, not pinned.
+    void rowsGrowingInAboveTheStripLeaveItUnpinned() {
+        m_gateway->setOverrideOnce(kContinue, Override::heldBack());
+        m_gateway->setOverrideOnce(kTrending, Override::heldBack());
+        auto* home = openHome();
+        QVERIFY(home);
+        auto* strip = stripOf(home);
+        QTRY_VERIFY(chipAt(strip, 4) && !stateOf(home)->catalog()->loading());
+        QTRY_COMPARE(m_gateway->heldCount(), 2);
+        QVERIFY(chipsStayPut(strip));
+        const qreal before = chipAt(strip, 4)->mapToScene(QPointF(0, 0)).y();
+        QCOMPARE(m_gateway->releaseHeld(), 2);
+        QTRY_VERIFY(chipAt(strip, 4)->mapToScene(QPointF(0, 0)).y() > before + 100);
+        QVERIFY(chipsStayPut(strip));
+        QVERIFY(!stateOf(home)->pinnedCategoryHeader());
+        QVERIFY(!item(home, QStringLiteral("pinnedCategoryStrip")));
+        // The strip in the page is the one shown and pressed.
+        auto* header = item(home, QStringLiteral("categoryHeader"));
+        QVERIFY(header->isEnabled());
+        QCOMPARE(header->opacity(), 1.0);
+    }
+
     void pinnedCopyShowsAndDragsThere() {
         auto* home = openReadyHome();
         QVERIFY(home);
