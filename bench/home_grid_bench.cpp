@@ -69,37 +69,10 @@ bool gridPosterShown(QQuickItem* grid) {
     return false;
 }
 
-struct Shell {
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow* window = nullptr;
-    QQuickItem* home = nullptr;
-    QQuickItem* grid = nullptr;
-    CachedImageProvider* provider = nullptr;
-};
+using Shell = HomeShell;
 
 Shell openHome(const AuthSessionModel& session) {
-    Shell shell;
-    shell.engine = std::make_unique<QQmlApplicationEngine>();
-    shell.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    shell.provider = installImageProviders(*shell.engine);
-    QQmlComponent component(shell.engine.get());
-    component.setData(kHomeHostQml, QUrl(QStringLiteral("qrc:/bench/HomeGridBench.qml")));
-    QObject* root = component.createWithInitialProperties(
-        {{QStringLiteral("session"), QVariant::fromValue(session)}});
-    if (!root) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return shell;
-    }
-    shell.window = qobject_cast<QQuickWindow*>(root);
-    if (auto* ws = WindowShell::instance()) {
-        ws->setWindow(shell.window);
-    }
-    auto* host = findItem(shell.window->contentItem(), QStringLiteral("host"));
-    waitUntil([&] { return host && findItem(host, QStringLiteral("homeView")); },
-              std::chrono::seconds(5));
-    shell.home = findItem(host, QStringLiteral("homeView"));
-    shell.grid = findItem(shell.home, QStringLiteral("catalogGrid"));
-    return shell;
+    return openHomeShell(session, "qrc:/bench/HomeGridBench.qml");
 }
 
 // The time (on the timing clock) of the first frame that showed a poster of the grid:

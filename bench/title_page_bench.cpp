@@ -188,38 +188,10 @@ private:
     std::atomic<double> m_drawnAt{-1};
 };
 
-struct Shell {
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow* window = nullptr;
-    QQuickItem* host = nullptr;
-    Navigator* navigator = nullptr;
-    QQuickItem* grid = nullptr;
-};
+using Shell = HomeShell;
 
 Shell openHome(const AuthSessionModel& session) {
-    Shell shell;
-    shell.engine = std::make_unique<QQmlApplicationEngine>();
-    shell.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installImageProviders(*shell.engine);
-    QQmlComponent component(shell.engine.get());
-    component.setData(kHomeHostQml, QUrl(QStringLiteral("qrc:/bench/TitlePageBench.qml")));
-    QObject* root = component.createWithInitialProperties(
-        {{QStringLiteral("session"), QVariant::fromValue(session)}});
-    if (!root) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return shell;
-    }
-    shell.window = qobject_cast<QQuickWindow*>(root);
-    if (auto* ws = WindowShell::instance()) {
-        ws->setWindow(shell.window);
-    }
-    shell.host = findItem(shell.window->contentItem(), QStringLiteral("host"));
-    shell.navigator = shell.host ? shell.host->property("navigator").value<Navigator*>() : nullptr;
-    waitUntil([&] { return shell.host && findItem(shell.host, QStringLiteral("homeView")); },
-              std::chrono::seconds(5));
-    shell.grid =
-        findItem(findItem(shell.host, QStringLiteral("homeView")), QStringLiteral("catalogGrid"));
-    return shell;
+    return openHomeShell(session, "qrc:/bench/TitlePageBench.qml");
 }
 
 // The grid's cell of listing position `index`, once the grid shows it in the window.
