@@ -1,4 +1,5 @@
 #include "e2e_road.h"
+#include "qml_env.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -195,6 +196,8 @@ QPointF Road::centreOf(QQuickItem* item) const {
 
 void Road::click(QQuickItem* item) {
     require(item != nullptr, QStringLiteral("an item to click"));
+    require(corvane::test::staysPut(m_window, item),
+            QStringLiteral("the item to click standing still"));
     const QPoint at = centreOf(item).toPoint();
     QTest::mouseMove(m_window, at);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);

@@ -245,6 +245,51 @@ private Q_SLOTS:
         QCOMPARE(f.navigator()->currentItem(), page);
     }
 
+    // The rows below the hero are made after it; the moment they take their height they
+    // already stand below the hero, so a click on "Assistir agora" in that moment (before
+    // the next frame) still reaches the button and not the similar row.
+    void rowsMadeAfterTheHeroNeverCoverIt() {
+        QVERIFY(f.showHost());
+        CatalogItemModel item;
+        item.id = 1;
+        item.title = f.catalog().item(1)->title;
+        item.contentType = QStringLiteral("movie");
+        (void)start(openCatalogDetail(*f.navigator(), f.session(), item));
+        QQuickItem* page = f.navigator()->currentItem();
+        QVERIFY(page);
+        // Followed from before its rows exist: the content is made when the detail arrives.
+        QList<QRectF> heroAtEachGrowth;
+        QList<qreal> rowsTopAtEachGrowth;
+        QMetaObject::Connection growth;
+        QObject::connect(stateOf(page), &CatalogDetailViewState::changed, page, [&] {
+            QQuickItem* rows = namedItem(page, "peopleSections");
+            if (!rows || growth) {
+                return;
+            }
+            growth = QObject::connect(rows, &QQuickItem::heightChanged, page, [&, rows] {
+                QQuickItem* hero = namedItem(page, "detailHero");
+                heroAtEachGrowth.append(hero->mapRectToItem(
+                    rows->parentItem(), QRectF(0, 0, hero->width(), hero->height())));
+                rowsTopAtEachGrowth.append(rows->y());
+            });
+        });
+        QTRY_VERIFY(namedItem(page, "similarCarousel") != nullptr);
+        QVERIFY(growth);
+        QVERIFY(!rowsTopAtEachGrowth.isEmpty());
+        for (qsizetype i = 0; i < rowsTopAtEachGrowth.size(); ++i) {
+            QVERIFY2(rowsTopAtEachGrowth.at(i) >= heroAtEachGrowth.at(i).bottom(),
+                     qPrintable(QStringLiteral("rows at %1, hero down to %2")
+                                    .arg(rowsTopAtEachGrowth.at(i))
+                                    .arg(heroAtEachGrowth.at(i).bottom())));
+        }
+        // And the button takes the click.
+        QQuickItem* play = namedItem(page, "detailPlayButton");
+        QVERIFY(play);
+        QTRY_VERIFY(play->isEnabled());
+        QVERIFY(f.clickWhenSettled(play));
+        QTRY_COMPARE(f.navigator()->currentItem()->objectName(), QStringLiteral("playerView"));
+    }
+
     // A title with neither people nor similar titles shows eight placeholders in each row
     // with the note under it.
     void placeholdersWithNotes() {

@@ -6,28 +6,38 @@ import Corvane
 // hero, the spinner while the page re-fetches, then the type's sections. A series lists its
 // season and episode rows, then its people and similar titles; a movie (and any other type
 // but a channel) lists its people and similar titles; a channel lists none.
-Column {
+//
+// Each part sits below the one before it by a binding rather than in a Column: a Column
+// places a part only at its next polish, so a part that grows in (the rows below made
+// after the hero) would lie at the top, over the hero and its buttons, until then, and a
+// click in that moment would land on it.
+Item {
     id: root
     objectName: "detailPanel"
 
     property CatalogDetailViewState state
     readonly property string kind: state ? state.panelKind : "movie"
 
-    spacing: 0
+    implicitHeight: peopleSections.y + peopleSections.height
 
     Item {
+        id: topSpace
         objectName: "detailPanelTopSpace"
         width: 1
         height: 48 + (root.Window.window ? root.Window.window.height : 0) * 0.08
     }
 
     CatalogDetailHero {
+        id: hero
+        y: topSpace.height
         width: root.width
         height: implicitHeight
         state: root.state
     }
 
     Item {
+        id: refreshingSpace
+        y: hero.y + hero.height
         width: root.width
         height: refreshing.visible ? refreshing.height + 24 : 0
         SubtleRefreshingIndicator {
@@ -38,7 +48,9 @@ Column {
     }
 
     Loader {
+        id: seriesSections
         objectName: "seriesSections"
+        y: refreshingSpace.y + refreshingSpace.height
         width: root.width
         active: root.kind === "series"
         visible: active
@@ -60,7 +72,9 @@ Column {
     // Below the fold: made bit by bit after the hero, so the title and its poster come
     // first.
     Loader {
+        id: peopleSections
         objectName: "peopleSections"
+        y: seriesSections.y + (seriesSections.visible ? seriesSections.height : 0)
         width: root.width
         active: root.kind !== "live"
         asynchronous: true
