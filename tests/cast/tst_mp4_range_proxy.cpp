@@ -680,8 +680,18 @@ private Q_SLOTS:
         // The proxy stops taking the source's bytes once the receiver's queue is full, so
         // they wait in the source's reply instead of piling up in memory.
         // At most 1 MiB waits in each: the receiver's queue is filled to 1 MiB and no further,
-        // and the source's reply reads 1 MiB ahead.
-        QTRY_VERIFY(m_proxy->bufferedBytes().fromSources >= 512 * 1024);
+        // and the source's reply reads 1 MiB ahead. How much of that 1 MiB the reply shows
+        // at once depends on how the network thread hands it over, so the wait is for the
+        // full queue with source bytes waiting behind it that no longer grow between two
+        // looks (without the hold they grow by megabytes between any two).
+        qint64 lastFromSources = -1;
+        QVERIFY(waitUntil([&] {
+            const auto now = m_proxy->bufferedBytes();
+            const bool settled = now.toReceivers >= 1024 * 1024 && now.fromSources > 0 &&
+                                 now.fromSources == lastFromSources;
+            lastFromSources = now.fromSources;
+            return settled;
+        }));
         const auto held = m_proxy->bufferedBytes();
         QVERIFY2(held.toReceivers <= 1024 * 1024, qPrintable(QString::number(held.toReceivers)));
         QVERIFY2(held.fromSources <= 1280 * 1024, qPrintable(QString::number(held.fromSources)));
