@@ -72,13 +72,18 @@ struct StartedGateway {
 class TestCastSettings : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
-    void cleanup() {
+    // Every case starts from the defaults, whatever the shell that runs the suite exports
+    // (scripts/run's variables included).
+    static void resetSettings() {
         qunsetenv("CORVANE_CAST_SSDP_TARGET");
         qunsetenv("CORVANE_CHROMECAST_PORT");
         AppSettings::setCastSsdpTarget({QHostAddress(QStringLiteral("239.255.255.250")), 1900});
         AppSettings::setChromecastPort(8009);
     }
+
+private Q_SLOTS:
+    void init() { resetSettings(); }
+    void cleanup() { resetSettings(); }
 
     void chromecastPortIsASetting_data() {
         QTest::addColumn<QString>("text");  // empty: unset

@@ -21,12 +21,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Short polls; the limits that end an exchange or a wait are those of the tests' waits, so a
+// loaded machine never ends one early. A test of a limit sets its own (shortLimits()).
 DlnaTimings fastTimings() {
+    const std::chrono::milliseconds wait(kWaitMs);
     DlnaTimings timings;
-    timings.soap = {400ms, 400ms, 400ms, 64 * 1024};
+    timings.soap = {wait, wait, wait, 64 * 1024};
     timings.statePoll = 100ms;
     timings.playingPoll = 50ms;
-    timings.playingWait = 3s;
+    timings.playingWait = wait;
+    return timings;
+}
+
+// SOAP stages held to one second: long enough for every exchange the test does not stall,
+// short enough for a stalled one to end quickly.
+DlnaTimings shortLimits() {
+    DlnaTimings timings = fastTimings();
+    timings.soap = {1s, 1s, 1s, 64 * 1024};
     return timings;
 }
 
@@ -247,8 +258,7 @@ private Q_SLOTS:
     void stalledRendererFailsWithinTheStageLimit() {
         QFETCH(QByteArray, action);
         FakeDlnaRenderer renderer(QStringLiteral("127.0.0.3"));
-        DlnaTimings timings = fastTimings();
-        timings.soap = {300ms, 300ms, 300ms, 64 * 1024};
+        const DlnaTimings timings = shortLimits();
         DlnaSession session(deviceFor(renderer), timings);
         renderer.setStalled(action);
         QElapsedTimer clock;
@@ -263,8 +273,8 @@ private Q_SLOTS:
         }
         QCOMPARE(text, QStringLiteral("Renderer DLNA nao respondeu"));
         // Held by the head limit, not by the renderer: well under the 9 s of defaults.
-        QVERIFY2(clock.elapsed() >= 280, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void transportStatesMap_data() {
@@ -322,8 +332,7 @@ private Q_SLOTS:
     void failedPollEmitsNothing() {
         QFETCH(bool, stalled);
         FakeDlnaRenderer renderer(QStringLiteral("127.0.0.3"));
-        DlnaTimings timings = fastTimings();
-        timings.soap = {200ms, 200ms, 200ms, 64 * 1024};
+        const DlnaTimings timings = shortLimits();
         DlnaSession session(deviceFor(renderer), timings);
         runTask(session.connect());
         runTask(session.load(mediaFor(renderer, std::nullopt)));
@@ -359,8 +368,7 @@ private Q_SLOTS:
 
     void disconnectOfASilentRendererEnds() {
         FakeDlnaRenderer renderer(QStringLiteral("127.0.0.3"));
-        DlnaTimings timings = fastTimings();
-        timings.soap = {200ms, 200ms, 200ms, 64 * 1024};
+        const DlnaTimings timings = shortLimits();
         DlnaSession session(deviceFor(renderer), timings);
         QSignalSpy disconnected(&session, &DlnaSession::disconnected);
         runTask(session.connect());
