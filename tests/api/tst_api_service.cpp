@@ -264,13 +264,14 @@ void TestApiService::bodyThatKeepsComingIsNotCutShort() {
 }
 
 void TestApiService::bodyTrickledPastTheOverallLimitTimesOut() {
-    // One byte every 50 ms never pauses as long as the limit, but the whole body would
-    // take 20 s: it ends at the overall limit with the time-out text.
-    constexpr auto timeout = 300ms;
+    // One byte every 20 ms never pauses as long as the limit (a second, so that a loaded
+    // machine's late timers do not stand for a pause), but the whole body would take 40 s:
+    // it ends at the overall limit with the time-out text.
+    constexpr auto timeout = 1000ms;
     Override trickle = Override::body(
-        200, QByteArray(R"({"status":"success","dados":{}})") + QByteArray(400, ' '));
+        200, QByteArray(R"({"status":"success","dados":{}})") + QByteArray(2000, ' '));
     trickle.blockBytes = 1;
-    trickle.blockIntervalMs = 50;
+    trickle.blockIntervalMs = 20;
     m_gateway->setOverride(QStringLiteral("player_ping"), trickle);
     QElapsedTimer clock;
     clock.start();
