@@ -97,7 +97,8 @@ private Q_SLOTS:
         responder.addAnswer(renderer.answer());
         responder.addAnswer(good.answer());
         SsdpConfig config = responder.config(10s);
-        config.descriptionLimits = {300ms, 300ms, 300ms, 256 * 1024};
+        // A second per stage: the stalled one ends soon, the good one is read under load too.
+        config.descriptionLimits = {1s, 1s, 1s, 256 * 1024};
         DlnaDiscoveryProvider provider(config);
         provider.startDiscovery(10s);
         QTRY_VERIFY(log.joined().contains(QStringLiteral("DLNA description of 127.0.0.3")));

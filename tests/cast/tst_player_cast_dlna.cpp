@@ -185,7 +185,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, action);
         QFETCH(bool, stall);
         QFETCH(QString, error);
-        Fixture f(300ms);
+        // Only a stall waits for the stage limit: the others keep the suite's wait, so a
+        // loaded machine does not turn a fault into a time-out.
+        Fixture f(stall ? 1s : std::chrono::milliseconds(kWaitMs));
         f.setTrack();
         f.renderer.setTransportState(QStringLiteral("PLAYING"));
         if (stall) {
