@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <functional>
 
 #include "../person/person_page_fixture.h"
 #include "run_task.h"
@@ -97,10 +98,24 @@ class TestCatalogDetailPeople : public QObject {
         });
     }
 
+    std::function<void()> m_onContentLoaded;
+
+public Q_SLOTS:
+    // The title page's content loader has made its content (a slot, as the loader's
+    // signal is reached by name).
+    void contentLoaded() {
+        if (m_onContentLoaded) {
+            m_onContentLoaded();
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() { f.startProgram("tst_catalog_detail_people"); }
     void init() { f.startCase(); }
-    void cleanup() { f.endCase(); }
+    void cleanup() {
+        m_onContentLoaded = nullptr;
+        f.endCase();
+    }
 
     // Only cast, directors and creators, in order, at most 24.
     void whoIsListed() {
@@ -257,22 +272,33 @@ private Q_SLOTS:
         (void)start(openCatalogDetail(*f.navigator(), f.session(), item));
         QQuickItem* page = f.navigator()->currentItem();
         QVERIFY(page);
-        // Followed from before its rows exist: the content is made when the detail arrives.
+        // Looked at from the moment the content is made (at once when the detail is at hand,
+        // or when it arrives) and each time the rows grow, before any frame could place them.
         QList<QRectF> heroAtEachGrowth;
         QList<qreal> rowsTopAtEachGrowth;
         QMetaObject::Connection growth;
-        QObject::connect(stateOf(page), &CatalogDetailViewState::changed, page, [&] {
+        const auto follow = [&] {
             QQuickItem* rows = namedItem(page, "peopleSections");
             if (!rows || growth) {
                 return;
             }
-            growth = QObject::connect(rows, &QQuickItem::heightChanged, page, [&, rows] {
-                QQuickItem* hero = namedItem(page, "detailHero");
-                heroAtEachGrowth.append(hero->mapRectToItem(
-                    rows->parentItem(), QRectF(0, 0, hero->width(), hero->height())));
-                rowsTopAtEachGrowth.append(rows->y());
-            });
-        });
+            const auto look = [&, rows] {
+                if (rows->height() > 0) {
+                    QQuickItem* hero = namedItem(page, "detailHero");
+                    heroAtEachGrowth.append(hero->mapRectToItem(
+                        rows->parentItem(), QRectF(0, 0, hero->width(), hero->height())));
+                    rowsTopAtEachGrowth.append(rows->y());
+                }
+            };
+            // They may be made with the content already, or come later.
+            look();
+            growth = QObject::connect(rows, &QQuickItem::heightChanged, page, look);
+        };
+        follow();
+        QObject* content = page->findChild<QObject*>(QStringLiteral("detailContentLoader"));
+        QVERIFY(content);
+        m_onContentLoaded = follow;
+        QVERIFY(QObject::connect(content, SIGNAL(loaded()), this, SLOT(contentLoaded())));
         QTRY_VERIFY(namedItem(page, "similarCarousel") != nullptr);
         QVERIFY(growth);
         QVERIFY(!rowsTopAtEachGrowth.isEmpty());

@@ -84,6 +84,7 @@ FocusScope {
 
     Loader {
         id: contentLoader
+        objectName: "detailContentLoader"
         anchors.fill: parent
         active: viewState.phase === "loaded"
         sourceComponent: Item {
