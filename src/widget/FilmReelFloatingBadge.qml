@@ -74,6 +74,9 @@ Item {
         fillMode: Image.PreserveAspectFit
         smooth: true
         playing: badgeState.shown
+        // Held on its frame while the screen is hidden under another route: every frame of
+        // the reel redraws the window.
+        paused: !badge.visible
         visible: false
     }
     OpacityMask {

@@ -32,6 +32,9 @@ Rectangle {
         deviation: root.deviation
         radius: Math.ceil(2 * root.deviation)
         samples: 2 * Math.ceil(2 * root.deviation) + 1
+        // Blurred again only when the page beneath changes, which it does not once it is
+        // covered: the page's own frames (a ripple, a spinner) then cost a texture copy.
+        cached: true
     }
     MouseArea {
         anchors.fill: parent

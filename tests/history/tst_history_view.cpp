@@ -94,8 +94,11 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("historyView"));
         QVERIFY(navigator()->isOverlayAt(1));
-        QVERIFY(m_home->isVisible());
         QCOMPARE(page->property("backdropSource").value<QQuickItem*>(), m_home);
+        // Once faded in, the backdrop covers the home: the home is no longer drawn itself
+        // (the blur shows it), so nothing of it moves.
+        QTRY_VERIFY(!m_home->isVisible());
+        QCOMPARE(page->opacity(), 1.0);
         QQuickItem* dim = item(page, QStringLiteral("historyBackdrop"));
         const QColor colour = dim->property("color").value<QColor>();
         QVERIFY(qAbs(colour.alphaF() - 0.42) < 0.003);

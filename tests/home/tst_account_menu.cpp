@@ -324,8 +324,12 @@ private Q_SLOTS:
         QVERIFY(navigator()->isOverlayAt(1));
         auto* page = navigator()->currentItem();
         QCOMPARE(page->objectName(), screen);
-        QVERIFY(home->isVisible());
         QCOMPARE(page->property("backdropSource").value<QQuickItem*>(), home);
+        // Once faded in, its backdrop covers the home: the home is no longer drawn (the blur
+        // shows it) but stays alive beneath.
+        QTRY_VERIFY(!home->isVisible());
+        QCOMPARE(page->opacity(), 1.0);
+        QVERIFY(!oldHome.isNull());
 
         // Escape pops it.
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
@@ -336,6 +340,7 @@ private Q_SLOTS:
             QCOMPARE(homeStateAtRoot()->profileLabel(), QStringLiteral("Ana"));
         } else {
             QCOMPARE(navigator()->currentItem(), home);
+            QVERIFY(home->isVisible());
         }
     }
 

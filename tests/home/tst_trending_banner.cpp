@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "home_fixture.h"
+#include "view/home/home_routes.h"
 #include "view/home/trending_banner_state.h"
 
 using namespace corvane;
@@ -49,6 +50,35 @@ devgw::Json trendingAnswer(const QList<Entry>& entries) {
     devgw::Json dados = devgw::Json::object();
     dados["items"] = items;
     return dados;
+}
+
+// The QML animations under root (items and their helper objects) that are running.
+QStringList runningAnimations(QObject* root) {
+    QStringList running;
+    QSet<QObject*> seen;
+    QList<QObject*> todo{root};
+    while (!todo.isEmpty()) {
+        QObject* object = todo.takeLast();
+        if (!object || seen.contains(object)) {
+            continue;
+        }
+        seen.insert(object);
+        if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()) {
+            QObject* owner = object->parent();
+            running.append(
+                QStringLiteral("%1 on %2 %3")
+                    .arg(QString::fromLatin1(object->metaObject()->className()),
+                         owner ? QString::fromLatin1(owner->metaObject()->className()) : QString(),
+                         owner ? owner->objectName() : QString()));
+        }
+        todo.append(object->children());
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* child : item->childItems()) {
+                todo.append(child);
+            }
+        }
+    }
+    return running;
 }
 
 QList<Entry> five() {
@@ -187,6 +217,79 @@ private Q_SLOTS:
         state->setRotationInterval(600);
         QTRY_COMPARE(state->currentIndex(), 0);
         QTRY_COMPARE(state->currentIndex(), 1);
+    }
+
+    void aCoveredHomeMovesNothing_data() {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("titlePage");
+        QTest::newRow("slides under an account page") << false << false;
+        QTest::newRow("skeleton under an account page") << true << false;
+        QTest::newRow("slides under a title page") << false << true;
+    }
+    // Under an account page (whose backdrop covers it) or a title page, the home moves
+    // nothing: no rotation, no film reel, no skeleton shimmer, no animation at all; back on
+    // top, it goes on from where it was.
+    void aCoveredHomeMovesNothing() {
+        QFETCH(bool, loading);
+        QFETCH(bool, titlePage);
+        QQuickItem* home = nullptr;
+        if (loading) {
+            // The grid's skeleton shimmers until its listing comes.
+            m_gateway->setOverride(kTrending, Override::success(trendingAnswer(five())));
+            Override listing = Override::heldBack();
+            m_gateway->setOverride(kListing, listing);
+            home = openHome();
+            QVERIFY(home);
+            QTRY_COMPARE(m_gateway->heldCount(), 1);
+        } else {
+            home = openWith(five());
+            QVERIFY(home);
+        }
+        auto* banner = bannerOf(home);
+        auto* state = stateOfBanner(banner);
+        QTRY_VERIFY(state->shown());
+        state->setRotationInterval(60000);
+        auto* rotation = state->findChild<QTimer*>(QStringLiteral("trendingRotation"));
+        QVERIFY(rotation);
+        QVERIFY(rotation->isActive());
+        auto* reel = item(home, QStringLiteral("filmReelImage"));
+        QTRY_VERIFY(reel->property("playing").toBool());
+        state->goTo(2);
+        QTRY_COMPARE(state->currentIndex(), 2);
+        if (loading) {
+            QVERIFY(!runningAnimations(home).isEmpty());
+        }
+
+        std::optional<QCoro::Task<QVariant>> page;
+        if (titlePage) {
+            state->open(0);
+        } else {
+            page.emplace(openHistoryPage(*navigator(), demoSession()));
+        }
+        QTRY_COMPARE(navigator()->depth(), 2);
+        QTRY_VERIFY(!home->isVisible());
+        QCOMPARE(navigator()->currentItem()->opacity(), 1.0);
+        QVERIFY(!rotation->isActive());
+        QVERIFY(reel->property("paused").toBool());
+        QTRY_COMPARE(runningAnimations(m_window->contentItem()), QStringList());
+        const int reelFrame = reel->property("currentFrame").toInt();
+
+        QVERIFY(navigator()->pop());
+        QVERIFY(home->isVisible());
+        QVERIFY(rotation->isActive());
+        QVERIFY(reel->property("playing").toBool());
+        QVERIFY(!reel->property("paused").toBool());
+        QCOMPARE(reel->property("currentFrame").toInt(), reelFrame);
+        if (loading) {
+            QVERIFY(!runningAnimations(home).isEmpty());
+            m_gateway->releaseHeld();
+        }
+        auto* pages = item(banner, QStringLiteral("trendingPages"));
+        QCOMPARE(state->currentIndex(), 2);
+        QCOMPARE(pages->property("contentX").toReal(), 2 * pages->width());
+        // And it turns again (a period longer than a step, so that a step can end).
+        state->setRotationInterval(600);
+        QTRY_COMPARE(state->currentIndex(), 3);
     }
 
     // A new width (a resize, a maximise or a restore) leaves the banner resting on its

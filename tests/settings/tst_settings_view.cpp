@@ -171,8 +171,11 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("settingsView"));
         QVERIFY(navigator()->isOverlayAt(1));
-        QVERIFY(navigator()->itemAt(0)->isVisible());
         QCOMPARE(page->property("backdropSource").value<QQuickItem*>(), navigator()->itemAt(0));
+        // Once faded in, the backdrop covers the page beneath: that page is no longer drawn
+        // itself (the blur shows it), so nothing of it moves.
+        QTRY_VERIFY(!navigator()->itemAt(0)->isVisible());
+        QCOMPARE(page->opacity(), 1.0);
         QQuickItem* dim = named(page, QStringLiteral("settingsBackdrop"));
         QVERIFY(qAbs(dim->property("color").value<QColor>().alphaF() - 0.40) < 0.003);
         QCOMPARE(dim->property("color").value<QColor>().rgb() & 0xFFFFFF, QRgb(0));

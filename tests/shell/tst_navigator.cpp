@@ -23,6 +23,7 @@ Rectangle {
     property string label
     property Navigator navigator
     property bool takeEscape: false
+    property bool coversRouteBeneath: false
     property int escapesSeen: 0
     color: "#0E1016"
     function handleEscape() { escapesSeen++; return takeEscape }
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void popResultSurvivesEarlyDeletes();
     void pageHidesRouteBeneath();
     void overlayKeepsRouteBeneathVisible();
+    void coveringOverlayHidesRoutesBeneathOnceIn_data();
+    void coveringOverlayHidesRoutesBeneathOnceIn();
     void replaceTop();
     void replaceWholeStack();
     void popToFirst();
@@ -173,6 +176,51 @@ void TestNavigator::overlayKeepsRouteBeneathVisible() {
     QVERIFY(page->isEnabled());
     QPointer<QQuickItem> gone(menu);
     QTRY_VERIFY(gone.isNull());  // faded out, then removed
+}
+
+void TestNavigator::coveringOverlayHidesRoutesBeneathOnceIn_data() {
+    QTest::addColumn<int>("fadeMs");
+    QTest::newRow("fading in") << 60;
+    QTest::newRow("no fade") << 0;
+}
+
+// An overlay that paints the whole area hides what lies beneath once it is fully in, so
+// nothing beneath is drawn or animates; while it fades, in or out, what lies beneath shows.
+void TestNavigator::coveringOverlayHidesRoutesBeneathOnceIn() {
+    QFETCH(int, fadeMs);
+    m_nav->setFadeDuration(fadeMs);
+    QQuickItem* home = m_nav->itemAt(0);
+    QQuickItem* menu = m_nav->pushOverlay(route(), {{"label", "menu"}});
+    QTRY_COMPARE(menu->opacity(), 1.0);
+    QVERIFY(home->isVisible());
+
+    QQuickItem* sheet =
+        m_nav->pushOverlay(route(), {{"label", "sheet"}, {"coversRouteBeneath", true}});
+    QVERIFY(sheet);
+    if (fadeMs > 0) {
+        QVERIFY(sheet->opacity() < 1.0);
+        QVERIFY(menu->isVisible() && home->isVisible());
+    }
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(sheet->opacity(), 1.0);
+    QVERIFY(!home->isVisible());
+    QVERIFY(sheet->isVisible());
+
+    // A plain overlay over it keeps it drawn, and what it covers stays hidden.
+    QQuickItem* tip = m_nav->pushOverlay(route(), {{"label", "tip"}});
+    QTRY_COMPARE(tip->opacity(), 1.0);
+    QVERIFY(tip->isVisible() && sheet->isVisible());
+    QVERIFY(!menu->isVisible() && !home->isVisible());
+
+    // Once it leaves, what it covered shows at once, under its fade-out.
+    QVERIFY(m_nav->pop());
+    QVERIFY(m_nav->pop());
+    QCOMPARE(m_nav->currentItem(), menu);
+    QVERIFY(menu->isVisible() && home->isVisible());
+    QVERIFY(menu->isEnabled());
+    QPointer<QQuickItem> gone(sheet);
+    QTRY_VERIFY(gone.isNull());
+    QVERIFY(menu->isVisible() && home->isVisible());
 }
 
 void TestNavigator::replaceTop() {

@@ -118,9 +118,11 @@ void TestTraktView::opensAsAnOverlay() {
     QVERIFY(page);
     QCOMPARE(page->objectName(), QStringLiteral("traktView"));
     QVERIFY(navigator()->isOverlayAt(1));
-    // The page beneath stays drawn, blurred, under the page's own dim layer.
-    QVERIFY(navigator()->itemAt(0)->isVisible());
+    // The page beneath is shown blurred, under the page's own dim layer; once faded in, it
+    // is no longer drawn itself, so nothing of it moves.
     QCOMPARE(page->property("backdropSource").value<QQuickItem*>(), navigator()->itemAt(0));
+    QTRY_VERIFY(!navigator()->itemAt(0)->isVisible());
+    QCOMPARE(page->opacity(), 1.0);
     QQuickItem* dim = named(page, QStringLiteral("traktBackdropDim"));
     QVERIFY(dim);
     // Black at 42 %, as 8-bit colours hold it.

@@ -13,6 +13,9 @@ FocusScope {
     property Navigator navigator
     // The page beneath, drawn blurred behind the panel.
     property Item backdropSource: null
+    // The backdrop paints the whole area: once faded in, the navigator hides the page beneath,
+    // which stops its animations; the blur keeps showing it as it was.
+    readonly property bool coversRouteBeneath: true
 
     readonly property alias viewState: viewState
 

@@ -31,6 +31,7 @@ Item {
         navigator: banner.navigator
         session: banner.session
         attached: pages.count > 0 && pages.width > 0
+        onScreen: banner.visible
         onScrollRequested: (index) => {
             pageAnimation.stop()
             pageAnimation.index = index

@@ -9,6 +9,7 @@ namespace corvane {
 TrendingBannerState::TrendingBannerState(QObject* parent) : QObject(parent) {
     // Runs from the start, also while the pointer is over the banner; a manual step does
     // not restart it.
+    m_rotation.setObjectName(QStringLiteral("trendingRotation"));
     m_rotation.setInterval(kRotationMs);
     connect(&m_rotation, &QTimer::timeout, this, &TrendingBannerState::onRotationTick);
     m_rotation.start();
@@ -75,6 +76,19 @@ void TrendingBannerState::setCurrentIndex(int index) {
         m_current = index;
         Q_EMIT currentIndexChanged();
     }
+}
+
+void TrendingBannerState::setOnScreen(bool onScreen) {
+    if (onScreen == m_onScreen) {
+        return;
+    }
+    m_onScreen = onScreen;
+    if (m_onScreen) {
+        m_rotation.start();
+    } else {
+        m_rotation.stop();
+    }
+    Q_EMIT onScreenChanged();
 }
 
 void TrendingBannerState::setRotationInterval(int ms) {

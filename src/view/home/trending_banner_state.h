@@ -31,6 +31,9 @@ class TrendingBannerState : public QObject {
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     // The page view exists and can be moved.
     Q_PROPERTY(bool attached MEMBER m_attached NOTIFY attachedChanged)
+    // The banner is drawn: not scrolled past nor under another route. A hidden banner does
+    // not rotate: it is found on the slide it was left on, and its period starts again.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
     Q_PROPERTY(int rotationInterval READ rotationInterval WRITE setRotationInterval NOTIFY
                    rotationIntervalChanged)
 
@@ -55,6 +58,8 @@ public:
     int count() const { return static_cast<int>(m_items.size()); }
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
+    bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool onScreen);
     int rotationInterval() const { return m_rotation.interval(); }
     void setRotationInterval(int ms);
 
@@ -71,6 +76,7 @@ Q_SIGNALS:
     void itemsChanged();
     void currentIndexChanged();
     void attachedChanged();
+    void onScreenChanged();
     void rotationIntervalChanged();
     // The page view animates to this slide.
     void scrollRequested(int index);
@@ -85,8 +91,10 @@ private:
     QList<TrendingItemModel> m_items;
     int m_current = 0;
     bool m_attached = false;
+    bool m_onScreen = true;
     bool m_wasLoading = true;
-    QTimer m_rotation;
+    // A child, so that it can be found by name.
+    QTimer m_rotation{this};
 };
 
 }  // namespace corvane

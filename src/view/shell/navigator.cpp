@@ -180,13 +180,15 @@ RouteHandle* Navigator::open(const Route& route) {
         return nullptr;
     }
     auto* handle = new RouteHandle(this);
-    m_stack.push_back({item, route.kind, handle});
-    if (route.kind == RouteKind::Overlay && m_fadeDuration > 0) {
+    const bool fade = route.kind == RouteKind::Overlay && m_fadeDuration > 0;
+    m_stack.push_back({item, route.kind, handle, fade});
+    if (fade) {
         item->setOpacity(0.0);
-        auto* fade = new QPropertyAnimation(item, "opacity", item);
-        fade->setDuration(m_fadeDuration);
-        fade->setEndValue(1.0);
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        auto* fadeIn = new QPropertyAnimation(item, "opacity", item);
+        fadeIn->setDuration(m_fadeDuration);
+        fadeIn->setEndValue(1.0);
+        connect(fadeIn, &QAbstractAnimation::finished, this, [this, item] { fadeInDone(item); });
+        fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
     }
     stackChanged();
     return handle;
@@ -300,19 +302,36 @@ void Navigator::finish(Entry entry, const QVariant& result, bool fadeOut) {
     releaseAfterDelivery(entry.handle);
 }
 
-void Navigator::stackChanged() {
-    // From the top down, everything is drawn until the first opaque route.
+void Navigator::fadeInDone(QQuickItem* item) {
+    for (Entry& entry : m_stack) {
+        if (entry.item == item && entry.fadingIn) {
+            entry.fadingIn = false;
+            updateVisibility();
+            return;
+        }
+    }
+}
+
+void Navigator::updateVisibility() {
+    // From the top down, everything is drawn until the first route that hides what lies
+    // beneath: a page, or an overlay that covers the whole area once it is fully in.
     bool covered = false;
     for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
-        if (QQuickItem* item = it->item.data()) {
+        QQuickItem* item = it->item.data();
+        if (item) {
             item->setVisible(!covered);
             item->setEnabled(it == m_stack.rbegin());
             item->setZ(static_cast<qreal>(std::distance(it, m_stack.rend())));
         }
-        if (it->kind == RouteKind::Page) {
+        if (it->kind == RouteKind::Page ||
+            (item && !it->fadingIn && item->property("coversRouteBeneath").toBool())) {
             covered = true;
         }
     }
+}
+
+void Navigator::stackChanged() {
+    updateVisibility();
     QQuickItem* top = currentItem();
     if (top) {
         top->forceActiveFocus();

@@ -1,8 +1,11 @@
 #pragma once
 // The app's one navigation stack. A route is a QML component (URL, type name of the Corvane
 // module, or a Component object) with initial properties. Page routes are opaque: the route
-// beneath is hidden. Overlay routes fade in over the route beneath, which stays visible.
-// Items live in the host's container item (NavigatorHost.qml sets it).
+// beneath is hidden. Overlay routes fade in over the route beneath, which stays visible,
+// unless the overlay's item says `coversRouteBeneath: true` (it paints the whole area, e.g.
+// with a blurred copy of the page): then the routes beneath are hidden once its fade-in is
+// done, so their animations stop and they are no longer drawn. Items live in the host's
+// container item (NavigatorHost.qml sets it).
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -97,6 +100,8 @@ private:
         QPointer<QQuickItem> item;
         RouteKind kind = RouteKind::Page;
         RouteHandle* handle = nullptr;
+        // An overlay still fading in shows the route beneath through it.
+        bool fadingIn = false;
     };
 
     RouteHandle* open(const Route& route);
@@ -106,6 +111,8 @@ private:
     QQmlEngine* engine() const;
     void finish(Entry entry, const QVariant& result, bool fadeOut);
     void stackChanged();
+    void updateVisibility();
+    void fadeInDone(QQuickItem* item);
     void fail(const QString& error);
 
     QPointer<QQuickItem> m_container;
