@@ -245,6 +245,7 @@ int scrollGrid(int titles, double speed) {
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
     QElapsedTimer scroll;
     scroll.start();
+    const double cpuStart = processCpuMs();
     const qreal startY = grid->property("contentY").toReal();
     QTimer ticker;
     ticker.setInterval(4);
@@ -272,6 +273,7 @@ int scrollGrid(int titles, double speed) {
     }
     ticker.stop();
     const qint64 scrolledMs = scroll.elapsed();
+    const double cpuPerFrame = (processCpuMs() - cpuStart) / std::max(1, frames);
     QObject::disconnect(frameCounter);
     settle(1500);
     const qint64 rssEnd = statusKb("VmRSS:");
@@ -286,7 +288,9 @@ int scrollGrid(int titles, double speed) {
         static_cast<long long>(statusKb("VmHWM:")));
     std::printf("pictures decoded       %d for %d different pictures asked for\n",
                 shell.provider->decodeCount(), posterTiming::distinctImagesAsked());
+    std::printf("CPU time per frame     %.1f ms\n", cpuPerFrame);
     printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
+                 QStringLiteral("cpu_per_frame_ms=%1").arg(cpuPerFrame, 0, 'f', 1),
                  QStringLiteral("rss_end_kb=%1").arg(rssEnd),
                  QStringLiteral("rss_before_kb=%1").arg(rssBefore),
                  QStringLiteral("decodes=%1").arg(shell.provider->decodeCount()),
