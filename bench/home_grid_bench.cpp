@@ -28,6 +28,7 @@
 
 #include "grid_bench_common.h"
 #include "home_bench_common.h"
+#include "platform/allocator_limits.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
 
@@ -302,6 +303,8 @@ int scrollGrid(int titles, double speed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the app sets it up.
+    limitAllocatorRetention();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -151,6 +151,9 @@ FocusScope {
         keyNavigationEnabled: true
         currentIndex: -1
         cacheBuffer: 600
+        // Cards leaving the view are kept and given the rows coming in: a scroll through
+        // the catalogue makes no card after the first screens, and leaves nothing to collect.
+        reuseItems: true
         model: root.catalog.items
 
         // The content width inside the 24 px side padding; tiles of at most 190 px, 18 px apart.
@@ -312,8 +315,27 @@ FocusScope {
                                 barBlur.height * barBlur.reduction)
             textureSize: Qt.size(barBlur.width, barBlur.height)
             visible: false
-            live: true
+            // Live at rest, so whatever changes under the bar shows at once. While the page
+            // scrolls the copy is taken at most every 100 ms: taking it draws the grid a
+            // second time and blurs it in six passes, a fifth of a frame's cost on a
+            // software renderer, and a blur this wide hides a frame's lag.
+            live: !backdropScroll.running
             smooth: true
+        }
+        Timer {
+            id: backdropScroll
+            interval: 150
+            onTriggered: barBackdrop.scheduleUpdate()
+        }
+        Timer {
+            interval: 100
+            repeat: true
+            running: backdropScroll.running
+            onTriggered: barBackdrop.scheduleUpdate()
+        }
+        Connections {
+            target: grid
+            function onContentYChanged() { backdropScroll.restart() }
         }
         FastBlur {
             id: barBlur
