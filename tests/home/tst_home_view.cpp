@@ -710,26 +710,15 @@ private Q_SLOTS:
         click(control);
         QTRY_COMPARE(m_gateway->count(endpoint), 1);
 
-        // Scrolled to the end: the first row's card is released (kept aside, or given a row
-        // further on, as the grid reuses its cards).
+        // Scrolled to the end: the first row's card is released.
         QQuickItem* grid = gridOf(home);
         const qreal end = grid->property("originY").toReal() +
                           grid->property("contentHeight").toReal() - grid->height();
         grid->setProperty("contentY", end);
-        auto* state = card->property("cardState").value<CatalogCardState*>();
-        auto released = [&] {
-            return card.isNull() || !card->isVisible() || state->item().id != id;
-        };
-        QTRY_VERIFY(released());
+        QTRY_VERIFY(card.isNull());
         QVERIFY2(!flagOf(catalog->items().first()), "the answer came before the card went");
 
         QTRY_VERIFY(flagOf(catalog->items().first()));
-        // A card that shows another title now takes nothing of the late answer.
-        if (!card.isNull() && state->item().id != id) {
-            QVERIFY(!state->busy());
-            QCOMPARE(endpoint == kWatched ? state->watched() : state->favorite(),
-                     flagOf(state->item()));
-        }
         const CatalogPageCache& cache = catalog->pageCache();
         const auto entry = cache.find(catalog->currentKey());
         QVERIFY(entry != cache.end());
@@ -743,55 +732,6 @@ private Q_SLOTS:
         if (endpoint == kFavorite) {
             QCOMPARE(stateOf(home)->home()->favoriteState().value(id, false), true);
         }
-    }
-
-    // The grid reuses a card for a row further on while the card's toggle still waits: the
-    // late answer patches its own title in the listing, and the card, showing the other
-    // title now, keeps that title's flags and takes toggles again.
-    void reusedCardLeavesTheLateAnswerToItsTitle_data() {
-        QTest::addColumn<QString>("endpoint");
-        QTest::newRow("watched") << kWatched;
-        QTest::newRow("favourite") << kFavorite;
-    }
-    void reusedCardLeavesTheLateAnswerToItsTitle() {
-        QFETCH(QString, endpoint);
-        QQuickItem* home = openHome();
-        QVERIFY(home);
-        QTRY_COMPARE(gridCount(home), 48);
-        auto* catalog = stateOf(home)->catalog();
-        auto flagOf = [&](const CatalogItemModel& entry) {
-            return endpoint == kWatched ? entry.isWatched : entry.isFavorite;
-        };
-        // A card's state as the grid drives it: given a row, then another row on reuse.
-        CatalogCardState state;
-        state.setController(catalog);
-        state.setProperty("accessToken", m_token);
-        state.setItem(QVariant::fromValue(catalog->items().first()));
-        const CatalogItemModel other = catalog->items().at(5);
-        auto shownFlag = [&] { return endpoint == kWatched ? state.watched() : state.favorite(); };
-        QVERIFY(!flagOf(catalog->items().first()));
-        QVERIFY(!flagOf(other));
-        m_gateway->setOverride(endpoint, Override::delayed(800));
-        QSignalSpy favourite(&state, &CatalogCardState::favoriteToggled);
-        QSignalSpy watched(&state, &CatalogCardState::watchedToggled);
-        if (endpoint == kWatched) {
-            state.toggleWatched();
-        } else {
-            state.toggleFavorite();
-        }
-        QTRY_COMPARE(m_gateway->count(endpoint), 1);
-        QVERIFY(state.busy());
-
-        state.setItem(QVariant::fromValue(other));
-        QVERIFY(!state.busy());
-        QVERIFY(!shownFlag());
-
-        QTRY_VERIFY(flagOf(catalog->items().first()));
-        QCOMPARE(state.item().id, other.id);
-        QVERIFY(!shownFlag());
-        QVERIFY(!state.busy());
-        QCOMPARE(favourite.size() + watched.size(), 0);
-        QVERIFY(!flagOf(catalog->items().at(5)));
     }
 
     // After a type switch, from any scroll position, a failed load shows its error view and

@@ -33,15 +33,8 @@ void CatalogCardState::setItem(const QVariant& value) {
     const bool dataChanged = !m_hasItem || next.id != m_item.id ||
                              next.isFavorite != m_item.isFavorite ||
                              next.isWatched != m_item.isWatched;
-    const bool otherTitle = m_hasItem && next.id != m_item.id;
     m_item = next;
     m_hasItem = true;
-    if (otherTitle) {
-        ++m_title;
-        m_busy = false;
-        m_playing = false;
-        m_removing = false;
-    }
     if (dataChanged) {
         m_favorite = next.isFavorite;
         m_watched = next.isWatched;
@@ -111,21 +104,20 @@ QCoro::Task<void> CatalogCardState::runPlay() {
         co_return;
     }
     auto alive = guard(this);
-    const quint64 title = m_title;
     m_playing = true;
     Q_EMIT stateChanged();
     const CatalogItemModel item = m_item;
     try {
         co_await actions->playFromCard(item);
     } catch (...) {
-        if (alive && shows(title)) {
+        if (alive) {
             m_playing = false;
             Q_EMIT stateChanged();
         }
         throw;
     }
     // The row may have let this card go meanwhile (a new list after the player closed).
-    if (alive && shows(title)) {
+    if (alive) {
         m_playing = false;
         Q_EMIT stateChanged();
     }
@@ -137,20 +129,19 @@ QCoro::Task<void> CatalogCardState::runRemove() {
         co_return;
     }
     auto alive = guard(this);
-    const quint64 title = m_title;
     m_removing = true;
     Q_EMIT stateChanged();
     const CatalogItemModel item = m_item;
     try {
         co_await actions->removeFromCard(item);
     } catch (...) {
-        if (alive && shows(title)) {
+        if (alive) {
             m_removing = false;
             Q_EMIT stateChanged();
         }
         throw;
     }
-    if (alive && shows(title)) {
+    if (alive) {
         m_removing = false;
         Q_EMIT stateChanged();
     }
@@ -161,20 +152,18 @@ QCoro::Task<void> CatalogCardState::runToggleFavorite() {
         co_return;
     }
     auto alive = guard(this);
-    const quint64 title = m_title;
     QPointer<CatalogController> controller = m_controller;
     setBusy(true);
     bool answer = false;
     try {
         answer = co_await controller->toggleFavorite(m_accessToken, m_item);
     } catch (...) {
-        if (alive && shows(title)) {
+        if (alive) {
             setBusy(false);
         }
         throw;
     }
-    // The listing has the answer; a card that now shows another title keeps its own.
-    if (!alive || !shows(title)) {
+    if (!alive) {
         co_return;
     }
     // The gateway's answer wins over the state that was asked for.
@@ -191,7 +180,6 @@ QCoro::Task<void> CatalogCardState::runToggleWatched() {
         co_return;
     }
     auto alive = guard(this);
-    const quint64 title = m_title;
     QPointer<CatalogController> controller = m_controller;
     const bool before = m_watched;
     const bool next = !before;
@@ -202,7 +190,7 @@ QCoro::Task<void> CatalogCardState::runToggleWatched() {
     try {
         co_await controller->toggleWatched(m_accessToken, m_item.id, next);
     } catch (...) {
-        if (alive && shows(title)) {
+        if (alive) {
             // The gateway kept the title as it was, and so does the badge.
             m_watched = before;
             m_busy = false;
@@ -211,7 +199,7 @@ QCoro::Task<void> CatalogCardState::runToggleWatched() {
         }
         throw;
     }
-    if (!alive || !shows(title)) {
+    if (!alive) {
         co_return;
     }
     Q_EMIT watchedToggled(next);

@@ -42,9 +42,7 @@ public:
     explicit CatalogCardState(QObject* parent = nullptr);
 
     QVariant itemValue() const { return QVariant::fromValue(m_item); }
-    // The grid hands the card a new row: the flags follow only when the data changed. A
-    // row of another title (a card the grid reuses further on) ends what ran for the old
-    // one: its late answer no longer reaches this card.
+    // The grid hands the card a new row: the flags follow only when the data changed.
     void setItem(const QVariant& item);
     const CatalogItemModel& item() const { return m_item; }
     CatalogController* controller() const { return m_controller; }
@@ -92,13 +90,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> swallow(QCoro::Task<void> task);
     void setBusy(bool busy);
-    // True while the card still shows the title an action started for.
-    bool shows(quint64 title) const { return title == m_title; }
 
     CatalogItemModel m_item;
     bool m_hasItem = false;
-    // Counts the different titles this card has shown.
-    quint64 m_title = 0;
     QString m_accessToken;
     bool m_favorite = false;
     bool m_watched = false;

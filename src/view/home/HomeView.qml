@@ -151,9 +151,6 @@ FocusScope {
         keyNavigationEnabled: true
         currentIndex: -1
         cacheBuffer: 600
-        // Cards leaving the view are kept and given the rows coming in: a scroll through
-        // the catalogue makes no card after the first screens, and leaves nothing to collect.
-        reuseItems: true
         model: root.catalog.items
 
         // The content width inside the 24 px side padding; tiles of at most 190 px, 18 px apart.
