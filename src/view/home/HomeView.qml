@@ -305,6 +305,7 @@ FocusScope {
         // full-size blur (sigma 18) at a sixteenth of the pixels.
         ShaderEffectSource {
             id: barBackdrop
+            objectName: "barBackdrop"
             width: barBlur.width
             height: barBlur.height
             sourceItem: grid
