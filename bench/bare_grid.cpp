@@ -1,8 +1,8 @@
 // The home grid's baselines, plain Qt over the same development gateway (on a thread of
 // its own) and the same poster files:
-//   bare_grid [--titles N] [--speed px/s]      a bare GridView of the cached poster files at
-//       the home grid's card size, scrolled at a steady speed: frames per second and
-//       resident memory after reaching the end
+//   bare_grid [--titles N] [--speed px/s]      a bare GridView of plain cards (the cached
+//       poster at the home grid's card size, title, subtitle, rating pill, border), scrolled
+//       at a steady speed: frames per second and resident memory after reaching the end
 //   bare_grid --mode first-poster              sign-in answered, the home screen's first
 //       listing asked for, then its first poster fetched directly (and all of the page's)
 // Each mode ends with one "result:" line that bench_grid_compare reads. Run under a
@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
+#include <QVariant>
 #include <cstdio>
 
 #include "grid_bench_common.h"
@@ -91,16 +92,38 @@ int firstPoster() {
 
 int scrollGrid(int titles, double speed) {
     auto session = signIn();
-    const QStringList paths = fillPosterCache(posterUrls(session.accessToken, titles));
-    QStringList sources;
-    for (const QString& path : paths) {
-        sources.append(QUrl::fromLocalFile(path).toString());
+    const QList<CatalogItemModel> items = listTitles(session.accessToken, titles);
+    // What the app's card shows of each title: its poster file, title, subtitle (the
+    // category, else the type), year and rating with one decimal.
+    QVariantList cards;
+    for (const CatalogItemModel& item : items) {
+        QString poster;
+        if (item.posterUrl && !item.posterUrl->isEmpty()) {
+            const QStringList path = fillPosterCache({*item.posterUrl});
+            if (!path.first().isEmpty()) {
+                poster = QUrl::fromLocalFile(path.first()).toString();
+            }
+        }
+        cards.append(QVariantMap{
+            {QStringLiteral("poster"), poster},
+            {QStringLiteral("title"), item.title},
+            {QStringLiteral("subtitle"), item.categoryName && !item.categoryName->isEmpty()
+                                             ? *item.categoryName
+                                             : item.contentType},
+            {QStringLiteral("year"),
+             item.releaseYear ? QString::number(*item.releaseYear) : QString()},
+            {QStringLiteral("rating"),
+             item.tmdbRating ? QString::number(*item.tmdbRating, 'f', 1) : QString()},
+        });
     }
     const GridGeometry cells(1600);
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("posterFiles"), sources);
+    engine.rootContext()->setContextProperty(QStringLiteral("cards"), cards);
     QQmlComponent component(&engine);
-    // The home grid's cells and card size and its cache buffer; nothing else.
+    // The home grid's cells, card size and cache buffer, and a plain card with what the
+    // app's card shows at rest: the poster decoded at card size (a plain panel with the
+    // movie icon without one), the fill under the text, the rating pill with its star,
+    // title, subtitle and year, and the border. No effects, no controls, no state object.
     component.setData(QStringLiteral(R"(
 import QtQuick
 Window {
@@ -115,16 +138,123 @@ Window {
         cacheBuffer: 600
         cellWidth: %1
         cellHeight: %2
-        model: posterFiles
-        delegate: Image {
-            required property string modelData
-            x: 24
-            width: %3
-            height: %4
-            source: modelData
-            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
+        model: cards
+        delegate: Item {
+            required property var modelData
+            width: %1
+            height: %2
+            Item {
+                x: 24
+                width: %3
+                height: %4
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: textBlock.height + 14
+                    radius: 14
+                    color: "#161920"
+                }
+                Rectangle {
+                    anchors.fill: poster
+                    visible: poster.status !== Image.Ready
+                    color: "#20242E"
+                    Text {
+                        anchors.centerIn: parent
+                        text: "movie"
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
+                        color: "white"
+                    }
+                }
+                Image {
+                    id: poster
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.bottom: textBlock.top
+                    source: modelData.poster
+                    sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+                Rectangle {
+                    visible: modelData.rating.length > 0
+                    x: 8
+                    y: 8
+                    height: 24
+                    width: ratingRow.implicitWidth + 16
+                    radius: 12
+                    color: Qt.rgba(0, 0, 0, 0.52)
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.10)
+                    Row {
+                        id: ratingRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        Text {
+                            text: "star"
+                            font.family: "Material Icons"
+                            font.pixelSize: 15
+                            color: "#FFC857"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            text: modelData.rating
+                            color: "white"
+                            font.pixelSize: 12
+                            font.weight: Font.Black
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+                Item {
+                    id: textBlock
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 10 + title.implicitHeight + 4 + subtitle.implicitHeight + 12
+                    Text {
+                        id: title
+                        x: 10
+                        y: 10
+                        width: parent.width - 20
+                        text: modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: "white"
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                    }
+                    Text {
+                        id: subtitle
+                        x: 10
+                        y: title.y + title.implicitHeight + 4
+                        width: parent.width - 26 - year.implicitWidth
+                        text: modelData.subtitle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: "#B3B6C2"
+                        font.pixelSize: 12
+                    }
+                    Text {
+                        id: year
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        y: subtitle.y
+                        text: modelData.year
+                        color: "#B3B6C2"
+                        font.pixelSize: 12
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 14
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.05)
+                }
+            }
         }
     }
 }
@@ -150,6 +280,7 @@ Window {
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
     QElapsedTimer scroll;
     scroll.start();
+    const double cpuStart = processCpuMs();
     const qreal startY = grid->property("contentY").toReal();
     QTimer ticker;
     ticker.setInterval(4);
@@ -167,19 +298,22 @@ Window {
     }
     ticker.stop();
     const qint64 scrolledMs = scroll.elapsed();
+    const double cpuPerFrame = (processCpuMs() - cpuStart) / std::max(1, frames);
     QObject::disconnect(frameCounter);
     settle(1500);
     const qint64 rssEnd = statusKb("VmRSS:");
     const double fps = frames * 1000.0 / std::max<qint64>(1, scrolledMs);
-    std::printf("posters                %lld\n", static_cast<long long>(sources.size()));
+    std::printf("cards                  %lld\n", static_cast<long long>(cards.size()));
     std::printf("scroll speed           %.0f px/s over %.1f s\n", speed, scrolledMs / 1000.0);
     std::printf("frames while scrolling %d (%.1f per second)\n", frames, fps);
     std::printf("resident memory        %lld KiB before scrolling, %lld KiB at the end\n",
                 static_cast<long long>(rssBefore), static_cast<long long>(rssEnd));
+    std::printf("CPU time per frame     %.1f ms\n", cpuPerFrame);
     printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
+                 QStringLiteral("cpu_per_frame_ms=%1").arg(cpuPerFrame, 0, 'f', 1),
                  QStringLiteral("rss_end_kb=%1").arg(rssEnd),
                  QStringLiteral("rss_before_kb=%1").arg(rssBefore),
-                 QStringLiteral("listed=%1").arg(sources.size())});
+                 QStringLiteral("listed=%1").arg(cards.size())});
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -103,22 +104,28 @@ inline QList<CatalogItemModel> listMovies(const QString& token, int offset) {
                                       false));
 }
 
-// The poster URLs of the first `titles` movies, in listing order.
-inline QStringList posterUrls(const QString& token, int titles) {
-    QStringList urls;
-    for (int offset = 0; offset < titles;) {
-        const QList<CatalogItemModel> page = listMovies(token, offset);
+// The first `titles` movies, in listing order.
+inline QList<CatalogItemModel> listTitles(const QString& token, int titles) {
+    QList<CatalogItemModel> items;
+    while (items.size() < titles) {
+        const QList<CatalogItemModel> page = listMovies(token, int(items.size()));
         if (page.isEmpty()) {
             break;
         }
-        for (const CatalogItemModel& item : page) {
-            if (item.posterUrl && !item.posterUrl->isEmpty()) {
-                urls.append(*item.posterUrl);
-            }
-        }
-        offset += int(page.size());
+        items.append(page);
     }
-    return urls.mid(0, titles);
+    return items.mid(0, titles);
+}
+
+// The poster URLs of the first `titles` movies, in listing order.
+inline QStringList posterUrls(const QString& token, int titles) {
+    QStringList urls;
+    for (const CatalogItemModel& item : listTitles(token, titles)) {
+        if (item.posterUrl && !item.posterUrl->isEmpty()) {
+            urls.append(*item.posterUrl);
+        }
+    }
+    return urls;
 }
 
 // Every poster in the image cache beforehand, as the files a scrolled grid reads; returns
@@ -150,6 +157,15 @@ struct GridGeometry {
         cellHeight = tileHeight + 18;
     }
 };
+
+// CPU time of the whole process (every thread: the window's, the renderer's and the
+// software rasteriser's), in ms. Per frame drawn it is the frame's cost, which a loaded
+// machine changes far less than the frame rate.
+inline double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 // "result: key=value ..." is the line the comparison reads.
 inline void printResult(const QStringList& pairs) {

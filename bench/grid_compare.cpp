@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("titles"), QStringLiteral("catalogue size"),
                       QStringLiteral("n"), QStringLiteral("500")});
     parser.addOption({QStringLiteral("speed"), QStringLiteral("scroll speed"),
-                      QStringLiteral("px/s"), QStringLiteral("2400")});
+                      QStringLiteral("px/s"), QStringLiteral("1200")});
     parser.process(app);
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const QDir here(QCoreApplication::applicationDirPath());
@@ -132,8 +132,13 @@ int main(int argc, char** argv) {
                 "goal");
     row("grid scrolled at a steady speed: frames/s", appScroll.med("fps"), baseScroll.med("fps"),
         "fps", ">= 0.9x");
+    row("CPU time per frame while scrolling", appScroll.med("cpu_per_frame_ms"),
+        baseScroll.med("cpu_per_frame_ms"), "ms", "");
     row("resident memory after scrolling", appScroll.med("rss_end_kb") / 1024,
         baseScroll.med("rss_end_kb") / 1024, "MiB", "<= 1.3x");
+    row("memory growth while scrolling",
+        (appScroll.med("rss_end_kb") - appScroll.med("rss_before_kb")) / 1024,
+        (baseScroll.med("rss_end_kb") - baseScroll.med("rss_before_kb")) / 1024, "MiB", "");
     row("sign-in answered to first poster", appFirst.med("signin_to_poster_ms"),
         baseFirst.med("signin_to_poster_ms"), "ms", "");
     row("listing answered to first poster", appFirst.med("listing_to_poster_ms"),

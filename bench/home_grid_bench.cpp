@@ -28,6 +28,7 @@
 
 #include "grid_bench_common.h"
 #include "home_bench_common.h"
+#include "platform/allocator_limits.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
 
@@ -245,6 +246,7 @@ int scrollGrid(int titles, double speed) {
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
     QElapsedTimer scroll;
     scroll.start();
+    const double cpuStart = processCpuMs();
     const qreal startY = grid->property("contentY").toReal();
     QTimer ticker;
     ticker.setInterval(4);
@@ -272,6 +274,7 @@ int scrollGrid(int titles, double speed) {
     }
     ticker.stop();
     const qint64 scrolledMs = scroll.elapsed();
+    const double cpuPerFrame = (processCpuMs() - cpuStart) / std::max(1, frames);
     QObject::disconnect(frameCounter);
     settle(1500);
     const qint64 rssEnd = statusKb("VmRSS:");
@@ -286,7 +289,9 @@ int scrollGrid(int titles, double speed) {
         static_cast<long long>(statusKb("VmHWM:")));
     std::printf("pictures decoded       %d for %d different pictures asked for\n",
                 shell.provider->decodeCount(), posterTiming::distinctImagesAsked());
+    std::printf("CPU time per frame     %.1f ms\n", cpuPerFrame);
     printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
+                 QStringLiteral("cpu_per_frame_ms=%1").arg(cpuPerFrame, 0, 'f', 1),
                  QStringLiteral("rss_end_kb=%1").arg(rssEnd),
                  QStringLiteral("rss_before_kb=%1").arg(rssBefore),
                  QStringLiteral("decodes=%1").arg(shell.provider->decodeCount()),
@@ -298,6 +303,8 @@ int scrollGrid(int titles, double speed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the app sets it up.
+    limitAllocatorRetention();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));

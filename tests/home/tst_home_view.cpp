@@ -734,6 +734,21 @@ private Q_SLOTS:
         }
     }
 
+    // The app bar's blurred copy of the page follows every change at rest; while the page
+    // scrolls it is taken at a lower rate, and live again once the page stops.
+    void barBackdropIsLiveAtRestAndThrottledWhileScrolling() {
+        QQuickItem* home = openHome();
+        QVERIFY(home);
+        QTRY_COMPARE(gridCount(home), 48);
+        QQuickItem* backdrop = item(home, QStringLiteral("barBackdrop"));
+        QVERIFY(backdrop);
+        QTRY_VERIFY(backdrop->property("live").toBool());
+        QQuickItem* grid = gridOf(home);
+        grid->setProperty("contentY", grid->property("contentY").toReal() + 300);
+        QVERIFY(!backdrop->property("live").toBool());
+        QTRY_VERIFY(backdrop->property("live").toBool());
+    }
+
     // After a type switch, from any scroll position, a failed load shows its error view and
     // retry button inside the window, and the retry works.
     void failedLoadAfterATypeSwitchShowsInView_data() {

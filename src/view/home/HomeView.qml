@@ -305,6 +305,7 @@ FocusScope {
         // full-size blur (sigma 18) at a sixteenth of the pixels.
         ShaderEffectSource {
             id: barBackdrop
+            objectName: "barBackdrop"
             width: barBlur.width
             height: barBlur.height
             sourceItem: grid
@@ -312,8 +313,27 @@ FocusScope {
                                 barBlur.height * barBlur.reduction)
             textureSize: Qt.size(barBlur.width, barBlur.height)
             visible: false
-            live: true
+            // Live at rest, so whatever changes under the bar shows at once. While the page
+            // scrolls the copy is taken at most every 100 ms: taking it draws the grid a
+            // second time and blurs it in six passes, a fifth of a frame's cost on a
+            // software renderer, and a blur this wide hides a frame's lag.
+            live: !backdropScroll.running
             smooth: true
+        }
+        Timer {
+            id: backdropScroll
+            interval: 150
+            onTriggered: barBackdrop.scheduleUpdate()
+        }
+        Timer {
+            interval: 100
+            repeat: true
+            running: backdropScroll.running
+            onTriggered: barBackdrop.scheduleUpdate()
+        }
+        Connections {
+            target: grid
+            function onContentYChanged() { backdropScroll.restart() }
         }
         FastBlur {
             id: barBlur
