@@ -98,10 +98,10 @@ QSize decodeSize(const QSize& full, const QSize& requested) {
 // decoding 20000 x 20000 costs about a minute of CPU even when scaled down.
 constexpr int kMaxSide = 8192;
 constexpr qint64 kMaxPixels = qint64(6000) * 6000;
-// Decoded pictures kept for reuse, in KiB: about two screens of posters at card size to
-// scroll back to (the grid's own cache buffer holds the rows next to the view). More is
-// memory held for pictures long out of view.
-constexpr int kKeptKiB = 8 * 1024;
+// Decoded pictures kept for reuse, in KiB: a few screens of posters at card size to
+// scroll back to, and the banner's backdrops (3.5 MiB each at 1280 x 720) for its turns.
+// More is memory held for pictures long out of view.
+constexpr int kKeptKiB = 24 * 1024;
 
 bool tooLarge(const QSize& size) {
     return size.width() > kMaxSide || size.height() > kMaxSide ||
