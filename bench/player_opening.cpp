@@ -1,8 +1,13 @@
 // Play command to first video frame: the app's player screen against bare libmpv rendering
 // into a Qt Quick item (bench_mpv_quick_baseline), for MP4, HLS and MPEG-TS served on
 // loopback, with no added latency and with 50 ms held before every answer's head.
-//   bench_player_opening MEDIA_DIR [RUNS]         runs both alternately, prints medians
-//   bench_player_opening --app URL [PLAYS]        one app process (used by the above)
+//   bench_player_opening MEDIA_DIR [RUNS] [OPTIONS]   runs both alternately, prints medians
+//   bench_player_opening --app URL [PLAYS]            one app process (used by the above)
+// OPTIONS: --formats mp4,hls,ts (those only), --latency 0,50 (those only), --compare BENCH:
+// also runs another build's bench_player_opening in its --app mode, alternating with the
+// two above, and prints it against the same baseline (a build before a change, say);
+// --cold-shaders: every process compiles its GPU shaders afresh, as on a machine's very
+// first play (by default both sides use the driver's shader cache, as every later start does).
 // Needs a display with OpenGL (xvfb-run -a -s "-screen 0 1600x900x24" under Mesa).
 //
 // Each run is one fresh process that shows its window, lets it settle, and plays twice, 1.5 s
@@ -31,6 +36,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <functional>
 
 #include <QCoroTask>
 
@@ -246,7 +252,33 @@ RunResult runChild(const QString& program, const QStringList& args) {
     return result;
 }
 
-int runBench(QCoreApplication& app, const QString& mediaDir, int runs) {
+struct BenchOptions {
+    QStringList formats{QStringLiteral("mp4"), QStringLiteral("hls"), QStringLiteral("ts")};
+    QList<int> latencies{0, 50};
+    QString compare;  // another build's bench program, or empty
+    bool coldShaders = false;
+};
+
+// Both sides meet the GPU driver's shader cache in the same state. The app process moves its
+// per-user folders, XDG_CACHE_HOME among them, to a temporary place: Mesa's cache, which lives
+// there, would be empty for it alone, and it alone would compile every shader on the render
+// thread in the middle of its opening.
+void shareShaderCache(bool cold) {
+    if (cold) {
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+        qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+        return;
+    }
+    if (qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR")) {
+        return;
+    }
+    const QString cacheHome = qEnvironmentVariableIsSet("XDG_CACHE_HOME")
+                                  ? qEnvironmentVariable("XDG_CACHE_HOME")
+                                  : QDir::home().filePath(QStringLiteral(".cache"));
+    qputenv("MESA_SHADER_CACHE_DIR", cacheHome.toLocal8Bit());  // Mesa adds its own folder
+}
+
+int runBench(QCoreApplication& app, const QString& mediaDir, int runs, const BenchOptions& opts) {
     int latencyMs = 0;
     devgw::DevGateway media;
     media.setMediaRoot(mediaDir);
@@ -284,54 +316,94 @@ int runBench(QCoreApplication& app, const QString& mediaDir, int runs) {
         QStringLiteral("engine.initialized"), QStringLiteral("screen.ready"),
         QStringLiteral("video.ready"),        QStringLiteral("load.sent"),
         QStringLiteral("file.loaded"),        QStringLiteral("playback.restart")};
-    std::printf("play command to first video frame, ms, medians of %d alternating runs\n", runs);
-    std::printf("%-4s %7s | %8s %8s %6s | %8s %8s %6s\n", "fmt", "latency", "app", "baseline",
+    shareShaderCache(opts.coldShaders);
+    const bool comparing = !opts.compare.isEmpty();
+    std::printf("play command to first video frame, ms, medians of %d alternating runs, %s\n", runs,
+                opts.coldShaders ? "shaders compiled afresh" : "shader cache kept");
+    if (comparing) {
+        std::printf("other: %s\n", qPrintable(opts.compare));
+    }
+    std::printf("%-4s %7s | %8s %8s %6s | %8s %8s %6s", "fmt", "latency", "app", "baseline",
                 "ratio", "app2", "base2", "ratio2");
+    std::printf(comparing ? " | %8s %6s %8s %6s\n" : "\n", "other", "ratio", "other2", "ratio2");
     int failures = 0;
     QStringList markLines;
-    for (const int latency : {0, 50}) {
+    for (const int latency : opts.latencies) {
         latencyMs = latency;
         for (const auto& [label, file] : formats) {
-            QList<double> app1, app2, base1, base2;
-            QMap<QString, QList<double>> marks;
+            if (!opts.formats.contains(QLatin1String(label))) {
+                continue;
+            }
+            QList<double> app1, app2, base1, base2, other1, other2;
+            QMap<QString, QList<double>> marks, otherMarks;
             for (int i = 0; i < runs; ++i) {
                 const QString url = base + file;
-                // Alternating, and each side first every other run.
-                RunResult a, b;
-                if (i % 2 == 0) {
-                    a = runChild(self, {QStringLiteral("--app"), url, QStringLiteral("2")});
-                    b = runChild(baseline, {url, QStringLiteral("2")});
-                } else {
-                    b = runChild(baseline, {url, QStringLiteral("2")});
-                    a = runChild(self, {QStringLiteral("--app"), url, QStringLiteral("2")});
+                const QStringList appArgs{QStringLiteral("--app"), url, QStringLiteral("2")};
+                // Alternating, and the sides take turns at going first.
+                QList<std::function<RunResult()>> sides{
+                    [&] { return runChild(self, appArgs); },
+                    [&] {
+                        return runChild(baseline, {url, QStringLiteral("2")});
+                    }};
+                if (comparing) {
+                    sides << [&] { return runChild(opts.compare, appArgs); };
                 }
-                if (a.frames.size() < 2 || b.frames.size() < 2) {
+                QList<RunResult> results(sides.size());
+                for (qsizetype k = 0; k < sides.size(); ++k) {
+                    const qsizetype side = (k + i) % sides.size();
+                    results[side] = sides[side]();
+                }
+                const bool failed =
+                    std::any_of(results.cbegin(), results.cend(),
+                                [](const RunResult& r) { return r.frames.size() < 2; });
+                if (failed) {
                     ++failures;
                     continue;
                 }
-                app1 << a.frames[0];
-                app2 << a.frames[1];
-                base1 << b.frames[0];
-                base2 << b.frames[1];
-                for (auto it = a.marks.cbegin(); it != a.marks.cend(); ++it) {
+                app1 << results[0].frames[0];
+                app2 << results[0].frames[1];
+                base1 << results[1].frames[0];
+                base2 << results[1].frames[1];
+                for (auto it = results[0].marks.cbegin(); it != results[0].marks.cend(); ++it) {
                     marks[it.key()] += it.value();
+                }
+                if (comparing) {
+                    other1 << results[2].frames[0];
+                    other2 << results[2].frames[1];
+                    for (auto it = results[2].marks.cbegin(); it != results[2].marks.cend(); ++it) {
+                        otherMarks[it.key()] += it.value();
+                    }
                 }
             }
             const double a1 = median(app1), a2 = median(app2), b1 = median(base1),
                          b2 = median(base2);
-            std::printf("%-4s %5d ms | %8.1f %8.1f %6.2f | %8.1f %8.1f %6.2f\n", label, latency, a1,
+            std::printf("%-4s %5d ms | %8.1f %8.1f %6.2f | %8.1f %8.1f %6.2f", label, latency, a1,
                         b1, b1 > 0 ? a1 / b1 : 0, a2, b2, b2 > 0 ? a2 / b2 : 0);
-            std::fflush(stdout);
-            QString line = QStringLiteral("%1 %2 ms:").arg(QLatin1String(label)).arg(latency);
-            for (const QString& name : markOrder) {
-                if (marks.contains(name)) {
-                    line += QStringLiteral(" %1 %2").arg(name).arg(median(marks[name]), 0, 'f', 1);
-                }
+            if (comparing) {
+                const double o1 = median(other1), o2 = median(other2);
+                std::printf(" | %8.1f %6.2f %8.1f %6.2f", o1, b1 > 0 ? o1 / b1 : 0, o2,
+                            b2 > 0 ? o2 / b2 : 0);
             }
-            markLines << line;
+            std::printf("\n");
+            std::fflush(stdout);
+            auto markLine = [&](const char* who, const QMap<QString, QList<double>>& m) {
+                QString line = QStringLiteral("%1 %2 %3 ms:")
+                                   .arg(QLatin1String(who), QLatin1String(label))
+                                   .arg(latency);
+                for (const QString& name : markOrder) {
+                    if (m.contains(name)) {
+                        line += QStringLiteral(" %1 %2").arg(name).arg(median(m[name]), 0, 'f', 1);
+                    }
+                }
+                return line;
+            };
+            markLines << markLine("app", marks);
+            if (comparing) {
+                markLines << markLine("other", otherMarks);
+            }
         }
     }
-    std::printf("\napp, first play: median time of each mark after the play command (ms)\n");
+    std::printf("\nfirst play: median time of each mark after the play command (ms)\n");
     for (const QString& line : std::as_const(markLines)) {
         std::printf("%s\n", qPrintable(line));
     }
@@ -350,12 +422,38 @@ int main(int argc, char** argv) {
     const bool appMode = argc > 2 && qstrcmp(argv[1], "--app") == 0;
     if (!appMode) {
         QCoreApplication app(argc, argv);
-        if (argc < 2) {
-            std::fprintf(stderr, "usage: %s MEDIA_DIR [RUNS] | --app URL [PLAYS]\n", argv[0]);
+        const QStringList args = app.arguments().mid(1);
+        if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr,
+                         "usage: %s MEDIA_DIR [RUNS] [--formats mp4,hls,ts] [--latency 0,50] "
+                         "[--compare BENCH] [--cold-shaders] | --app URL [PLAYS]\n",
+                         argv[0]);
             return 2;
         }
-        const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 7;
-        return runBench(app, QString::fromLocal8Bit(argv[1]), runs);
+        int runs = 7;
+        BenchOptions opts;
+        for (qsizetype i = 1; i < args.size(); ++i) {
+            const QString& arg = args[i];
+            const QString value = i + 1 < args.size() ? args[i + 1] : QString();
+            if (arg == QLatin1String("--formats")) {
+                opts.formats = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+                ++i;
+            } else if (arg == QLatin1String("--latency")) {
+                opts.latencies.clear();
+                for (const QString& ms : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    opts.latencies << ms.toInt();
+                }
+                ++i;
+            } else if (arg == QLatin1String("--cold-shaders")) {
+                opts.coldShaders = true;
+            } else if (arg == QLatin1String("--compare")) {
+                opts.compare = value;
+                ++i;
+            } else {
+                runs = std::max(1, arg.toInt());
+            }
+        }
+        return runBench(app, args.first(), runs, opts);
     }
     // No session bus: the tray, notifications and keep-awake stay off the desktop's services.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-bench-bus");
