@@ -46,7 +46,6 @@
 #include "server/dev_gateway.h"
 #include "server/http_server.h"
 #include "test_env.h"
-#include "view/player/player_engine_host.h"
 #include "view/player/player_launcher.h"
 #include "view/player/player_view_state.h"
 #include "view/shell/navigator.h"
@@ -192,7 +191,7 @@ int runApp(QApplication& app, const QString& url, int plays) {
                 once = true;
                 // What the title page does when it is shown, before its play button is
                 // pressed: the first play comes as from a page that was read a moment.
-                PlayerEngineHost::prepareForPlay();
+                preparePlayerScreen(navigator);
                 QTimer::singleShot(kSettleMs, &app, next);
             }
         },

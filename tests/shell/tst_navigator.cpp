@@ -62,6 +62,7 @@ private Q_SLOTS:
     void qmlCallbackGetsResult();
     void routeByTypeNameAndUrl();
     void unknownComponentFails();
+    void preloadBuildsNoRoute();
     void pendingPushEndsWithNavigator();
 
 private:
@@ -365,6 +366,27 @@ void TestNavigator::unknownComponentFails() {
     const QVariant result =
         corvane::test::runTask(m_nav->push({QStringLiteral("NoSuchScreen"), QVariantMap{}}));
     QVERIFY(!result.isValid());
+}
+
+// A preload compiles the component only: no route, no failure signal, and the later push
+// of the same component builds its page.
+void TestNavigator::preloadBuildsNoRoute() {
+    QSignalSpy failed(m_nav, &Navigator::routeFailed);
+    QSignalSpy depth(m_nav, &Navigator::depthChanged);
+    QVERIFY(m_nav->preload(QStringLiteral("InterimPage")));
+    QVERIFY(!m_nav->preload(QStringLiteral("NoSuchScreen")));
+    QVERIFY(!m_nav->preload(QStringLiteral("Item {} Rectangle")));
+    QVERIFY(!m_nav->preload(QString()));
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(depth.size(), 0);
+    QCOMPARE(m_nav->depth(), 1);
+    QQuickItem* page =
+        m_nav->pushPage(QStringLiteral("InterimPage"), {{"screenName", "PlayerView"}});
+    QVERIFY(page);
+    QCOMPARE(m_nav->depth(), 2);
+    auto* title = corvane::test::findByName(page, QStringLiteral("interimPageTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), QStringLiteral("PlayerView"));
 }
 
 void TestNavigator::pendingPushEndsWithNavigator() {

@@ -5,6 +5,7 @@
 
 #include "platform/mpv/mpv_engine.h"
 #include "utils/log.h"
+#include "view/player/player_engine_host.h"
 #include "view/shell/navigator.h"
 
 namespace corvane {
@@ -30,6 +31,13 @@ QCoro::Task<void> deliver(QPointer<Navigator> navigator, Navigator::Route route,
 }
 
 }  // namespace
+
+void preparePlayerScreen(Navigator* navigator) {
+    PlayerEngineHost::prepareForPlay();
+    if (navigator) {
+        navigator->preload(QString::fromLatin1(kPlayerViewComponent));
+    }
+}
 
 QVariantMap playerRouteProperties(const CatalogItemModel& item, const CatalogSourceModel& source,
                                   bool startFullscreen) {

@@ -34,6 +34,10 @@ QVariantMap playerRouteProperties(const CatalogItemModel& item, const CatalogSou
 // or could not be built) is the empty PlayerResult().
 PlayerResult playerResultFrom(const QVariant& routeResult);
 
+// What a page that starts plays does once it is on screen: the media engine readied and the
+// player screen's QML compiled on navigator, so the play command pays for neither.
+void preparePlayerScreen(Navigator* navigator);
+
 // Pushes PlayerView(item, source, startFullscreen) and waits for its result. The caller, if a
 // QObject, guards itself after the co_await.
 QCoro::Task<PlayerResult> openPlayer(Navigator& navigator, CatalogItemModel item,

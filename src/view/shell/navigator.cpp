@@ -201,6 +201,11 @@ QQmlEngine* Navigator::engine() const {
     return qmlEngine(this);
 }
 
+bool Navigator::preload(const QVariant& component) {
+    QString error;
+    return resolveComponent(component, &error) != nullptr;
+}
+
 QQmlComponent* Navigator::resolveComponent(const QVariant& component, QString* error) {
     if (auto* given = qobject_cast<QQmlComponent*>(component.value<QObject*>())) {
         return given;

@@ -85,6 +85,10 @@ public:
     // the top route is popped. Returns whether anything happened.
     Q_INVOKABLE bool handleEscape();
 
+    // Compiles a route's component ahead of its first push (it is kept for every push), so
+    // the push only makes the item. False when it cannot be built.
+    bool preload(const QVariant& component);
+
     Q_INVOKABLE QQuickItem* itemAt(int index) const;
     Q_INVOKABLE bool isOverlayAt(int index) const;
 

@@ -16,7 +16,6 @@
 #include "utils/iso_date.h"
 #include "utils/log.h"
 #include "view/person/person_page_launcher.h"
-#include "view/player/player_engine_host.h"
 #include "view/player/player_launcher.h"
 #include "view/title_detail/catalog_detail_helpers.h"
 #include "view/title_detail/catalog_detail_hero.h"
@@ -253,9 +252,9 @@ void CatalogDetailViewState::rebuild() {
         afterNextFrame([this] {
             if (shown()) {
                 m_view->forceActiveFocus();
-                // Play starts from this page: the media engine is readied while it is read,
-                // once its hero is on screen.
-                PlayerEngineHost::prepareForPlay();
+                // Play starts from this page: the media engine and the player screen are
+                // readied while it is read, once its hero is on screen.
+                preparePlayerScreen(m_navigator);
             }
         });
     }
