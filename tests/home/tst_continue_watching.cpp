@@ -202,7 +202,10 @@ private Q_SLOTS:
         row->setSession(QVariant::fromValue(demoSession(m_profileId + 1)));
         QVERIFY(row->hiddenIds().isEmpty());
         QTRY_COMPARE(cards(home).size(), 3);
-        m_gateway->releaseHeld();
+        // The refusal goes out only once the request is in: one arriving after this case
+        // would meet the next case's gateway, which removes the title for real.
+        QTRY_COMPARE(m_gateway->heldCount(), 1);
+        QCOMPARE(m_gateway->releaseHeld(), 1);
     }
 
     void favouriteMadeElsewhereShowsWithoutANewLoad() {

@@ -484,8 +484,9 @@ private Q_SLOTS:
         const qreal top = grid->property("contentY").toReal();
         grid->setProperty("contentY", top + 900);
         stateOf(home)->searchChanged(QStringLiteral("Farol"));
-        // The filters come back under the app bar (here the top of the listing).
-        QTRY_COMPARE(grid->property("contentY").toReal(), top);
+        // The filters come back under the app bar (here the top of the listing, wherever
+        // the rows above it have settled meanwhile).
+        QTRY_COMPARE(grid->property("contentY").toReal(), grid->property("originY").toReal());
 
         // The flag follows the button only: "Maximizar" at start, whatever the window is.
         auto* maximize = item(home, QStringLiteral("maximizeButton"));
