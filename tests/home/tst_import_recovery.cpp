@@ -434,8 +434,12 @@ private Q_SLOTS:
         auto* slot = item(home, QStringLiteral("importOverlaySlot"));
         auto overlayItem = [&] { return slot->property("item").value<QQuickItem*>(); };
         QTRY_VERIFY(overlayItem());
-        auto* error = item(overlayItem(), QStringLiteral("importErrorText"));
-        QTRY_VERIFY(error && error->isVisible());
+        // Looked for on each try: the line is made with the overlay's content, which may
+        // come after the overlay itself.
+        QQuickItem* error = nullptr;
+        QTRY_VERIFY(overlayItem() &&
+                    (error = item(overlayItem(), QStringLiteral("importErrorText"))) &&
+                    error->isVisible());
         QCOMPARE(error->property("text").toString(),
                  QStringLiteral("Servidor indisponivel no momento."));
         m_gateway->setOverride(kStatus, Override::success(jobAnswer(jobJson(56, "finished"))));
