@@ -81,23 +81,7 @@ class TestCategoryStrip : public HomeScreenTest {
     // The rows over the strip may still be growing into place: a press lands where the chips
     // are, and a scroll past them is measured, only once they stay put from frame to frame.
     bool chipsStayPut(QQuickItem* strip, int index = 3) {
-        QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
-        qsizetype seen = 0;
-        QPointF last = chipAt(strip, index)->mapToScene(QPointF(0, 0));
-        m_window->update();
-        return QTest::qWaitFor(
-            [&] {
-                if (frames.size() == seen) {
-                    m_window->update();
-                    return false;
-                }
-                seen = frames.size();
-                const QPointF now = chipAt(strip, index)->mapToScene(QPointF(0, 0));
-                const bool still = now == last;
-                last = now;
-                return still;
-            },
-            kWaitMs);
+        return staysPut(m_window.get(), [&] { return chipAt(strip, index); });
     }
     // Presses on an entry's chip and holds until the strip starts the drag, then moves to
     // the given window point in steps with the button down. After a drop the chips take

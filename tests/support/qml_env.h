@@ -8,7 +8,9 @@
 #include <QString>
 #include <QTest>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "test_wait.h"
 
@@ -26,13 +28,19 @@ QObject* findByName(QObject* root, const QString& objectName);
 
 // An item that has just appeared is laid out on the next frame: true once two frames in a
 // row show it at the same place and size, so a click lands on it.
-inline bool staysPut(QQuickWindow* window, QQuickItem* item) {
+// `find` gives the item on each frame, for an item a view may make anew meanwhile.
+inline bool staysPut(QQuickWindow* window, const std::function<QQuickItem*()>& find) {
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-    const auto place = [item] {
+    // None while there is no item: no item never stands still.
+    const auto place = [&find]() -> std::optional<QRectF> {
+        QQuickItem* item = find();
+        if (!item) {
+            return std::nullopt;
+        }
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     };
     qsizetype seen = 0;
-    QRectF last = place();
+    std::optional<QRectF> last = place();
     window->update();
     return QTest::qWaitFor(
         [&] {
@@ -41,12 +49,16 @@ inline bool staysPut(QQuickWindow* window, QQuickItem* item) {
                 return false;
             }
             seen = frames.size();
-            const QRectF now = place();
-            const bool still = seen > 1 && now == last;
+            const std::optional<QRectF> now = place();
+            const bool still = seen > 1 && now && now == last;
             last = now;
             return still;
         },
         kWaitMs);
+}
+
+inline bool staysPut(QQuickWindow* window, QQuickItem* item) {
+    return staysPut(window, [item] { return item; });
 }
 
 }  // namespace corvane::test
