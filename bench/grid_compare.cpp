@@ -23,14 +23,33 @@ namespace {
 
 using Result = QHash<QString, double>;
 
-std::optional<Result> runChild(const QString& program, const QStringList& args) {
+// How a child ended, for the failure line: a crash after its result line must not read
+// like a failure mid-scroll.
+QString howItEnded(const QProcess& child, bool finished, int limitSeconds) {
+    if (!finished) {
+        return QStringLiteral("still running after %1 s, killed").arg(limitSeconds);
+    }
+    if (child.exitStatus() == QProcess::CrashExit) {
+        return QStringLiteral("crashed (%1)").arg(child.errorString());
+    }
+    return QStringLiteral("exit code %1").arg(child.exitCode());
+}
+
+std::optional<Result> runChild(const QString& program, const QStringList& args, int limitSeconds) {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(program, args);
-    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0) {
-        std::fprintf(stderr, "%s %s failed:\n%s\n", qPrintable(program),
+    const bool finished = child.waitForFinished(limitSeconds * 1000);
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QByteArray out = child.readAllStandardOutput();
+        std::fprintf(stderr, "%s %s failed: %s%s\n%s\n", qPrintable(program),
                      qPrintable(args.join(QLatin1Char(' '))),
+                     qPrintable(howItEnded(child, finished, limitSeconds)),
+                     out.contains("result: ") ? " after its result line" : "",
                      child.readAllStandardError().right(2000).constData());
         return std::nullopt;
     }
@@ -83,7 +102,15 @@ int main(int argc, char** argv) {
                       QStringLiteral("n"), QStringLiteral("500")});
     parser.addOption({QStringLiteral("speed"), QStringLiteral("scroll speed"),
                       QStringLiteral("px/s"), QStringLiteral("1200")});
+    parser.addOption({QStringLiteral("child-limit"),
+                      QStringLiteral("seconds one child may take (default: 300, plus 60 per "
+                                     "1,000 titles past 1,000)"),
+                      QStringLiteral("s")});
     parser.process(app);
+    const int titles = parser.value(QStringLiteral("titles")).toInt();
+    const int childLimit = parser.isSet(QStringLiteral("child-limit"))
+                               ? std::max(1, parser.value(QStringLiteral("child-limit")).toInt())
+                               : 300 + std::max(0, titles - 1000) * 60 / 1000;
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const QDir here(QCoreApplication::applicationDirPath());
     const QString appBench = here.filePath(QStringLiteral("bench_home_grid_bench"));
@@ -97,8 +124,9 @@ int main(int argc, char** argv) {
     QTemporaryDir shaderCache;
     qputenv("MESA_SHADER_CACHE_DIR", shaderCache.path().toLocal8Bit());
     for (const QString& program : {appBench, baseBench}) {
-        (void)runChild(program, common + QStringList{QStringLiteral("--mode"),
-                                                     QStringLiteral("first-poster")});
+        (void)runChild(
+            program, common + QStringList{QStringLiteral("--mode"), QStringLiteral("first-poster")},
+            childLimit);
     }
 
     Samples appFirst, baseFirst, appScroll, baseScroll;
@@ -109,7 +137,7 @@ int main(int argc, char** argv) {
             const QStringList args = common + QStringList{QStringLiteral("--mode"), mode};
             for (int turn = 0; turn < 2; ++turn) {
                 const bool isApp = (turn == 0) == appFirstInRound;
-                const auto result = runChild(isApp ? appBench : baseBench, args);
+                const auto result = runChild(isApp ? appBench : baseBench, args, childLimit);
                 if (!result) {
                     // A failed run is left out of the medians, not the whole comparison.
                     ++failures;
