@@ -81,10 +81,11 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
         const QByteArray bytes = QByteArray::fromStdString(body.dump());
 
         reply = client->post(request, bytes);
-        // Qt's HTTP thread reads ahead of the reply by about the reply's read buffer, so the
-        // buffer is small and the body is taken from it as it comes, counted against the
-        // bound. A POST starts on the next turn of the event loop, and a size set before
-        // that never reaches the HTTP thread: it is set again once the request is under way.
+        // Qt's HTTP thread reads ahead of the reply only while the reply's read buffer has
+        // room (give or take one socket read or one chunk), so the buffer is small and the
+        // body is taken from it as it comes, counted against the bound. A POST starts on the
+        // next turn of the event loop, and a size set before that never reaches the HTTP
+        // thread: it is set again once the request is under way.
         reply->setReadBufferSize(kReadBufferBytes);
         QMetaObject::invokeMethod(
             reply, [r = reply.data()] { r->setReadBufferSize(kReadBufferBytes); },
