@@ -287,34 +287,29 @@ void TestApiService::bodyTrickledPastTheOverallLimitTimesOut() {
 void TestApiService::answerPastTheSizeBoundIsRefusedEarly_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<bool>("chunked");
-    // Qt's HTTP thread reads a chunked body on ahead of the reply's buffer: what it had
-    // taken before the refusal is not a fixed amount, only the time is checked there.
-    QTest::addColumn<bool>("bytesBounded");
     QTest::newRow("announced length over the bound")
         << QByteArray(
                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                "Content-Length: 2147483648\r\n\r\n")
-        << false << true;
+        << false;
     QTest::newRow("no length, body without end")
         << QByteArray(
                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                "Connection: close\r\n\r\n")
-        << false << true;
+        << false;
     QTest::newRow("chunked, body without end")
         << QByteArray(
                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                "Transfer-Encoding: chunked\r\n\r\n")
-        << true << false;
+        << true;
     // The body is judged before the status code, a failure status included.
     QTest::newRow("server error, body without end")
-        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\n") << false
-        << true;
+        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\n") << false;
 }
 
 void TestApiService::answerPastTheSizeBoundIsRefusedEarly() {
     QFETCH(QByteArray, head);
     QFETCH(bool, chunked);
-    QFETCH(bool, bytesBounded);
     EndlessBody server(head, chunked);
     QVERIFY(server.listen());
     const ApiService endless(server.url());
@@ -325,7 +320,7 @@ void TestApiService::answerPastTheSizeBoundIsRefusedEarly() {
     QCOMPARE(out.error, QStringLiteral("O servidor retornou um formato de dados invalido."));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     // Not read on far past the bound (what was sent includes the sockets' buffers).
-    QVERIFY2(!bytesBounded || server.sent() < 2 * static_cast<qint64>(ApiHandler::kMaxAnswerBytes),
+    QVERIFY2(server.sent() < 2 * static_cast<qint64>(ApiHandler::kMaxAnswerBytes),
              qPrintable(QString::number(server.sent())));
 }
 

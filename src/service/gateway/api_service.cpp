@@ -18,6 +18,8 @@ namespace corvane {
 
 namespace {
 
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 // Errors of the network layer (connection refused, reset, host not found, a dropped
 // connection mid-body) and of a proxy are socket failures; errors that only mirror an
 // HTTP status are not failures here, the status code is judged by the handler.
@@ -79,9 +81,16 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
         const QByteArray bytes = QByteArray::fromStdString(body.dump());
 
         reply = client->post(request, bytes);
-        // Qt reads on in its own thread while the body waits here: a buffer one byte past
-        // the bound stops it there, and the checks below see the overflow.
-        reply->setReadBufferSize(static_cast<qint64>(ApiHandler::kMaxAnswerBytes) + 1);
+        // Qt's HTTP thread reads ahead of the reply only while the reply's read buffer has
+        // room (give or take one socket read or one chunk), so the buffer is small and the
+        // body is taken from it as it comes, counted against the bound. A POST starts on the
+        // next turn of the event loop, and a size set before that never reaches the HTTP
+        // thread: it is set again once the request is under way.
+        reply->setReadBufferSize(kReadBufferBytes);
+        QMetaObject::invokeMethod(
+            reply, [r = reply.data()] { r->setReadBufferSize(kReadBufferBytes); },
+            Qt::QueuedConnection);
+        QByteArray answer;
 
         // Limits of `timeout` each: the connection attempt (until the request has been
         // written), then the wait for the answer's head, then every pause in the body,
@@ -137,8 +146,12 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
                              refuseIfOver(received);
                              refuseIfOver(total);
                          });
-        QObject::connect(reply, &QNetworkReply::readyRead, &limit,
-                         [&] { refuseIfOver(reply->bytesAvailable()); });
+        QObject::connect(reply, &QNetworkReply::readyRead, &limit, [&] {
+            if (!tooLarge) {
+                answer += reply->readAll();
+                refuseIfOver(answer.size());
+            }
+        });
 
         co_await reply.data();
         limit.stop();
@@ -165,7 +178,8 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
         if (!status.isValid()) {
             throw std::runtime_error("answer without an HTTP status");
         }
-        result = ApiHandler::validateGatewayResponse(reply->readAll(), endpoint, status.toInt());
+        answer += reply->readAll();
+        result = ApiHandler::validateGatewayResponse(answer, endpoint, status.toInt());
     } catch (...) {
         failure = ApiHandler::processCatch(std::current_exception(), endpoint);
     }
