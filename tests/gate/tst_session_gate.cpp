@@ -136,6 +136,35 @@ private Q_SLOTS:
         }
     }
 
+    // A run that ended before it could store the deletion of the profile in use leaves a
+    // session naming a profile the gateway no longer has: the next start offers the choice,
+    // and stores it so that the start after it does too.
+    void aDeletedProfileLeadsToTheProfileChoice() {
+        auto& store = m_gw->gateway().state<devgw::AuthStore>();
+        const qint64 accountId = store.demoAccountId();
+        const qint64 guestId = store.addProfile(accountId, QStringLiteral("Visita"), QString()).id;
+        const AuthSessionModel stored = makeSession(
+            *m_gw,
+            {.kind = "assinante", .selectedProfile = int(store.profiles(accountId).size()) - 1});
+        QCOMPARE(stored.selectedProfile->id, guestId);
+        storeSession(stored);
+        store.removeProfile(guestId);
+
+        Gate gate(fastTiming());
+        gate.start();
+        QVERIFY(waitUntil([&] { return settled(gate); }));
+        QVERIFY2(!gate.hasError(), qPrintable(gate.statusMessage()));
+        QCOMPARE(gate.routeKey(), demoKey(QStringLiteral("profiles-")));
+        QCOMPARE(m_gw->count(QStringLiteral("player_perfil_selecionar")), 0);
+        QVERIFY(!gate.session()->selectedProfile);
+        QCOMPARE(gate.session()->profiles.size(), stored.profiles.size() - 1);
+        QCOMPARE(SessaoService::instance().session(), gate.session());
+        const std::optional<AuthSessionModel> nextStart =
+            runTask(SessaoService::instance().restore());
+        QVERIFY(nextStart && !nextStart->selectedProfile);
+        QCOMPARE(nextStart->refreshToken, gate.session()->refreshToken);
+    }
+
     void refusedStoredSessions_data() {
         QTest::addColumn<QByteArray>("fileBytes");  // written as the file; empty: a session kind
         QTest::addColumn<QString>("kind");

@@ -1,8 +1,10 @@
 #include "view/prehome/session_gate_view_state.h"
 
 #include <QCoroTimer>
+#include <algorithm>
 
 #include "service/desktop/poster_timing.h"
+#include "service/desktop/sessao_service.h"
 #include "service/gateway/api_exception.h"
 #include "service/gateway/auth_service.h"
 #include "utils/guarded.h"
@@ -25,6 +27,11 @@ QCoro::Task<void> logoutLogged() {
     } catch (const std::exception& e) {
         qCWarning(lcSession).noquote() << "[SESSION] logout failed:" << e.what();
     }
+}
+
+bool listsProfile(const AuthSessionModel& session, qint64 profileId) {
+    return std::any_of(session.profiles.cbegin(), session.profiles.cend(),
+                       [profileId](const ProfileModel& p) { return p.id == profileId; });
 }
 
 }  // namespace
@@ -255,6 +262,21 @@ QCoro::Task<void> SessionGateViewState::validateRestoredSubscriberSession() {
         co_await settleBootFrame();
         if (stale()) {
             co_return;
+        }
+        if (const std::optional<AuthSessionModel> s = m_controller->session();
+            s && s->selectedProfile && !listsProfile(*s, s->selectedProfile->id)) {
+            // The refreshed list no longer holds the stored profile: it was deleted since
+            // (elsewhere, or by a run that ended before it could store the deletion), so the
+            // user picks one again rather than meet a selection that must fail.
+            qCInfo(lcSession) << "[SESSION] the stored profile is gone; the profile choice follows";
+            AuthSessionModel::Changes changes;
+            changes.clearSelectedProfile = true;
+            const AuthSessionModel next = s->copyWith(changes);
+            co_await SessaoService::instance().save(next);
+            if (stale()) {
+                co_return;
+            }
+            m_controller->setSession(next);
         }
         if (m_controller->session() && m_controller->session()->selectedProfile) {
             update([&] { m_step = Step::SelectingProfile; });
