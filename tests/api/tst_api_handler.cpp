@@ -1,6 +1,6 @@
 // Envelope validation, failure mapping and the message sanitiser.
 
-#include <QtTest>
+#include <QTest>
 
 #include "log_capture.h"
 #include "service/gateway/api_handler.h"

@@ -3,7 +3,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "controller/auth_controller.h"
 #include "fake_gateway.h"

@@ -3,8 +3,8 @@
 // buffers anything, bytes that are no message, payloads that are no JSON object or nest
 // too deep, and the fields a session reads from a receiver's status, range-checked.
 
+#include <QTest>
 #include <QtEndian>
-#include <QtTest>
 
 #include "cast/chromecast/cast_frame.h"
 #include "cast/chromecast/cast_status.h"

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 #include "cast/cast_fakes.h"
 #include "run_task.h"

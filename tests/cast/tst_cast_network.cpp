@@ -1,7 +1,7 @@
 // This machine's address for talking to a receiver: the network that holds the receiver,
 // the longest prefix when networks overlap, nothing when none holds it, never 0.0.0.0.
 
-#include <QtTest>
+#include <QTest>
 
 #include "cast/cast_network.h"
 

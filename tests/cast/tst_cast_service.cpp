@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "cast/airplay_session.h"
 #include "cast/cast_service.h"

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 #include "cast/discovery/dlna_discovery_provider.h"
 #include "cast/discovery/windows_chromecast_discovery_provider.h"

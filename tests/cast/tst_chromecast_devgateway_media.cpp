@@ -4,7 +4,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include "cast/chromecast/chromecast_session.h"
 #include "run_task.h"

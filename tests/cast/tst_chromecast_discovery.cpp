@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTest>
 #include <QUdpSocket>
-#include <QtTest>
 
 #include "cast/discovery/windows_chromecast_discovery_provider.h"
 #include "fake_cast_network.h"

@@ -6,8 +6,8 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "cast/cast_service.h"
 #include "cast/chromecast/chromecast_session.h"

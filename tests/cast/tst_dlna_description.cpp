@@ -5,7 +5,7 @@
 // or are not XML.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "cast/discovery/dlna_discovery_provider.h"
 #include "cast/dlna/dlna_description.h"

@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QXmlStreamReader>
-#include <QtTest>
 
 #include "cast/dlna/dlna_session.h"
 #include "cast/dlna/dlna_soap.h"

@@ -4,7 +4,7 @@
 // stall) answered without passing wrong bytes on.
 
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 #include "cast/cast_receiver.h"
 #include "cast/proxy/windows_chromecast_mp4_proxy_transformer.h"

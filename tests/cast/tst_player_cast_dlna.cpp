@@ -3,7 +3,7 @@
 // diagnostic reading (RelTime before AbsTime, the track's length, HTTP errors, a stall).
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "cast/dlna/dlna_soap.h"
 #include "fake_cast.h"

@@ -2,7 +2,7 @@
 // stream URLs, DLNA times and XML values, the Chromecast version and its limit, and the
 // Chromecast discovery's candidate test, description, eureka reading and picks.
 
-#include <QtTest>
+#include <QTest>
 
 #include "cast/discovery/ssdp.h"
 #include "cast/discovery/windows_chromecast_discovery_provider.h"

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "fake_cast.h"
 #include "fake_chromecast.h"

@@ -5,8 +5,8 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUdpSocket>
-#include <QtTest>
 
 #include <QCoroSignal>
 

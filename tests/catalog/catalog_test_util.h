@@ -4,8 +4,8 @@
 
 #include <QMetaProperty>
 #include <QString>
+#include <QTest>
 #include <QVariant>
-#include <QtTest>
 #include <functional>
 #include <optional>
 

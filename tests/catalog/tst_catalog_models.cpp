@@ -2,7 +2,7 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <QtTest>
+#include <QTest>
 
 #include "catalog_test_util.h"
 #include "model/absolute_url.h"

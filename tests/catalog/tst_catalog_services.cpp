@@ -1,7 +1,7 @@
 // Every catalogue, trending, favourites and playback operation: the request body it sends
 // (member order, conditional members) and how it reads the answer, against FakeGateway.
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 #include "catalog_test_util.h"

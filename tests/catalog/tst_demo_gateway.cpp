@@ -7,7 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoroNetworkReply>
 

@@ -2,7 +2,7 @@
 // the page cache, patches, the category order, the search debounce and the poster refresh.
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <memory>
 

@@ -2,7 +2,7 @@
 // one episode across list entries, and the source picked for a movie or a series. The time
 // zone is fixed (UTC-3 all year) and "now" comes from a fixed clock.
 
-#include <QtTest>
+#include <QTest>
 #include <ctime>
 
 #include "controller/continue_watching_choice.h"

@@ -1,7 +1,7 @@
 // HomeController against the development gateway: the first load with its side loads, the
 // refresh after playback, favourite overrides, and actions before a token is known.
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "catalogctl_util.h"

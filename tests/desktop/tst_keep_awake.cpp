@@ -2,7 +2,7 @@
 // freedesktop layer against fake ScreenSaver and login1 services on a private D-Bus.
 // The program runs itself again under dbus-run-session so no test touches the user's bus.
 
-#include <QtTest>
+#include <QTest>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,8 @@
 #include <QDBusError>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <cstdlib>
 #include <vector>

@@ -1,7 +1,7 @@
 // Notification set-up: once per process, with the application's name and the "ignore"
 // shortcut policy; a failure is never retried.
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

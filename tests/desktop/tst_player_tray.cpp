@@ -1,7 +1,7 @@
 // The player's tray: the menu as data and as built, the process's single icon, no icon
 // without a notification area, and "Fechar" waiting (bounded) for the quit hooks.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // the last one), a card opening the title page, only the newest load's answer shown, and
 // the ways out.
 
-#include <QtTest>
+#include <QTest>
 
 #include "../home/home_fixture.h"
 #include "log_capture.h"

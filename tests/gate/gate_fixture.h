@@ -3,7 +3,7 @@
 // so that refresh and profile selection really succeed.
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "model/auth_session_model.h"

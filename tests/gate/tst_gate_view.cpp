@@ -1,6 +1,6 @@
 // The session gate's screen offscreen: the status card, the forms it switches between,
 // and the road from sign-in to the home screen's place.
-#include <QtTest>
+#include <QTest>
 
 #include "../prehome/prehome_screen.h"
 #include "fake_gateway.h"

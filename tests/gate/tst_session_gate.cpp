@@ -2,7 +2,7 @@
 // development gateway.
 #include <QFile>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "gate_fixture.h"

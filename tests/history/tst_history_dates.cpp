@@ -2,7 +2,7 @@
 // America/Sao_Paulo (UTC-3) so that a late-evening time at -03:00 and the same instant in
 // UTC both read as the user's own day.
 
-#include <QtTest>
+#include <QTest>
 #include <ctime>
 
 #include "view/history/history_view_state.h"

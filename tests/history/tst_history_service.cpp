@@ -3,7 +3,7 @@
 // members), malformed answers that fail whole, and the development gateway's own answer
 // over seeded progress (newest first, the search on the title, the limit).
 
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "history_test_util.h"

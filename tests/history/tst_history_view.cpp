@@ -4,7 +4,7 @@
 // text), the tiles' subtitle and pills, a tile opening the title page, only the newest
 // load's answer shown, and the ways out.
 
-#include <QtTest>
+#include <QTest>
 
 #include "../home/home_fixture.h"
 #include "history_test_util.h"

@@ -4,7 +4,7 @@
 // account pages as overlays, and the avatars' addresses.
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include "home_fixture.h"
 #include "import_m3u/import_recovery_overlay_state.h"

@@ -3,7 +3,7 @@
 // Escape during a drag, a refused order (also after a type switch), the pinned copy, and
 // the drop rule itself as a table.
 
-#include <QtTest>
+#include <QTest>
 
 #include "home_fixture.h"
 #include "view/home/category_strip_state.h"

@@ -2,7 +2,7 @@
 // has titles, removal with its rollback and message, direct play through the gateway's
 // choice or the detail's, the refresh after the player, the arrows and the wheel.
 
-#include <QtTest>
+#include <QTest>
 
 #include "home_fixture.h"
 #include "service/gateway/api_exception.h"

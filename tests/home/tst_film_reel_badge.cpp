@@ -2,7 +2,7 @@
 // settled; hover enlarges it only once compact; a badge that goes before its timers have
 // run leaves nothing behind.
 
-#include <QtTest>
+#include <QTest>
 
 #include "home_fixture.h"
 #include "widget/film_reel_badge_state.h"

@@ -4,7 +4,7 @@
 // failed re-selection that leaves the home usable). The recovery logic is driven as the
 // overlay would drive it; the last cases host the real overlay in the home screen.
 
-#include <QtTest>
+#include <QTest>
 
 #include "home_fixture.h"
 #include "import_m3u/import_presentation.h"

@@ -3,7 +3,7 @@
 // the rotation (shortened), the slide's picture, title, facts and button, and the title page
 // a click opens.
 
-#include <QtTest>
+#include <QTest>
 
 #include "home_fixture.h"
 #include "view/home/home_routes.h"

@@ -3,7 +3,7 @@
 // counts that match the catalogue; links elsewhere fail; the manual reimport interval,
 // recovery of the last link, the queue, and the seeded recovery account.
 
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "run_task.h"

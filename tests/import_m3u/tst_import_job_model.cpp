@@ -2,7 +2,7 @@
 // type checked, defaults, truncation), the request bodies in their member order, the
 // status answer's merge of "manual_reimport", and what may reach a log line of a link.
 
-#include <QtTest>
+#include <QTest>
 
 #include "../catalog/catalog_test_util.h"
 #include "fake_gateway.h"

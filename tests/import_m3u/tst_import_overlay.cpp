@@ -6,7 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "import_m3u/import_recovery_overlay_state.h"

@@ -2,7 +2,7 @@
 // the badge, the preparation text, the blocked message and the dates (local time fixed to
 // one zone for the run).
 
-#include <QtTest>
+#include <QTest>
 
 #include "import_m3u/import_presentation.h"
 

@@ -4,7 +4,7 @@
 // recovery requests; starting at the list; the hand-over of a "ready" session that is not
 // stored; and the logout, with and without an owner.
 
-#include <QtTest>
+#include <QTest>
 
 #include "../import_m3u/import_test_util.h"
 #include "../prehome/prehome_screen.h"

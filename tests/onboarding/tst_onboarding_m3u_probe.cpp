@@ -5,7 +5,7 @@
 // oversized account answer, and that the password is in no result field and no log line.
 
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 #include "list_server.h"
 #include "log_capture.h"

@@ -2,7 +2,7 @@
 // the selection and kind rules of the new session, the limit table, and answers of the
 // wrong shape or after a logout that leave the stored session file as it was.
 
-#include <QtTest>
+#include <QTest>
 
 #include "onboarding/onboarding_profile_service.h"
 #include "onboarding_test_util.h"

@@ -3,7 +3,7 @@
 // and PersonDetailController's load, retry and notifications.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "controller/person_detail_controller.h"

@@ -2,7 +2,7 @@
 // label, the birth year, the biography placeholders, the fact pills, the alternative
 // names, and the credit cards' role, meta and rating lines.
 
-#include <QtTest>
+#include <QTest>
 
 #include "model/person_detail_model.h"
 #include "view/person/person_detail_rules.h"

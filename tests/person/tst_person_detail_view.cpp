@@ -3,7 +3,7 @@
 // with its hero and credit rows, the ways out, and the title pages opened from it.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "person_page_fixture.h"
 #include "service/gateway/api_exception.h"

@@ -7,7 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/mpv/mpv_engine.h"
 #include "platform/mpv/mpv_library.h"

@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 #include <memory>
 
 #include <QCoroTask>

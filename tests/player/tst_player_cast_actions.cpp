@@ -3,7 +3,7 @@
 // close while casting through the real screen state against the development gateway.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "fake_cast.h"

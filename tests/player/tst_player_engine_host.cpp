@@ -5,7 +5,7 @@
 
 #include <QMap>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoroTask>
 

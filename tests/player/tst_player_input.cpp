@@ -1,6 +1,6 @@
 // The player's key map, wheel, drag and playback actions against a scripted screen.
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "fake_gateway.h"

@@ -2,7 +2,7 @@
 // screen with its own clock against the development gateway: a 2700 s episode is played to
 // its end in fake time.
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "fake_gateway.h"

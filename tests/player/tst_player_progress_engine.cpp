@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "fake_gateway.h"

@@ -5,7 +5,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoroTask>
 

@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
 #include <memory>
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // What a popular card shows: the picture chosen by size (only http and https pictures are
 // loaded), the meta line, the shelf icons and the avatar rule.
 
-#include <QtTest>
+#include <QTest>
 
 #include "view/popular/popular_layout.h"
 

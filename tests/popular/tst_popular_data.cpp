@@ -2,7 +2,7 @@
 // derived values), the service's request, and the controller's load rules against
 // FakeGateway.
 
-#include <QtTest>
+#include <QTest>
 
 #include "controller/popular_controller.h"
 #include "fake_gateway.h"

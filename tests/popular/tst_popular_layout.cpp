@@ -1,7 +1,7 @@
 // The popular shelves' mosaic: the planner's rows for every count (closing cases first,
 // then the rhythm), and one row's gap, height and arrangement at the widths that matter.
 
-#include <QtTest>
+#include <QTest>
 
 #include "view/popular/popular_layout_planner.h"
 

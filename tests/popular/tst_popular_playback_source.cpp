@@ -1,7 +1,7 @@
 // Which source a popular card plays: the most recent one of a movie, the episode to go on
 // with for a series, nothing when no source is active; and the orders and dates it uses.
 
-#include <QtTest>
+#include <QTest>
 
 #include "view/popular/popular_playback_source.h"
 

@@ -2,7 +2,7 @@
 // body's states, the shelves and the intro's count, the scroll hint, playing and opening
 // from a card, and both ways back to the home screen.
 
-#include <QtTest>
+#include <QTest>
 
 #include "../home/home_fixture.h"
 #include "controller/popular_controller.h"

@@ -1,7 +1,7 @@
 // The sign-in and registration forms, loaded offscreen and driven by keys and clicks
 // against the development gateway.
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "prehome_screen.h"

@@ -1,6 +1,6 @@
 // Where the sign-in, registration and profile screens go, on a real navigator offscreen:
 // standing bare on it they route themselves; with an owner's callback they report to it.
-#include <QtTest>
+#include <QTest>
 
 #include "../gate/gate_fixture.h"
 #include "fake_gateway.h"

@@ -1,5 +1,5 @@
 // The profile picker, loaded offscreen against the development gateway.
-#include <QtTest>
+#include <QTest>
 
 #include "../gate/gate_fixture.h"
 #include "fake_gateway.h"

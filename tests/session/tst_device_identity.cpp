@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/user_data_dir.h"
 #include "run_task.h"

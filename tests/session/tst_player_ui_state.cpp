@@ -1,7 +1,7 @@
 // "ui_state.json", the volume object and the coalesced sync to the gateway.
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "log_capture.h"

@@ -6,7 +6,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Reading, writing and copying the session models.
 
-#include <QtTest>
+#include <QTest>
 
 #include "model/account_model.h"
 #include "model/auth_session_model.h"

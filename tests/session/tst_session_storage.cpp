@@ -1,7 +1,7 @@
 // "session.json" through SessionStorageService and SessaoService, with a test protection.
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoroTask>
 

@@ -9,7 +9,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include "../onboarding/onboarding_test_util.h"
 #include "service/gateway/account_settings_service.h"

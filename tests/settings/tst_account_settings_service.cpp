@@ -2,7 +2,7 @@
 // rule, nothing trimmed), the answer readers' rules, answers of the wrong shape, an empty
 // data object per operation, and gateway failures passed on as they are.
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 #include "fake_gateway.h"

@@ -2,7 +2,7 @@
 // order, the URI-component encoding byte for byte, the "/svg?" to "/png?" conversion, and
 // the avatar address setting's own rule.
 
-#include <QtTest>
+#include <QTest>
 
 #include "utils/app_settings.h"
 #include "view/settings/avatar_options.h"

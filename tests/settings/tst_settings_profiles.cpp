@@ -4,7 +4,7 @@
 // listed and the session's limits, deletion of the current profile, and the switch (one
 // at a time, failures on the feedback line, nothing stored once the page has closed).
 
-#include <QtTest>
+#include <QTest>
 
 #include "service/gateway/api_exception.h"
 #include "service/gateway/api_service.h"

@@ -5,7 +5,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 #include "qml_env.h"

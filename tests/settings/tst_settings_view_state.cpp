@@ -2,7 +2,7 @@
 // error and retry, "Atualizar" over a shown result, the identity save, the e-mail code
 // with its countdown, the password, and the logs that never carry a code or a password.
 
-#include <QtTest>
+#include <QTest>
 
 #include "log_capture.h"
 #include "service/gateway/auth_service.h"

@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/window_shell.h"
 #include "player_app.h"

@@ -6,7 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 #include "platform/window_shell.h"

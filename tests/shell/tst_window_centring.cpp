@@ -1,6 +1,6 @@
 // Centring of the start window on the display under the pointer.
 
-#include <QtTest>
+#include <QTest>
 
 #include "platform/window_centring.h"
 

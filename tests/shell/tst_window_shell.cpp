@@ -1,7 +1,7 @@
 // The window shell on the offscreen platform: the start-up shape and the state operations.
 
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/window_shell.h"
 

@@ -1,7 +1,7 @@
 #include "fake_player_cast_service.h"
 
 #include <QDateTime>
-#include <QtTest>
+#include <QTest>
 #include <utility>
 
 #include "cast/cast_receiver.h"

@@ -5,6 +5,9 @@
 // QTRY_VERIFY, QTRY_COMPARE and the rest wait this long instead of Qt's 5 s.
 
 #include <QTest>
+// QCOMPARE weighs every qCompare overload, qfloat16's among them, and one that compares
+// JSON values fails unless that type is complete (the QtTest module header gave it).
+#include <QtCore/qfloat16.h>
 
 namespace corvane::test {
 

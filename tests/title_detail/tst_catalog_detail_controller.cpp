@@ -3,7 +3,7 @@
 // end of the controller while a refresh waits or runs.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "controller/catalog_detail_controller.h"

@@ -2,7 +2,7 @@
 // one-source-per-episode list with its merged state, the episode to resume, the watched
 // tests and changes, titles and the picture chains.
 
-#include <QtTest>
+#include <QTest>
 
 #include "title_detail_util.h"
 #include "utils/iso_date.h"

@@ -2,7 +2,7 @@
 // the type and play labels, the poster's watched and progress values, the season and
 // episode card texts with their fallbacks, and what an episode's watched toggle sends.
 
-#include <QtTest>
+#include <QTest>
 
 #include "title_detail_util.h"
 #include "view/title_detail/catalog_detail_helpers.h"

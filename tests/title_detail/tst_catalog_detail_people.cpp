@@ -3,7 +3,7 @@
 // id), and similar cards that take the page's place.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 #include "../person/person_page_fixture.h"

@@ -2,7 +2,7 @@
 // moves to afterwards, a season's episode, the row scroll targets and the "position once
 // per preferred episode" memory.
 
-#include <QtTest>
+#include <QTest>
 
 #include "title_detail_util.h"
 #include "view/title_detail/catalog_detail_helpers.h"

@@ -2,7 +2,7 @@
 // detail, and the notifying changes of its sources.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "title_detail_util.h"
 #include "utils/iso_date.h"

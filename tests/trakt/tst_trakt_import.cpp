@@ -2,7 +2,7 @@
 // gateway: the loop's limit of processing calls and its pauses, the ways it stops, the
 // feedback lines, the list reload after a run, failures, the controls it holds back,
 // and the page closing mid-run.
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "run_task.h"

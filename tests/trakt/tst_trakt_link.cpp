@@ -3,7 +3,7 @@
 // first tick one interval in, one silent call at most, expiry), "Ja autorizei", the
 // link by the poll alone, the unlink, the page closing mid-call, and the opener that
 // takes only plain https addresses.
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "run_task.h"

@@ -1,7 +1,7 @@
 // The Trakt answers' readers: defaults, the flag rule, numbers given as reals, wrong kinds
 // failing the whole answer (kept or not), the import job's "running", and the
 // reconciliation page's getters.
-#include <QtTest>
+#include <QTest>
 
 #include "model/trakt_import_models.h"
 #include "model/trakt_reconciliation_models.h"

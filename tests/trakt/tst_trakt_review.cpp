@@ -2,7 +2,7 @@
 // gateway's 45 entries: the range and paging, rows held while a load runs, sending and
 // ignoring one entry, sending a page, failures that reload nothing, loads dropped while
 // one runs, and the export panel's gating.
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "run_task.h"

@@ -2,7 +2,7 @@
 // (endpoint, payload keys in order, bearer), the page size that is always 20, failures
 // passed on unchanged (gateway, unreadable bodies, wrong kinds), the longer limit of the
 // import's processing step, and device codes kept out of the log.
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "log_capture.h"

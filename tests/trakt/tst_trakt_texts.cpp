@@ -1,7 +1,7 @@
 // The Trakt page's texts built from the gateway's data: type labels, the import panel's
 // status line and the feedback line, the export panel's text, the review's range and the
 // details of both sides of a row.
-#include <QtTest>
+#include <QTest>
 
 #include "view/trakt/trakt_view_texts.h"
 

@@ -3,7 +3,7 @@
 // its field off, and the ways out ("Voltar", Escape) that pop it and stop it.
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 #include "fake_gateway.h"
 #include "qml_env.h"

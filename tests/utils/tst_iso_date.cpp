@@ -1,6 +1,6 @@
 // The one ISO-8601 reader of the app and its "now" text.
 
-#include <QtTest>
+#include <QTest>
 
 #include "utils/iso_date.h"
 

@@ -1,6 +1,6 @@
 // The shared lenient readers: whole numbers in and out of range.
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // Secrets are masked before text reaches a log line.
 
-#include <QtTest>
+#include <QTest>
 
 #include "utils/redact.h"
 

@@ -1,7 +1,7 @@
 // The time limit around a task: the result within it, a failure within it, and the
 // limit running out while the work goes on to its end.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QCoroTimer>
 

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "fake_gateway.h"
 #include "platform/process_launch_fake.h"

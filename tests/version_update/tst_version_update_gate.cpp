@@ -2,7 +2,7 @@
 // gateway on loopback.
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "../gate/gate_fixture.h"
 #include "../prehome/prehome_screen.h"

@@ -1,6 +1,6 @@
 // Version numbers, the manifest's reader and the classification of a manifest.
 
-#include <QtTest>
+#include <QTest>
 
 #include "model/simple_sem_ver.h"
 #include "model/version_update_manifest.h"
