@@ -99,6 +99,9 @@ class TestImportRecovery : public HomeScreenTest {
 private Q_SLOTS:
     void initTestCase() { startHomeTests("tst_import_recovery"); }
     void init() {
+        // The home hosts the overlay in a Loader bound to its state: a notification while
+        // the overlay is being made would re-enter that binding.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop detected")));
         startHomeCase();
         runTask(SessaoService::instance().save(demoSession()));
     }
@@ -276,6 +279,20 @@ private Q_SLOTS:
         QVERIFY(recovery);
         recovery->updateOnboardingRecoveryJob(jobModel(99, QStringLiteral("importing"), origin));
         QCOMPARE(recovery->recoveryJob()->id, taken ? 99 : 48);
+    }
+
+    // The overlay reports the job it was given as soon as it starts: only a job that
+    // differs from the shown one is a change.
+    void theShownJobReportedAgainChangesNothing() {
+        auto* recovery = shownRecovery(57);
+        QVERIFY(recovery);
+        QSignalSpy changes(recovery, &HomeImportRecovery::changed);
+        recovery->updateOnboardingRecoveryJob(*recovery->recoveryJob());
+        QCOMPARE(changes.count(), 0);
+        recovery->updateOnboardingRecoveryJob(
+            jobModel(57, QStringLiteral("finished"), QStringLiteral("onboarding_initial")));
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(recovery->recoveryJob()->isFinished());
     }
 
     void twoFinishesSelectTheProfileOnce() {
