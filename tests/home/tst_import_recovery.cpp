@@ -440,12 +440,14 @@ private Q_SLOTS:
                  int(ImportOverlayMode::OnboardingRecovery));
     }
 
-    // The overlay the home opened for a running job: one failed status answer shows its
+    // The overlay the home opened for a running job: a failed status answer shows its
     // error, and the job is still asked for until the overlay learns that it finished.
+    // Every status request fails until the error shows: a request of the previous case's
+    // overlay may still reach the gateway and would take a one-time failure.
     void aFailedStatusDoesNotEndTheOverlaysFollowUp() {
         HomeTimings::standard() = shortTimings();
         m_gateway->setOverride(kPending, Override::success(jobAnswer(jobJson(56, "importing"))));
-        m_gateway->setOverrideOnce(kStatus, Override::body(500, "down"));
+        m_gateway->setOverride(kStatus, Override::body(500, "down"));
         auto* home = openHome();
         QVERIFY(home);
         auto* slot = item(home, QStringLiteral("importOverlaySlot"));
@@ -459,8 +461,9 @@ private Q_SLOTS:
                     error->isVisible());
         QCOMPARE(error->property("text").toString(),
                  QStringLiteral("Servidor indisponivel no momento."));
+        const int asked = statusAsks(56);
         m_gateway->setOverride(kStatus, Override::success(jobAnswer(jobJson(56, "finished"))));
-        QTRY_VERIFY(statusAsks(56) >= 1);
+        QTRY_VERIFY(statusAsks(56) > asked);
         auto* state = overlayItem()->property("overlayState").value<ImportRecoveryOverlayState*>();
         QVERIFY(state);
         QTRY_VERIFY(state->jobFinished());
