@@ -99,6 +99,9 @@ class TestImportRecovery : public HomeScreenTest {
 private Q_SLOTS:
     void initTestCase() { startHomeTests("tst_import_recovery"); }
     void init() {
+        // The home hosts the overlay in a Loader bound to its state: a notification while
+        // the overlay is being made would re-enter that binding.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop detected")));
         startHomeCase();
         runTask(SessaoService::instance().save(demoSession()));
     }
@@ -278,6 +281,20 @@ private Q_SLOTS:
         QCOMPARE(recovery->recoveryJob()->id, taken ? 99 : 48);
     }
 
+    // The overlay reports the job it was given as soon as it starts: only a job that
+    // differs from the shown one is a change.
+    void theShownJobReportedAgainChangesNothing() {
+        auto* recovery = shownRecovery(57);
+        QVERIFY(recovery);
+        QSignalSpy changes(recovery, &HomeImportRecovery::changed);
+        recovery->updateOnboardingRecoveryJob(*recovery->recoveryJob());
+        QCOMPARE(changes.count(), 0);
+        recovery->updateOnboardingRecoveryJob(
+            jobModel(57, QStringLiteral("finished"), QStringLiteral("onboarding_initial")));
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(recovery->recoveryJob()->isFinished());
+    }
+
     void twoFinishesSelectTheProfileOnce() {
         auto* recovery = shownRecovery(49);
         QVERIFY(recovery);
@@ -423,12 +440,14 @@ private Q_SLOTS:
                  int(ImportOverlayMode::OnboardingRecovery));
     }
 
-    // The overlay the home opened for a running job: one failed status answer shows its
+    // The overlay the home opened for a running job: a failed status answer shows its
     // error, and the job is still asked for until the overlay learns that it finished.
+    // Every status request fails until the error shows: a request of the previous case's
+    // overlay may still reach the gateway and would take a one-time failure.
     void aFailedStatusDoesNotEndTheOverlaysFollowUp() {
         HomeTimings::standard() = shortTimings();
         m_gateway->setOverride(kPending, Override::success(jobAnswer(jobJson(56, "importing"))));
-        m_gateway->setOverrideOnce(kStatus, Override::body(500, "down"));
+        m_gateway->setOverride(kStatus, Override::body(500, "down"));
         auto* home = openHome();
         QVERIFY(home);
         auto* slot = item(home, QStringLiteral("importOverlaySlot"));
@@ -442,8 +461,9 @@ private Q_SLOTS:
                     error->isVisible());
         QCOMPARE(error->property("text").toString(),
                  QStringLiteral("Servidor indisponivel no momento."));
+        const int asked = statusAsks(56);
         m_gateway->setOverride(kStatus, Override::success(jobAnswer(jobJson(56, "finished"))));
-        QTRY_VERIFY(statusAsks(56) >= 1);
+        QTRY_VERIFY(statusAsks(56) > asked);
         auto* state = overlayItem()->property("overlayState").value<ImportRecoveryOverlayState*>();
         QVERIFY(state);
         QTRY_VERIFY(state->jobFinished());

@@ -3,6 +3,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
 #include <QQuickStyle>
+#include <QSet>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -35,26 +36,38 @@ QObject* createComponent(QQmlEngine& engine, const QString& typeName, const QVar
     return object;
 }
 
-QObject* findByName(QObject* root, const QString& objectName) {
-    if (!root) {
+namespace {
+
+// A QML item is usually both a visual child and a plain child of its parent: each object
+// is searched once, or every level would search the levels under it twice over.
+QObject* findByNameOnce(QObject* root, const QString& objectName, QSet<QObject*>& seen) {
+    if (!root || seen.contains(root)) {
         return nullptr;
     }
+    seen.insert(root);
     if (root->objectName() == objectName) {
         return root;
     }
     if (auto* item = qobject_cast<QQuickItem*>(root)) {
         for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findByName(child, objectName)) {
+            if (QObject* found = findByNameOnce(child, objectName, seen)) {
                 return found;
             }
         }
     }
     for (QObject* child : root->children()) {
-        if (QObject* found = findByName(child, objectName)) {
+        if (QObject* found = findByNameOnce(child, objectName, seen)) {
             return found;
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+QObject* findByName(QObject* root, const QString& objectName) {
+    QSet<QObject*> seen;
+    return findByNameOnce(root, objectName, seen);
 }
 
 }  // namespace corvane::test

@@ -93,7 +93,9 @@ void HomeImportRecovery::hideManualImportOverlay() {
 }
 
 void HomeImportRecovery::updateOnboardingRecoveryJob(const ImportJobModel& job) {
-    if (!mounted() || !job.isOnboardingJob()) {
+    // The overlay reports the job it was given while its slot is still making it: the
+    // same job again changes nothing, and a notification would re-enter that slot.
+    if (!mounted() || !job.isOnboardingJob() || m_onboardingRecoveryJob == job) {
         return;
     }
     m_onboardingRecoveryJob = job;
