@@ -239,7 +239,9 @@ private Q_SLOTS:
         auto* right = item(section, QStringLiteral("continueArrowRight"));
         moveAway();
         QTRY_COMPARE(section->property("canScroll").toBool(), arrows);
-        QVERIFY(!right->isVisible() && !left->isVisible());
+        // The pointer may have rested on the row when the home came up: the arrows fade out
+        // once it has left.
+        QTRY_VERIFY(!right->isVisible() && !left->isVisible());
         QVERIFY(hoverUntilHovered(section));
         if (!arrows) {
             QVERIFY(!right->isVisible() && !left->isVisible());
