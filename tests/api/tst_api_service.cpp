@@ -287,29 +287,36 @@ void TestApiService::bodyTrickledPastTheOverallLimitTimesOut() {
 void TestApiService::answerPastTheSizeBoundIsRefusedEarly_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<bool>("chunked");
+    // What the server could write before the close: the bound, what the client holds
+    // ahead of it, and the kernel's buffers on both ends. A body without framing is read
+    // in reads as large as the socket's whole receive queue, so it may go one such queue
+    // further than a chunked one (about 16 MB here).
+    QTest::addColumn<int>("boundsWritten");
     QTest::newRow("announced length over the bound")
         << QByteArray(
                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                "Content-Length: 2147483648\r\n\r\n")
-        << false;
+        << false << 3;
     QTest::newRow("no length, body without end")
         << QByteArray(
                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                "Connection: close\r\n\r\n")
-        << false;
+        << false << 3;
     QTest::newRow("chunked, body without end")
         << QByteArray(
                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                "Transfer-Encoding: chunked\r\n\r\n")
-        << true;
+        << true << 2;
     // The body is judged before the status code, a failure status included.
     QTest::newRow("server error, body without end")
-        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\n") << false;
+        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\n") << false
+        << 3;
 }
 
 void TestApiService::answerPastTheSizeBoundIsRefusedEarly() {
     QFETCH(QByteArray, head);
     QFETCH(bool, chunked);
+    QFETCH(int, boundsWritten);
     EndlessBody server(head, chunked);
     QVERIFY(server.listen());
     const ApiService endless(server.url());
@@ -319,8 +326,8 @@ void TestApiService::answerPastTheSizeBoundIsRefusedEarly() {
     const Outcome out = run(endless, QStringLiteral("player_ping"), Json::object(), {}, 20s);
     QCOMPARE(out.error, QStringLiteral("O servidor retornou um formato de dados invalido."));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-    // Not read on far past the bound (what was sent includes the sockets' buffers).
-    QVERIFY2(server.sent() < 2 * static_cast<qint64>(ApiHandler::kMaxAnswerBytes),
+    // Not read on far past the bound.
+    QVERIFY2(server.sent() < boundsWritten * static_cast<qint64>(ApiHandler::kMaxAnswerBytes),
              qPrintable(QString::number(server.sent())));
 }
 
