@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -48,6 +49,9 @@ CatalogDetailViewState::CatalogDetailViewState(QObject* parent)
 }
 
 CatalogDetailViewState::~CatalogDetailViewState() {
+    for (const QMetaObject::Connection& wait : std::as_const(m_frameWaits)) {
+        disconnect(wait);
+    }
     disconnect(m_controller, nullptr, this, nullptr);
     disconnect(m_selection, nullptr, this, nullptr);
     m_controller->dispose();
@@ -615,8 +619,47 @@ void CatalogDetailViewState::afterNextFrame(std::function<void()> action) {
         QTimer::singleShot(0, this, std::move(action));
         return;
     }
-    connect(window, &QQuickWindow::frameSwapped, this, std::move(action),
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // The frame that shows what was just changed is the first one synchronised from now
+    // on: the frame the render thread may still be drawing holds the scene as it was, and
+    // work started on its swap would compete with drawing the new one.
+    struct Wait {
+        std::atomic_bool synced{false};
+        std::atomic_bool shown{false};
+        bool done = false;
+        QMetaObject::Connection sync;
+        QMetaObject::Connection swap;
+        QMetaObject::Connection take;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->sync = connect(
+        window, &QQuickWindow::afterSynchronizing, window, [wait] { wait->synced = true; },
+        Qt::DirectConnection);
+    wait->swap = connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [wait] {
+            if (wait->synced) {
+                wait->shown = true;
+            }
+        },
+        Qt::DirectConnection);
+    wait->take = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, wait, action = std::move(action)] {
+            if (!wait->shown || wait->done) {
+                return;
+            }
+            wait->done = true;
+            m_frameWaits.removeOne(wait->sync);
+            m_frameWaits.removeOne(wait->swap);
+            disconnect(wait->sync);
+            disconnect(wait->swap);
+            disconnect(wait->take);
+            action();
+        },
+        Qt::QueuedConnection);
+    // Dropped with the page when it goes before that frame.
+    m_frameWaits.append(wait->sync);
+    m_frameWaits.append(wait->swap);
     window->update();
 }
 

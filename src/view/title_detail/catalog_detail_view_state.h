@@ -266,6 +266,8 @@ private:
     };
     QList<LocalChange> m_localChanges;
     bool m_focusGiven = false;
+    // The window's connections of waits for a frame still to come.
+    QList<QMetaObject::Connection> m_frameWaits;
     QString m_title;
     CatalogDetailPictures m_pictures;
     std::optional<CatalogSourceModel> m_preferred;
