@@ -35,6 +35,15 @@ QCoro::Task<PlayerResult> openRealPlayer(Navigator& navigator, CatalogItemModel 
     co_return result;
 }
 
+template <typename T>
+bool replaceIfChanged(T& kept, T&& fresh) {
+    if (kept == fresh) {
+        return false;
+    }
+    kept = std::move(fresh);
+    return true;
+}
+
 }  // namespace
 
 CatalogDetailViewState::CatalogDetailViewState(QObject* parent)
@@ -295,26 +304,40 @@ void CatalogDetailViewState::updateContent() {
     const QString type = contentType();
     const auto& sources = m_selection->sources();
     const auto& label = m_selection->selectedSourceLabel();
+    QVariantList seasonCards;
+    QVariantList episodeCards;
     if (type == QLatin1String("series")) {
         // The episode row is built once per build and gives the preferred episode too.
         const QList<CatalogSourceModel> episodes =
             title_detail::episodesForSelectedSource(sources, label);
         m_preferred = title_detail::preferredSeriesSource(episodes, m_series.selected());
-        m_episodeCards = title_detail::episodeCardValues(episodes, m_preferred);
-        m_seasonCards =
+        episodeCards = title_detail::episodeCardValues(episodes, m_preferred);
+        seasonCards =
             title_detail::seasonCardValues(m_boundDetail->seasons, sources, label,
                                            m_preferred ? m_preferred->seasonNumber : std::nullopt);
     } else {
         m_preferred = computePreferred();
-        m_episodeCards.clear();
-        m_seasonCards.clear();
     }
     m_pictures = picturesFor(*m_boundDetail, m_preferred, sources);
-    updatePeopleAndSimilar();
-    m_hero = title_detail::heroValues(m_boundDetail->item, m_boundDetail->detail, m_title,
-                                      m_pictures.poster, m_preferred, sources, label,
-                                      m_selection->selectedMovieSourceId());
+    const bool rowsBelowNew = updatePeopleAndSimilar();
+    QVariantMap hero = title_detail::heroValues(m_boundDetail->item, m_boundDetail->detail, m_title,
+                                                m_pictures.poster, m_preferred, sources, label,
+                                                m_selection->selectedMovieSourceId());
+    // Each part is handed on only when it changed: the similar titles coming in, or a
+    // choice in one row, leave the hero and the other rows as they are on screen.
+    const bool heroNew = replaceIfChanged(m_hero, std::move(hero));
+    const bool seasonsNew = replaceIfChanged(m_seasonCards, std::move(seasonCards));
+    const bool episodesNew = replaceIfChanged(m_episodeCards, std::move(episodeCards));
     scheduleInitialSeriesPosition();
+    if (heroNew) {
+        Q_EMIT heroChanged();
+    }
+    if (seasonsNew || episodesNew) {
+        Q_EMIT seriesCardsChanged();
+    }
+    if (rowsBelowNew) {
+        Q_EMIT peopleAndSimilarChanged();
+    }
     Q_EMIT changed();
 }
 
@@ -329,18 +352,20 @@ std::optional<CatalogSourceModel> CatalogDetailViewState::computePreferred() con
                                          m_selection->selectedMovieSourceId(), m_series.selected());
 }
 
-void CatalogDetailViewState::updatePeopleAndSimilar() {
+bool CatalogDetailViewState::updatePeopleAndSimilar() {
     m_people = title_detail::listedPeople(m_boundDetail->contributors);
-    m_peopleCards.clear();
+    QVariantList peopleCards;
     for (const ContentContributorModel& person : m_people) {
-        m_peopleCards.append(title_detail::personCardValues(person));
+        peopleCards.append(title_detail::personCardValues(person));
     }
     const auto& payload = m_controller->payload();
     m_similar = payload ? payload->similar : QList<CatalogItemModel>();
-    m_similarCards.clear();
+    QVariantList similarCards;
     for (const CatalogItemModel& item : m_similar) {
-        m_similarCards.append(title_detail::similarCardValues(item));
+        similarCards.append(title_detail::similarCardValues(item));
     }
+    const bool peopleNew = replaceIfChanged(m_peopleCards, std::move(peopleCards));
+    return replaceIfChanged(m_similarCards, std::move(similarCards)) || peopleNew;
 }
 
 // ---- ways out
