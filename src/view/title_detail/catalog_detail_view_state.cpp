@@ -46,6 +46,22 @@ bool replaceIfChanged(T& kept, T&& fresh) {
 
 }  // namespace
 
+// A wait for the frame that shows the page's latest change: its flags are set on the render
+// thread, read on this one.
+struct CatalogDetailViewState::FrameWait {
+    std::atomic_bool synced{false};
+    std::atomic_bool shown{false};
+    QMetaObject::Connection sync;
+    QMetaObject::Connection swap;
+    QMetaObject::Connection take;
+
+    void disconnectAll() {
+        QObject::disconnect(sync);
+        QObject::disconnect(swap);
+        QObject::disconnect(take);
+    }
+};
+
 CatalogDetailViewState::CatalogDetailViewState(QObject* parent)
     : QObject(parent),
       m_controller(new CatalogDetailController(CatalogDetailTimings{}, this)),
@@ -58,8 +74,8 @@ CatalogDetailViewState::CatalogDetailViewState(QObject* parent)
 }
 
 CatalogDetailViewState::~CatalogDetailViewState() {
-    for (const QMetaObject::Connection& wait : std::as_const(m_frameWaits)) {
-        disconnect(wait);
+    for (const auto& wait : std::as_const(m_frameWaits)) {
+        wait->disconnectAll();
     }
     disconnect(m_controller, nullptr, this, nullptr);
     disconnect(m_selection, nullptr, this, nullptr);
@@ -647,15 +663,7 @@ void CatalogDetailViewState::afterNextFrame(std::function<void()> action) {
     // The frame that shows what was just changed is the first one synchronised from now
     // on: the frame the render thread may still be drawing holds the scene as it was, and
     // work started on its swap would compete with drawing the new one.
-    struct Wait {
-        std::atomic_bool synced{false};
-        std::atomic_bool shown{false};
-        bool done = false;
-        QMetaObject::Connection sync;
-        QMetaObject::Connection swap;
-        QMetaObject::Connection take;
-    };
-    auto wait = std::make_shared<Wait>();
+    auto wait = std::make_shared<FrameWait>();
     wait->sync = connect(
         window, &QQuickWindow::afterSynchronizing, window, [wait] { wait->synced = true; },
         Qt::DirectConnection);
@@ -670,21 +678,15 @@ void CatalogDetailViewState::afterNextFrame(std::function<void()> action) {
     wait->take = connect(
         window, &QQuickWindow::frameSwapped, this,
         [this, wait, action = std::move(action)] {
-            if (!wait->shown || wait->done) {
+            if (!wait->shown || !m_frameWaits.removeOne(wait)) {
                 return;
             }
-            wait->done = true;
-            m_frameWaits.removeOne(wait->sync);
-            m_frameWaits.removeOne(wait->swap);
-            disconnect(wait->sync);
-            disconnect(wait->swap);
-            disconnect(wait->take);
+            wait->disconnectAll();
             action();
         },
         Qt::QueuedConnection);
-    // Dropped with the page when it goes before that frame.
-    m_frameWaits.append(wait->sync);
-    m_frameWaits.append(wait->swap);
+    // Ended with the page when it goes before that frame.
+    m_frameWaits.append(wait);
     window->update();
 }
 

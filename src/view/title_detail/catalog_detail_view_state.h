@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QtQml/qqmlregistration.h>
@@ -272,8 +273,9 @@ private:
     };
     QList<LocalChange> m_localChanges;
     bool m_focusGiven = false;
-    // The window's connections of waits for a frame still to come.
-    QList<QMetaObject::Connection> m_frameWaits;
+    // Waits for a frame still to come.
+    struct FrameWait;
+    QList<std::shared_ptr<FrameWait>> m_frameWaits;
     QString m_title;
     CatalogDetailPictures m_pictures;
     std::optional<CatalogSourceModel> m_preferred;
