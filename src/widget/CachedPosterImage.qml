@@ -16,12 +16,17 @@ Item {
     // Rounds the picture's top corners (a cropped fill only): the picture is cut to the
     // box's proportions and rounded as it is decoded, so nothing masks it on screen.
     property int topCornerRadius: 0
+    // Rounds all four corners the same way (and the waiting and placeholder boxes with
+    // them): a picture standing alone, drawn with no mask or layer over it.
+    property int cornerRadius: 0
     // What lies behind the corners; an opaque colour keeps the picture opaque, which the
     // scene draws without blending.
     property color cornerFill: "transparent"
-    readonly property bool cornersRounded: topCornerRadius > 0 && fit === Image.PreserveAspectCrop
+    readonly property bool cornersRounded: (topCornerRadius > 0 || cornerRadius > 0)
+        && fit === Image.PreserveAspectCrop
     readonly property string cornerPart: !cornersRounded ? ""
-        : "/r" + topCornerRadius + (cornerFill.a === 1 ? "-" + cornerFill.toString().slice(1, 7) : "")
+        : (cornerRadius > 0 ? "/R" + cornerRadius : "/r" + topCornerRadius)
+          + (cornerFill.a === 1 ? "-" + cornerFill.toString().slice(1, 7) : "")
 
     // "none", "loading", "ready" or "failed"
     readonly property string phase: url.length === 0 ? "none"
@@ -103,13 +108,16 @@ Item {
         objectName: "posterSkeleton"
         anchors.fill: parent
         active: root.phase === "loading"
-        sourceComponent: PosterImageSkeleton {}
+        sourceComponent: PosterImageSkeleton { radius: root.cornerRadius }
     }
 
     Loader {
         objectName: "posterPlaceholder"
         anchors.fill: parent
         active: root.phase === "none" || root.phase === "failed"
-        sourceComponent: PosterImagePlaceholder { icon: root.placeholderIcon }
+        sourceComponent: PosterImagePlaceholder {
+            icon: root.placeholderIcon
+            radius: root.cornerRadius
+        }
     }
 }

@@ -107,16 +107,21 @@ private Q_SLOTS:
     }
 
     // A card's poster: cut to its box's proportions (centred), the top corners rounded over
-    // the colour behind the card or left transparent, the bottom ones square.
+    // the colour behind the card or left transparent, the bottom ones square. A poster that
+    // stands alone ("R") has all four rounded.
     void posterCutAndRoundedForItsCard_data() {
         QTest::addColumn<QString>("corners");
         QTest::addColumn<bool>("opaque");
-        QTest::newRow("over the page colour") << "r14-0e1016" << true;
-        QTest::newRow("transparent") << "r14" << false;
+        QTest::addColumn<bool>("bottomRounded");
+        QTest::newRow("over the page colour") << "r14-0e1016" << true << false;
+        QTest::newRow("transparent") << "r14" << false << false;
+        QTest::newRow("all four, transparent") << "R14" << false << true;
+        QTest::newRow("all four, over the page colour") << "R14-0e1016" << true << true;
     }
     void posterCutAndRoundedForItsCard() {
         QFETCH(QString, corners);
         QFETCH(bool, opaque);
+        QFETCH(bool, bottomRounded);
         TempUserDirs dirs;
         LocalImageCacheService cache;
         CachedImageProvider provider(cache);
@@ -136,9 +141,14 @@ private Q_SLOTS:
         for (const QPoint& corner : {QPoint(0, 0), QPoint(99, 0), QPoint(2, 2), QPoint(97, 2)}) {
             QCOMPARE(at(corner.x(), corner.y()).rgba(), outside.rgba());
         }
-        for (const QPoint& inside : {QPoint(50, 0), QPoint(0, 60), QPoint(14, 14), QPoint(0, 119),
-                                     QPoint(99, 119), QPoint(50, 119)}) {
+        for (const QPoint& inside :
+             {QPoint(50, 0), QPoint(0, 60), QPoint(14, 14), QPoint(50, 119), QPoint(14, 105)}) {
             QCOMPARE(at(inside.x(), inside.y()).rgba(), picture.rgba());
+        }
+        for (const QPoint& bottom :
+             {QPoint(0, 119), QPoint(99, 119), QPoint(2, 117), QPoint(97, 117)}) {
+            QCOMPARE(at(bottom.x(), bottom.y()).rgba(),
+                     bottomRounded ? outside.rgba() : picture.rgba());
         }
         // A rounded cut is its own picture: the plain one at that size is decoded apart.
         Answers plain;

@@ -340,6 +340,14 @@ private Q_SLOTS:
         QVERIFY(transparentCorners);
         QCOMPARE(transparentCorners->corners.radius, 9);
         QVERIFY(!transparentCorners->corners.outside.isValid());
+        QVERIFY(!transparentCorners->corners.all);
+
+        const auto allCorners = corvane::CachedImageProvider::parseId(
+            "posters/390x585/R22/" + QString::fromUtf8(QUrl::toPercentEncoding(url)));
+        QVERIFY(allCorners);
+        QCOMPARE(allCorners->size, QSize(390, 585));
+        QCOMPARE(allCorners->corners.radius, 22);
+        QVERIFY(allCorners->corners.all);
     }
 
     void providerIdMalformed_data() {
@@ -357,6 +365,8 @@ private Q_SLOTS:
         QTest::newRow("short colour") << "posters/1x1/r4-0e1/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("named colour") << "posters/1x1/r4-red/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("two colours") << "posters/1x1/r4-0e1016-0e1016/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("another corner letter") << "posters/1x1/q4/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("both corner letters") << "posters/1x1/rR4/https%3A%2F%2Fh%2Fa.png";
     }
     void providerIdMalformed() {
         QFETCH(QString, id);

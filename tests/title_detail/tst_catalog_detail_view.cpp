@@ -261,9 +261,19 @@ private Q_SLOTS:
         QTRY_COMPARE(state->phase(), QStringLiteral("loaded"));
         QVERIFY(!named(page, "detailSkeleton"));
         QCOMPARE(state->similarCount(), 0);
+        // The similar titles add their row and leave the hero as it is on screen.
+        QQuickItem* pillRow = named(page, "heroPills");
+        QVERIFY(pillRow);
+        QTRY_VERIFY(!pillRow->childItems().isEmpty());
+        const QList<QQuickItem*> pills = pillRow->childItems();
+        QSignalSpy heroHandedOn(state, &CatalogDetailViewState::heroChanged);
+        QSignalSpy rowsHandedOn(state, &CatalogDetailViewState::peopleAndSimilarChanged);
         QTRY_COMPARE(m_gateway->heldCount(), 1);
         m_gateway->releaseHeld();
         QTRY_COMPARE(state->similarCount(), 18);
+        QTRY_COMPARE(rowsHandedOn.count(), 1);
+        QCOMPARE(heroHandedOn.count(), 0);
+        QCOMPARE(pillRow->childItems(), pills);
         QCOMPARE(named(page, "detailTitle")->property("text").toString(),
                  listed(kTwoSourceMovie).title);
         // The page holds the keyboard focus from its start.

@@ -109,12 +109,13 @@ bool tooLarge(const QSize& size) {
 }
 
 // The decoded picture cut (centred) to the box's proportions, its top corners rounded with
-// `radius` box pixels, the bottom ones left square: a card's poster above its text. Shown
+// `radius` box pixels, the bottom ones left square (a card's poster above its text) unless
+// `all` rounds them too (a picture standing alone, drawn with no mask over it). Shown
 // over the box at any scale, its corners are the card's own. Outside the corners it is
 // `outside` when that is opaque (the colour behind the card: the picture stays opaque, and
 // the scene draws it without blending), transparent otherwise.
-QImage withTopCornersRounded(const QImage& decoded, const QSize& box, int radius,
-                             const QColor& outside) {
+QImage withCornersRounded(const QImage& decoded, const QSize& box, int radius,
+                          const QColor& outside, bool all) {
     if (decoded.isNull() || box.width() <= 0 || box.height() <= 0 || radius <= 0) {
         return decoded;
     }
@@ -137,8 +138,8 @@ QImage withTopCornersRounded(const QImage& decoded, const QSize& box, int radius
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(cropped));
     QPainterPath shape;
-    // Taller than the picture by the radius: only the top corners fall inside.
-    shape.addRoundedRect(QRectF(0, 0, cut.width(), cut.height() + r), r, r);
+    // Taller than the picture by the radius when only the top corners fall inside.
+    shape.addRoundedRect(QRectF(0, 0, cut.width(), cut.height() + (all ? 0 : r)), r, r);
     painter.drawPath(shape);
     painter.end();
     return rounded;
@@ -155,10 +156,11 @@ public:
                  const CornerShape& corners, bool poster) {
         const QFileInfo info(path);
         // A file written again under the same name is another picture.
-        const QString key = QStringLiteral("%1\n%2x%3r%4%5\n%6\n%7")
+        const QString key = QStringLiteral("%1\n%2x%3%4%5%6\n%7\n%8")
                                 .arg(path)
                                 .arg(requested.width())
                                 .arg(requested.height())
+                                .arg(corners.all ? QLatin1Char('R') : QLatin1Char('r'))
                                 .arg(corners.radius)
                                 .arg(corners.outside.name(QColor::HexArgb))
                                 .arg(info.lastModified().toMSecsSinceEpoch())
@@ -213,7 +215,8 @@ private:
             if (image.isNull()) {
                 error = QStringLiteral("cannot decode the cached image: ") + reader.errorString();
             } else {
-                image = withTopCornersRounded(image, requested, corners.radius, corners.outside);
+                image = withCornersRounded(image, requested, corners.radius, corners.outside,
+                                           corners.all);
             }
         }
         QList<std::shared_ptr<Job>> jobs;
@@ -272,7 +275,9 @@ std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const Q
         return std::nullopt;
     }
     ImageId parsed{QUrl::fromPercentEncoding(parts.first().toUtf8()),
-                   QUrl::fromPercentEncoding(parts.last().toUtf8()), QSize()};
+                   QUrl::fromPercentEncoding(parts.last().toUtf8()),
+                   QSize(),
+                   {}};
     if (parts.size() >= 3) {
         const QStringList wh = parts.at(1).split(QLatin1Char('x'));
         bool okW = false;
@@ -285,15 +290,17 @@ std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const Q
         parsed.size = QSize(w, h);
     }
     if (parts.size() == 4) {
-        // "r<radius>" or "r<radius>-<rrggbb>"
+        // "r<radius>" or "r<radius>-<rrggbb>" (the top corners); "R" for all four
         const QStringList corner = parts.at(2).split(QLatin1Char('-'));
         bool ok = false;
         const int radius = corner.first().mid(1).toInt(&ok);
-        if (corner.size() > 2 || !corner.first().startsWith(QLatin1Char('r')) || !ok ||
+        const bool all = corner.first().startsWith(QLatin1Char('R'));
+        if (corner.size() > 2 || !(all || corner.first().startsWith(QLatin1Char('r'))) || !ok ||
             radius < 0 || radius > 512) {
             return std::nullopt;
         }
         parsed.corners.radius = radius;
+        parsed.corners.all = all;
         if (corner.size() == 2) {
             const QString& hex = corner.last();
             const QColor outside(QLatin1Char('#') + hex);

@@ -28,6 +28,9 @@ class DecodedImageStore;
 struct CornerShape {
     int radius = 0;
     QColor outside;
+    // All four corners rounded ("R"), not only the top ones ("r"): a picture that stands
+    // alone, with no text below it.
+    bool all = false;
 };
 
 class CachedImageProvider : public QQuickAsyncImageProvider {
@@ -49,7 +52,7 @@ public:
         QSize size;           // the decode size, when the id carries one
         CornerShape corners;  // only with a size
     };
-    // Splits "<bucket>/[<w>x<h>/[r<radius>[-<rrggbb>]/]]<percent-encoded url>"; none when
+    // Splits "<bucket>/[<w>x<h>/[r|R<radius>[-<rrggbb>]/]]<percent-encoded url>"; none when
     // it is malformed.
     static std::optional<ImageId> parseId(const QString& id);
 

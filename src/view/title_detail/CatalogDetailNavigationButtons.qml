@@ -41,9 +41,8 @@ Rectangle {
                     size: 22
                     color: "white"
                 }
-                AppToolTip {
-                    visible: button.hovered
-                    delay: 400
+                HoverToolTip {
+                    shown: button.hovered
                     text: button.modelData.tip
                 }
                 onClicked: button.modelData.icon === "arrow_back" ? root.back() : root.home()

@@ -67,6 +67,8 @@ FocusScope {
             height: 585
             url: heroPosterAhead.url
             bucket: "posters"
+            // The hero's own cut: the same picture, decoded once.
+            cornerRadius: 22
         }
     }
 

@@ -16,9 +16,8 @@ AbstractButton {
     implicitHeight: 42
     hoverEnabled: true
 
-    AppToolTip {
-        visible: control.hovered && control.tip.length > 0
-        delay: 400
+    HoverToolTip {
+        shown: control.hovered && control.tip.length > 0
         text: control.tip
     }
     background: Rectangle {

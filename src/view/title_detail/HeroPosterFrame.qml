@@ -39,12 +39,17 @@ Item {
         id: frame
         anchors.fill: parent
         radius: 22
-        clip: true
-        color: root.live ? Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.55) : Theme.panel
+        // Under a poster only while it is not there: the poster brings its own rounded
+        // edge, and a fill beneath would show through it.
+        color: root.live ? Qt.rgba(0x0E / 255, 0x10 / 255, 0x16 / 255, 0.55)
+            : poster.phase === "ready" ? "transparent" : Theme.panel
         border.width: root.live ? 1 : 0
         border.color: Qt.rgba(1, 1, 1, 0.14)
-        // A clip is rectangular: the rounded corners come from a mask.
-        layer.enabled: true
+        // A channel's radial backdrop covers the whole box, so its corners are cut by a
+        // mask. A poster is decoded with its corners rounded and the bar below is cut by
+        // rectangles of the frame's shape: no layer of its own, so nothing is rendered
+        // off screen for it, nor made anew for every page.
+        layer.enabled: root.live
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: frame.width
@@ -58,28 +63,46 @@ Item {
             visible: root.live
         }
         CachedPosterImage {
+            id: poster
             objectName: "heroPosterImage"
             anchors.fill: parent
             anchors.margins: root.live ? 56 : 0
             url: root.posterUrl
             bucket: "posters"
             fit: root.live ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+            cornerRadius: root.live ? 0 : frame.radius
             placeholderIcon: root.live ? "live_tv" : "movie"
         }
 
-        Rectangle {
+        // Each strip shows the bottom of a box of the frame's shape, so its ends follow
+        // the rounded corners.
+        Item {
             objectName: "heroPosterProgress"
             visible: root.progress > 0
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 5
-            color: Qt.rgba(1, 1, 1, 0.18)
+            clip: true
             Rectangle {
+                anchors.bottom: parent.bottom
+                width: frame.width
+                height: frame.height
+                radius: frame.radius
+                color: Qt.rgba(1, 1, 1, 0.18)
+            }
+            Item {
                 objectName: "heroPosterProgressFill"
                 height: parent.height
                 width: parent.width * Math.max(0, Math.min(100, root.progress)) / 100
-                color: Theme.accent
+                clip: true
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: frame.width
+                    height: frame.height
+                    radius: frame.radius
+                    color: Theme.accent
+                }
             }
         }
     }

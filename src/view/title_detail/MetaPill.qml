@@ -20,9 +20,8 @@ Rectangle {
     border.color: Qt.rgba(1, 1, 1, 0.12)
 
     HoverHandler { id: hover }
-    AppToolTip {
-        visible: hover.hovered
-        delay: 400
+    HoverToolTip {
+        shown: hover.hovered
         text: root.label
     }
 

@@ -85,8 +85,8 @@ Item {
             font.pixelSize: 15
             font.weight: Font.DemiBold
             HoverHandler { id: nameHover }
-            AppToolTip {
-                visible: nameHover.hovered
+            HoverToolTip {
+                shown: nameHover.hovered
                 delay: 500
                 text: root.card.name || ""
             }

@@ -54,8 +54,8 @@ Item {
             font.pixelSize: 15
             font.weight: Font.DemiBold
             HoverHandler { id: titleHover }
-            AppToolTip {
-                visible: titleHover.hovered
+            HoverToolTip {
+                shown: titleHover.hovered
                 delay: 500
                 text: root.card.title || ""
             }

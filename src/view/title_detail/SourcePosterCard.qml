@@ -114,8 +114,8 @@ Item {
             font.pixelSize: 15
             font.weight: Font.Bold
             HoverHandler { id: labelHover }
-            AppToolTip {
-                visible: labelHover.hovered
+            HoverToolTip {
+                shown: labelHover.hovered
                 delay: 500
                 text: root.card.rawTitle || ""
             }

@@ -24,9 +24,8 @@ AbstractButton {
     implicitHeight: 54
     hoverEnabled: true
 
-    AppToolTip {
-        visible: control.hovered
-        delay: 400
+    HoverToolTip {
+        shown: control.hovered
         text: control.selected ? "Fonte selecionada" : "Selecionar fonte"
     }
 

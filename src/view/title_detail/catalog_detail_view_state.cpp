@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -34,7 +35,32 @@ QCoro::Task<PlayerResult> openRealPlayer(Navigator& navigator, CatalogItemModel 
     co_return result;
 }
 
+template <typename T>
+bool replaceIfChanged(T& kept, T&& fresh) {
+    if (kept == fresh) {
+        return false;
+    }
+    kept = std::move(fresh);
+    return true;
+}
+
 }  // namespace
+
+// A wait for the frame that shows the page's latest change: its flags are set on the render
+// thread, read on this one.
+struct CatalogDetailViewState::FrameWait {
+    std::atomic_bool synced{false};
+    std::atomic_bool shown{false};
+    QMetaObject::Connection sync;
+    QMetaObject::Connection swap;
+    QMetaObject::Connection take;
+
+    void disconnectAll() {
+        QObject::disconnect(sync);
+        QObject::disconnect(swap);
+        QObject::disconnect(take);
+    }
+};
 
 CatalogDetailViewState::CatalogDetailViewState(QObject* parent)
     : QObject(parent),
@@ -48,6 +74,9 @@ CatalogDetailViewState::CatalogDetailViewState(QObject* parent)
 }
 
 CatalogDetailViewState::~CatalogDetailViewState() {
+    for (const auto& wait : std::as_const(m_frameWaits)) {
+        wait->disconnectAll();
+    }
     disconnect(m_controller, nullptr, this, nullptr);
     disconnect(m_selection, nullptr, this, nullptr);
     m_controller->dispose();
@@ -291,26 +320,40 @@ void CatalogDetailViewState::updateContent() {
     const QString type = contentType();
     const auto& sources = m_selection->sources();
     const auto& label = m_selection->selectedSourceLabel();
+    QVariantList seasonCards;
+    QVariantList episodeCards;
     if (type == QLatin1String("series")) {
         // The episode row is built once per build and gives the preferred episode too.
         const QList<CatalogSourceModel> episodes =
             title_detail::episodesForSelectedSource(sources, label);
         m_preferred = title_detail::preferredSeriesSource(episodes, m_series.selected());
-        m_episodeCards = title_detail::episodeCardValues(episodes, m_preferred);
-        m_seasonCards =
+        episodeCards = title_detail::episodeCardValues(episodes, m_preferred);
+        seasonCards =
             title_detail::seasonCardValues(m_boundDetail->seasons, sources, label,
                                            m_preferred ? m_preferred->seasonNumber : std::nullopt);
     } else {
         m_preferred = computePreferred();
-        m_episodeCards.clear();
-        m_seasonCards.clear();
     }
     m_pictures = picturesFor(*m_boundDetail, m_preferred, sources);
-    updatePeopleAndSimilar();
-    m_hero = title_detail::heroValues(m_boundDetail->item, m_boundDetail->detail, m_title,
-                                      m_pictures.poster, m_preferred, sources, label,
-                                      m_selection->selectedMovieSourceId());
+    const bool rowsBelowNew = updatePeopleAndSimilar();
+    QVariantMap hero = title_detail::heroValues(m_boundDetail->item, m_boundDetail->detail, m_title,
+                                                m_pictures.poster, m_preferred, sources, label,
+                                                m_selection->selectedMovieSourceId());
+    // Each part is handed on only when it changed: the similar titles coming in, or a
+    // choice in one row, leave the hero and the other rows as they are on screen.
+    const bool heroNew = replaceIfChanged(m_hero, std::move(hero));
+    const bool seasonsNew = replaceIfChanged(m_seasonCards, std::move(seasonCards));
+    const bool episodesNew = replaceIfChanged(m_episodeCards, std::move(episodeCards));
     scheduleInitialSeriesPosition();
+    if (heroNew) {
+        Q_EMIT heroChanged();
+    }
+    if (seasonsNew || episodesNew) {
+        Q_EMIT seriesCardsChanged();
+    }
+    if (rowsBelowNew) {
+        Q_EMIT peopleAndSimilarChanged();
+    }
     Q_EMIT changed();
 }
 
@@ -325,18 +368,20 @@ std::optional<CatalogSourceModel> CatalogDetailViewState::computePreferred() con
                                          m_selection->selectedMovieSourceId(), m_series.selected());
 }
 
-void CatalogDetailViewState::updatePeopleAndSimilar() {
+bool CatalogDetailViewState::updatePeopleAndSimilar() {
     m_people = title_detail::listedPeople(m_boundDetail->contributors);
-    m_peopleCards.clear();
+    QVariantList peopleCards;
     for (const ContentContributorModel& person : m_people) {
-        m_peopleCards.append(title_detail::personCardValues(person));
+        peopleCards.append(title_detail::personCardValues(person));
     }
     const auto& payload = m_controller->payload();
     m_similar = payload ? payload->similar : QList<CatalogItemModel>();
-    m_similarCards.clear();
+    QVariantList similarCards;
     for (const CatalogItemModel& item : m_similar) {
-        m_similarCards.append(title_detail::similarCardValues(item));
+        similarCards.append(title_detail::similarCardValues(item));
     }
+    const bool peopleNew = replaceIfChanged(m_peopleCards, std::move(peopleCards));
+    return replaceIfChanged(m_similarCards, std::move(similarCards)) || peopleNew;
 }
 
 // ---- ways out
@@ -615,8 +660,33 @@ void CatalogDetailViewState::afterNextFrame(std::function<void()> action) {
         QTimer::singleShot(0, this, std::move(action));
         return;
     }
-    connect(window, &QQuickWindow::frameSwapped, this, std::move(action),
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // The frame that shows what was just changed is the first one synchronised from now
+    // on: the frame the render thread may still be drawing holds the scene as it was, and
+    // work started on its swap would compete with drawing the new one.
+    auto wait = std::make_shared<FrameWait>();
+    wait->sync = connect(
+        window, &QQuickWindow::afterSynchronizing, window, [wait] { wait->synced = true; },
+        Qt::DirectConnection);
+    wait->swap = connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [wait] {
+            if (wait->synced) {
+                wait->shown = true;
+            }
+        },
+        Qt::DirectConnection);
+    wait->take = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, wait, action = std::move(action)] {
+            if (!wait->shown || !m_frameWaits.removeOne(wait)) {
+                return;
+            }
+            wait->disconnectAll();
+            action();
+        },
+        Qt::QueuedConnection);
+    // Ended with the page when it goes before that frame.
+    m_frameWaits.append(wait);
     window->update();
 }
 

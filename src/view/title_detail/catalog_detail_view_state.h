@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QtQml/qqmlregistration.h>
@@ -75,12 +76,14 @@ class CatalogDetailViewState : public QObject {
     // The panel of the title's type ("movie", "series", "live") and what it shows, worked
     // out on each build of the page's content.
     Q_PROPERTY(QString panelKind READ panelKind NOTIFY changed)
-    Q_PROPERTY(QVariantMap hero READ hero NOTIFY changed)
-    Q_PROPERTY(QVariantList seasonCards READ seasonCards NOTIFY changed)
-    Q_PROPERTY(QVariantList episodeCards READ episodeCards NOTIFY changed)
+    // Each told apart from `changed`, and only when it changed: what a part shows is made
+    // anew from these, so a build that leaves a part as it was leaves it alone on screen.
+    Q_PROPERTY(QVariantMap hero READ hero NOTIFY heroChanged)
+    Q_PROPERTY(QVariantList seasonCards READ seasonCards NOTIFY seriesCardsChanged)
+    Q_PROPERTY(QVariantList episodeCards READ episodeCards NOTIFY seriesCardsChanged)
     // The people row (at most 24 cards) and the similar row; each empty while it has none.
-    Q_PROPERTY(QVariantList peopleCards READ peopleCards NOTIFY changed)
-    Q_PROPERTY(QVariantList similarCards READ similarCards NOTIFY changed)
+    Q_PROPERTY(QVariantList peopleCards READ peopleCards NOTIFY peopleAndSimilarChanged)
+    Q_PROPERTY(QVariantList similarCards READ similarCards NOTIFY peopleAndSimilarChanged)
     // The poster's own flags and the cards' busy ones: one change at a time each.
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(bool posterWatchedBusy READ posterWatchedBusy NOTIFY changed)
@@ -218,6 +221,9 @@ Q_SIGNALS:
     void navigatorChanged();
     void viewChanged();
     void rowsChanged();
+    void heroChanged();
+    void seriesCardsChanged();
+    void peopleAndSimilarChanged();
     void changed();
 
 private:
@@ -229,7 +235,8 @@ private:
     // it (a slow refresh) gets it again instead of undoing it on screen.
     void applyLocalChange(std::function<void()> change);
     void updateContent();
-    void updatePeopleAndSimilar();
+    // Whether the people or similar cards changed.
+    bool updatePeopleAndSimilar();
     std::optional<CatalogSourceModel> computePreferred() const;
     QList<CatalogSourceModel> selectedEpisodes() const;
     void scheduleInitialSeriesPosition();
@@ -266,6 +273,9 @@ private:
     };
     QList<LocalChange> m_localChanges;
     bool m_focusGiven = false;
+    // Waits for a frame still to come.
+    struct FrameWait;
+    QList<std::shared_ptr<FrameWait>> m_frameWaits;
     QString m_title;
     CatalogDetailPictures m_pictures;
     std::optional<CatalogSourceModel> m_preferred;
