@@ -45,6 +45,7 @@
 #include "platform/window_shell.h"
 #include "server/dev_gateway.h"
 #include "server/http_server.h"
+#include "shader_cache.h"
 #include "test_env.h"
 #include "view/player/player_launcher.h"
 #include "view/player/player_view_state.h"
@@ -258,25 +259,6 @@ struct BenchOptions {
     bool coldShaders = false;
 };
 
-// Both sides meet the GPU driver's shader cache in the same state. The app process moves its
-// per-user folders, XDG_CACHE_HOME among them, to a temporary place: Mesa's cache, which lives
-// there, would be empty for it alone, and it alone would compile every shader on the render
-// thread in the middle of its opening.
-void shareShaderCache(bool cold) {
-    if (cold) {
-        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-        qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
-        return;
-    }
-    if (qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR")) {
-        return;
-    }
-    const QString cacheHome = qEnvironmentVariableIsSet("XDG_CACHE_HOME")
-                                  ? qEnvironmentVariable("XDG_CACHE_HOME")
-                                  : QDir::home().filePath(QStringLiteral(".cache"));
-    qputenv("MESA_SHADER_CACHE_DIR", cacheHome.toLocal8Bit());  // Mesa adds its own folder
-}
-
 int runBench(QCoreApplication& app, const QString& mediaDir, int runs, const BenchOptions& opts) {
     int latencyMs = 0;
     devgw::DevGateway media;
@@ -315,7 +297,7 @@ int runBench(QCoreApplication& app, const QString& mediaDir, int runs, const Ben
         QStringLiteral("engine.initialized"), QStringLiteral("screen.ready"),
         QStringLiteral("video.ready"),        QStringLiteral("load.sent"),
         QStringLiteral("file.loaded"),        QStringLiteral("playback.restart")};
-    shareShaderCache(opts.coldShaders);
+    bench::shareShaderCache(opts.coldShaders);
     const bool comparing = !opts.compare.isEmpty();
     std::printf("play command to first video frame, ms, medians of %d alternating runs, %s\n", runs,
                 opts.coldShaders ? "shaders compiled afresh" : "shader cache kept");

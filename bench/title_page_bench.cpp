@@ -9,6 +9,9 @@
 // there); the later rounds open further titles after going back, and their median is the
 // second figure. The app's rounds print the marks between the tap and the poster.
 //   title_page_bench [--rounds N]        (N >= 2; 7 unless told)
+//   --cold-shaders                       shaders compiled afresh, as on a machine's very first
+//                                        start (by default the driver's shader cache is the
+//                                        real one, as on every later start)
 //   title_page_bench --shots <dir>       the title page: loaded, and scrolled to its end
 // Run under a display (Xvfb); the window is 1600x900. Ends with one "result:" line.
 #include <QtQml/qqmlextensionplugin.h>
@@ -23,14 +26,17 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "grid_bench_common.h"
 #include "home_bench_common.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
+#include "shader_cache.h"
 #include "utils/app_settings.h"
 #include "view/shell/navigator.h"
 #include "view/title_detail/catalog_detail_view_state.h"
@@ -459,6 +465,10 @@ int compare(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first window: the user folders below move to a temporary place.
+    bench::shareShaderCache(std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return std::strcmp(arg, "--cold-shaders") == 0;
+    }));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     // libmpv, readied by the title page, reads numbers in the C locale only.
@@ -467,6 +477,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("titles opened by each page"),
                       QStringLiteral("n"), QStringLiteral("7")});
+    parser.addOption({QStringLiteral("cold-shaders"), QStringLiteral("no shader cache")});
     parser.addOption(
         {QStringLiteral("shots"), QStringLiteral("screenshot folder"), QStringLiteral("dir")});
     parser.process(app);
