@@ -897,6 +897,23 @@ private Q_SLOTS:
         }
     }
 
+    // The listing is asked as soon as the screen has its session, while the rest of the
+    // screen is still being made, not at its start; the start and a later session (the
+    // settings page's) ask nothing more.
+    void theSessionAsksTheListingBeforeTheStart() {
+        m_gateway->clearLog();
+        HomeViewState state;
+        state.setSession(QVariant::fromValue(demoSession()));
+        QVERIFY(state.catalog()->loading());
+        QTRY_COMPARE(m_gateway->count(kListing), 1);
+        QTRY_VERIFY(!state.catalog()->loading());
+        state.start();
+        state.updateSession(QVariant::fromValue(demoSession()));
+        QVERIFY(!state.catalog()->loading());
+        QCOMPARE(m_gateway->count(kListing), 1);
+        QVERIFY(state.catalog()->itemModel()->rowCount() > 0);
+    }
+
     void cardAsksItsPosterOnceAtTheSizeItShowsIt() {
         auto* provider =
             dynamic_cast<CachedImageProvider*>(m_engine->imageProvider(QStringLiteral("cached")));

@@ -106,6 +106,19 @@ void HomeViewState::setSession(const QVariant& session) {
     m_session = session.value<AuthSessionModel>();
     m_recovery->setSession(m_session);
     Q_EMIT sessionChanged();
+    // The listing is asked as soon as the screen has its session, while the rest of it is
+    // still being made: the request leaves at the UI thread's next turn, ahead of the
+    // screen's first frame, instead of after it.
+    startLoading();
+}
+
+void HomeViewState::startLoading() {
+    if (m_loadStarted) {
+        return;
+    }
+    m_loadStarted = true;
+    posterTiming::mark("home started");
+    runDetached(m_home->loadInitial(m_session.accessToken));
 }
 
 void HomeViewState::setView(QQuickItem* view) {
@@ -264,8 +277,7 @@ void HomeViewState::start() {
         return;
     }
     m_started = true;
-    posterTiming::mark("home started");
-    runDetached(m_home->loadInitial(m_session.accessToken));
+    startLoading();
     m_recovery->start();
 }
 

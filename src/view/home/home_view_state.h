@@ -79,7 +79,8 @@ public:
     static qreal bannerHeightFor(qreal bodyHeight);
     Q_INVOKABLE qreal bannerHeight(qreal bodyHeight) const { return bannerHeightFor(bodyHeight); }
 
-    // Starts the first load with the session's token (once; later calls do nothing).
+    // Starts the first load with the session's token, if the session has not started it
+    // already, and the import-recovery check (once; later calls do nothing).
     Q_INVOKABLE void start();
     Q_INVOKABLE void selectType(const QString& type);
     Q_INVOKABLE void selectSortAt(int index);
@@ -162,6 +163,7 @@ private:
     HomeImportRecovery* m_recovery;
     QPointer<QQuickItem> m_view;
     bool m_started = false;
+    bool m_loadStarted = false;
     bool m_windowMaximized = false;
     bool m_pinned = false;
     bool m_listingBusy = false;
@@ -169,6 +171,8 @@ private:
     std::optional<qreal> m_headerOffset;
     void refreshPinned();
     void resetPinned();
+    // The first load, once: when the session is first set or at the start, whichever is first.
+    void startLoading();
     // Starts fetching the posters of the listing's rows first to last into the image cache.
     void prefetchPosters(int first, int last);
     void replaceHome(const AuthSessionModel& session);
