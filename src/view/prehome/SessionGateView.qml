@@ -13,12 +13,18 @@ FocusScope {
     readonly property alias gateState: gateState
     readonly property string routeKey: gateState.routeKey
     // The home screen sits inside the optional-update notice host.
-    readonly property Item currentScreen: body.item && body.item.objectName === "versionUpdateOptionalNoticeHost"
-                                          ? body.item.child : body.item
+    readonly property Item currentScreen: front.item && front.item.objectName === "versionUpdateOptionalNoticeHost"
+                                          ? front.item.child : front.item
+
+    // Two slots: the shown screen, and one built unseen ahead of a route the gate already
+    // knows it will take once its pause ends, so the pause is not followed by the build.
+    property Loader front: slotA
+    readonly property Loader ahead: front === slotA ? slotB : slotA
 
     SessionGateViewState {
         id: gateState
         onRouteChanged: gate.rebuild()
+        onUpcomingRouteChanged: gate.prepare()
     }
 
     function componentFor(route) {
@@ -33,18 +39,55 @@ FocusScope {
         }
     }
 
+    function prepare() {
+        const upcoming = gateState.upcomingRoute
+        if (upcoming === SessionGateViewState.Validation) {
+            // Taken, or no longer expected.
+            if (ahead.sourceComponent !== null && ahead !== front)
+                ahead.sourceComponent = null
+            return
+        }
+        ahead.sourceComponent = componentFor(upcoming)
+    }
+
     function rebuild() {
-        body.sourceComponent = null
-        body.sourceComponent = componentFor(gateState.route)
+        const next = componentFor(gateState.route)
+        if (ahead.sourceComponent === next && next !== statusScreen) {
+            // Built ahead while the pause ran (completed now if it is not yet): shown as it is.
+            const previous = front
+            front = ahead
+            previous.sourceComponent = null
+            front.focus = true
+            if (front.item && (gate.activeFocus || gate.focus))
+                front.item.forceActiveFocus()
+            return
+        }
+        ahead.sourceComponent = null
+        front.sourceComponent = null
+        front.sourceComponent = next
     }
 
     Loader {
-        id: body
-        objectName: "sessionGateBody"
+        id: slotA
+        objectName: gate.front === slotA ? "sessionGateBody" : "sessionGateAhead"
         anchors.fill: parent
         focus: true
+        visible: gate.front === slotA
+        asynchronous: gate.front !== slotA
         onLoaded: {
-            if (gate.activeFocus || gate.focus)
+            if (gate.front === slotA && (gate.activeFocus || gate.focus))
+                item.forceActiveFocus()
+        }
+    }
+
+    Loader {
+        id: slotB
+        objectName: gate.front === slotB ? "sessionGateBody" : "sessionGateAhead"
+        anchors.fill: parent
+        visible: gate.front === slotB
+        asynchronous: gate.front !== slotB
+        onLoaded: {
+            if (gate.front === slotB && (gate.activeFocus || gate.focus))
                 item.forceActiveFocus()
         }
     }
