@@ -99,18 +99,12 @@ Item {
         text: "Imagens meramente ilustrativas"
     }
 
-    // The rotation counts from the moment the backdrop is first seen: a screen built
-    // ahead of its turn still starts at the first hero's full interval.
-    property bool seen: false
-    onVisibleChanged: if (visible) seen = true
-    Component.onCompleted: if (visible) seen = true
-
     Timer {
         id: rotation
         objectName: "demoRotationTimer"
         interval: root.rotationInterval
         repeat: true
-        running: root.seen
+        running: true
         onTriggered: root.heroIndex = (root.heroIndex + 1) % root.heroItems.length
     }
 }

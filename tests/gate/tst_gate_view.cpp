@@ -89,8 +89,8 @@ private Q_SLOTS:
         QCOMPARE(screenOf(s)->objectName(), QStringLiteral("homeView"));
     }
 
-    // The form that follows the restoring card is built unseen during the pause and is the
-    // very screen shown when the pause ends; the card stays the only visible screen until then.
+    // The form that follows the restoring card is built during the pause, beneath the card,
+    // and is the very screen shown when the pause ends; until then it takes no input.
     void signInFormBuiltAheadIsTheOneShown() {
         Screen s = loadScreen(*m_engine, kGate);
         QVERIFY(s.root);
@@ -107,12 +107,24 @@ private Q_SLOTS:
         }));
         QVERIFY(slot);
         QVERIFY(keyOf(s).isEmpty());
-        QVERIFY(!slot->isVisible());
+        // Beneath the card, taking no input; drawn there once built.
         QCOMPARE(screenOf(s)->objectName(), QStringLiteral("sessionValidationView"));
+        QVERIFY(slot->property("builtAhead").toBool());
+        QVERIFY(!slot->isEnabled());
+        QVERIFY(slot->z() < in(rootItem, "sessionGateBody")->z());
+        QVERIFY(waitUntil([&] {
+            return (slot->property("item").value<QObject*>() && slot->isVisible()) ||
+                   !keyOf(s).isEmpty();
+        }));
+        if (auto* field = in(slot, "loginField")) {
+            QVERIFY(!field->hasActiveFocus());
+        }
 
         QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-login"); }));
         // That slot now shows its form, and the card is gone with its state.
         QCOMPARE(slot->objectName(), QStringLiteral("sessionGateBody"));
+        QVERIFY(!slot->property("builtAhead").toBool());
+        QVERIFY(slot->isEnabled());
         QVERIFY(slot->isVisible());
         QCOMPARE(qvariant_cast<QQuickItem*>(slot->property("item")), screenOf(s));
         QCOMPARE(screenOf(s)->objectName(), QStringLiteral("loginView"));

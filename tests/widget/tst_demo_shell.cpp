@@ -45,25 +45,6 @@ private Q_SLOTS:
         QCOMPARE(backdrop->property("heroIndex").toInt(), 0);
     }
 
-    // A backdrop built unseen (a screen made ahead of its turn) starts its rotation when it
-    // is first shown, at the first hero, and keeps it running when hidden again.
-    void rotationStartsWhenFirstSeen() {
-        QQuickWindow window;
-        std::unique_ptr<QObject> backdrop(createComponent(
-            *m_engine, "DemoBackdrop", {{"width", 1280}, {"height", 720}, {"visible", false}}));
-        QVERIFY(backdrop);
-        auto* item = qobject_cast<QQuickItem*>(backdrop.get());
-        item->setParentItem(window.contentItem());
-        auto* timer = findByName(backdrop.get(), "demoRotationTimer");
-        QVERIFY(timer);
-        QVERIFY(!timer->property("running").toBool());
-        item->setVisible(true);
-        QVERIFY(timer->property("running").toBool());
-        QCOMPARE(heroTitle(backdrop.get()), QStringLiteral("The Boys"));
-        item->setVisible(false);
-        QVERIFY(timer->property("running").toBool());
-    }
-
     void defaultIntervalIsSevenSeconds() {
         std::unique_ptr<QObject> backdrop(
             createComponent(*m_engine, "DemoBackdrop", {{"width", 1280}, {"height", 720}}));

@@ -16,8 +16,8 @@ FocusScope {
     readonly property Item currentScreen: front.item && front.item.objectName === "versionUpdateOptionalNoticeHost"
                                           ? front.item.child : front.item
 
-    // Two slots: the shown screen, and one built unseen ahead of a route the gate already
-    // knows it will take once its pause ends, so the pause is not followed by the build.
+    // Two slots: the shown screen, and one built ahead of a route the gate already knows it
+    // will take once its pause ends, so the pause is not followed by the build and its frame.
     property Loader front: slotA
     readonly property Loader ahead: front === slotA ? slotB : slotA
 
@@ -67,27 +67,36 @@ FocusScope {
         front.sourceComponent = next
     }
 
+    // The slot ahead builds its screen unseen, then, once built, lies drawn beneath the shown
+    // one (covered by its opaque backdrop), so the screen has had its first frame when its
+    // turn comes; it takes no input (nor focus) until then.
     Loader {
         id: slotA
-        objectName: gate.front === slotA ? "sessionGateBody" : "sessionGateAhead"
+        objectName: builtAhead ? "sessionGateAhead" : "sessionGateBody"
+        readonly property bool builtAhead: gate.front !== slotA
         anchors.fill: parent
+        z: builtAhead ? 0 : 1
         focus: true
-        visible: gate.front === slotA
-        asynchronous: gate.front !== slotA
+        visible: !builtAhead || status === Loader.Ready
+        enabled: !builtAhead
+        asynchronous: builtAhead
         onLoaded: {
-            if (gate.front === slotA && (gate.activeFocus || gate.focus))
+            if (!builtAhead && (gate.activeFocus || gate.focus))
                 item.forceActiveFocus()
         }
     }
 
     Loader {
         id: slotB
-        objectName: gate.front === slotB ? "sessionGateBody" : "sessionGateAhead"
+        objectName: builtAhead ? "sessionGateAhead" : "sessionGateBody"
+        readonly property bool builtAhead: gate.front !== slotB
         anchors.fill: parent
-        visible: gate.front === slotB
-        asynchronous: gate.front !== slotB
+        z: builtAhead ? 0 : 1
+        visible: !builtAhead || status === Loader.Ready
+        enabled: !builtAhead
+        asynchronous: builtAhead
         onLoaded: {
-            if (gate.front === slotB && (gate.activeFocus || gate.focus))
+            if (!builtAhead && (gate.activeFocus || gate.focus))
                 item.forceActiveFocus()
         }
     }
