@@ -17,6 +17,9 @@ Item {
         id: backdropLayer
         objectName: "demoBackdropLayer"
         anchors.fill: parent
+        // Drawn once into its own texture and only again when it changes (a rotation, a
+        // picture arriving): the frames in between, for a spinner on top, only copy it.
+        layer.enabled: true
 
         DemoBackdrop {
             id: backdrop

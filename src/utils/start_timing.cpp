@@ -33,6 +33,17 @@ qint64 monotonicNs() {
         .count();
 }
 
+// False for an item inside a screen built ahead of its turn beneath the one shown (its
+// holder says so with a "builtAhead" property): such a screen is drawn but covered.
+bool shownToTheUser(const QQuickItem* item) {
+    for (const QQuickItem* p = item; p; p = p->parentItem()) {
+        if (p->property("builtAhead").toBool()) {
+            return false;
+        }
+    }
+    return item->isVisible();
+}
+
 }  // namespace
 
 void markMain() {
@@ -79,7 +90,7 @@ void watchFrames(QQuickWindow* window, const char* formObjectName) {
     *watch = QObject::connect(window, &QQuickWindow::afterAnimating, window,
                               [window, formName, formSeen, watch] {
                                   auto* form = window->findChild<QQuickItem*>(formName);
-                                  if (form && form->isVisible() && form->width() > 0) {
+                                  if (form && shownToTheUser(form) && form->width() > 0) {
                                       formSeen->store(true);
                                       QObject::disconnect(*watch);
                                   }

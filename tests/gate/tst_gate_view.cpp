@@ -1,5 +1,6 @@
 // The session gate's screen offscreen: the status card, the forms it switches between,
 // and the road from sign-in to the home screen's place.
+#include <QPointer>
 #include <QTest>
 
 #include "../prehome/prehome_screen.h"
@@ -86,6 +87,49 @@ private Q_SLOTS:
         QVERIFY(waitUntil(
             [&] { return keyOf(s) == QStringLiteral("home-%1-%2").arg(account).arg(kids); }));
         QCOMPARE(screenOf(s)->objectName(), QStringLiteral("homeView"));
+    }
+
+    // The form that follows the restoring card is built during the pause, beneath the card,
+    // and is the very screen shown when the pause ends; until then it takes no input.
+    void signInFormBuiltAheadIsTheOneShown() {
+        Screen s = loadScreen(*m_engine, kGate);
+        QVERIFY(s.root);
+        auto* rootItem = qobject_cast<QQuickItem*>(s.root.get());
+        QVERIFY(rootItem);
+        // The slot that builds the form while the card is shown.
+        QPointer<QQuickItem> slot;
+        QVERIFY(waitUntil([&] {
+            auto* ahead = in(rootItem, "sessionGateAhead");
+            if (ahead && ahead->property("sourceComponent").value<QObject*>()) {
+                slot = ahead;
+            }
+            return slot || !keyOf(s).isEmpty();
+        }));
+        QVERIFY(slot);
+        QVERIFY(keyOf(s).isEmpty());
+        // Beneath the card, taking no input; drawn there once built.
+        QCOMPARE(screenOf(s)->objectName(), QStringLiteral("sessionValidationView"));
+        QVERIFY(slot->property("builtAhead").toBool());
+        QVERIFY(!slot->isEnabled());
+        QVERIFY(slot->z() < in(rootItem, "sessionGateBody")->z());
+        QVERIFY(waitUntil([&] {
+            return (slot->property("item").value<QObject*>() && slot->isVisible()) ||
+                   !keyOf(s).isEmpty();
+        }));
+        if (auto* field = in(slot, "loginField")) {
+            QVERIFY(!field->hasActiveFocus());
+        }
+
+        QVERIFY(waitUntil([&] { return keyOf(s) == QLatin1String("prehome-login"); }));
+        // That slot now shows its form, and the card is gone with its state.
+        QCOMPARE(slot->objectName(), QStringLiteral("sessionGateBody"));
+        QVERIFY(!slot->property("builtAhead").toBool());
+        QVERIFY(slot->isEnabled());
+        QVERIFY(slot->isVisible());
+        QCOMPARE(qvariant_cast<QQuickItem*>(slot->property("item")), screenOf(s));
+        QCOMPARE(screenOf(s)->objectName(), QStringLiteral("loginView"));
+        QVERIFY(!in(rootItem, "sessionValidationView"));
+        QVERIFY(waitUntil([&] { return in(screenOf(s), "loginField")->hasActiveFocus(); }));
     }
 
     void storedSessionsReachTheirScreens_data() {

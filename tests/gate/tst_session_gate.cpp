@@ -308,6 +308,50 @@ private Q_SLOTS:
         QCOMPARE(gate.step(), Gate::Step::Idle);
     }
 
+    // The route that follows the restore pause is announced while the pause runs (so the
+    // screen can build it unseen), only when nothing can change it, and withdrawn once taken.
+    void upcomingRouteDuringThePause_data() {
+        QTest::addColumn<StoredSession>("stored");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("none") << StoredSession{} << true;
+        QTest::newRow("assinante")
+            << StoredSession{.kind = "assinante", .selectedProfile = 0} << false;
+        QTest::newRow("convidado")
+            << StoredSession{.kind = "convidado", .withRefresh = false} << false;
+    }
+
+    void upcomingRouteDuringThePause() {
+        QFETCH(StoredSession, stored);
+        QFETCH(bool, announced);
+        if (!stored.kind.isEmpty()) {
+            storeSession(makeSession(*m_gw, stored));
+        }
+        Gate gate(fastTiming());
+        struct Seen {
+            Gate::Route upcoming;
+            Gate::Route route;
+            bool restored;
+        };
+        QList<Seen> seen;
+        connect(&gate, &Gate::upcomingRouteChanged, this, [&] {
+            seen.append({gate.upcomingRoute(), gate.route(), gate.restored()});
+        });
+        gate.start();
+        QVERIFY(waitUntil([&] { return settled(gate); }));
+        QCOMPARE(gate.upcomingRoute(), Gate::Route::Validation);
+        if (!announced) {
+            QVERIFY(seen.isEmpty());
+            return;
+        }
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0].upcoming, Gate::Route::LoginForm);
+        QCOMPARE(seen[0].route, Gate::Route::Validation);
+        QVERIFY(!seen[0].restored);
+        QCOMPARE(seen[1].upcoming, Gate::Route::Validation);
+        QCOMPARE(seen[1].route, Gate::Route::LoginForm);
+        QVERIFY(seen[1].restored);
+    }
+
     void validationRunsInSteps() {
         const AuthSessionModel stored =
             makeSession(*m_gw, {.kind = "assinante", .selectedProfile = 0});

@@ -13,12 +13,18 @@ FocusScope {
     readonly property alias gateState: gateState
     readonly property string routeKey: gateState.routeKey
     // The home screen sits inside the optional-update notice host.
-    readonly property Item currentScreen: body.item && body.item.objectName === "versionUpdateOptionalNoticeHost"
-                                          ? body.item.child : body.item
+    readonly property Item currentScreen: front.item && front.item.objectName === "versionUpdateOptionalNoticeHost"
+                                          ? front.item.child : front.item
+
+    // Two slots: the shown screen, and one built ahead of a route the gate already knows it
+    // will take once its pause ends, so the pause is not followed by the build and its frame.
+    property Loader front: slotA
+    readonly property Loader ahead: front === slotA ? slotB : slotA
 
     SessionGateViewState {
         id: gateState
         onRouteChanged: gate.rebuild()
+        onUpcomingRouteChanged: gate.prepare()
     }
 
     function componentFor(route) {
@@ -33,18 +39,64 @@ FocusScope {
         }
     }
 
+    function prepare() {
+        const upcoming = gateState.upcomingRoute
+        if (upcoming === SessionGateViewState.Validation) {
+            // Taken, or no longer expected.
+            if (ahead.sourceComponent !== null && ahead !== front)
+                ahead.sourceComponent = null
+            return
+        }
+        ahead.sourceComponent = componentFor(upcoming)
+    }
+
     function rebuild() {
-        body.sourceComponent = null
-        body.sourceComponent = componentFor(gateState.route)
+        const next = componentFor(gateState.route)
+        if (ahead.sourceComponent === next && next !== statusScreen) {
+            // Built ahead while the pause ran (completed now if it is not yet): shown as it is.
+            const previous = front
+            front = ahead
+            previous.sourceComponent = null
+            front.focus = true
+            if (front.item && (gate.activeFocus || gate.focus))
+                front.item.forceActiveFocus()
+            return
+        }
+        ahead.sourceComponent = null
+        front.sourceComponent = null
+        front.sourceComponent = next
+    }
+
+    // The slot ahead builds its screen unseen, then, once built, lies drawn beneath the shown
+    // one (covered by its opaque backdrop), so the screen has had its first frame when its
+    // turn comes; it takes no input (nor focus) until then.
+    Loader {
+        id: slotA
+        objectName: builtAhead ? "sessionGateAhead" : "sessionGateBody"
+        readonly property bool builtAhead: gate.front !== slotA
+        anchors.fill: parent
+        z: builtAhead ? 0 : 1
+        focus: true
+        visible: !builtAhead || status === Loader.Ready
+        enabled: !builtAhead
+        asynchronous: builtAhead
+        onLoaded: {
+            if (!builtAhead && (gate.activeFocus || gate.focus))
+                item.forceActiveFocus()
+        }
     }
 
     Loader {
-        id: body
-        objectName: "sessionGateBody"
+        id: slotB
+        objectName: builtAhead ? "sessionGateAhead" : "sessionGateBody"
+        readonly property bool builtAhead: gate.front !== slotB
         anchors.fill: parent
-        focus: true
+        z: builtAhead ? 0 : 1
+        visible: !builtAhead || status === Loader.Ready
+        enabled: !builtAhead
+        asynchronous: builtAhead
         onLoaded: {
-            if (gate.activeFocus || gate.focus)
+            if (!builtAhead && (gate.activeFocus || gate.focus))
                 item.forceActiveFocus()
         }
     }

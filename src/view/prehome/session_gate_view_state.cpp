@@ -57,6 +57,15 @@ void SessionGateViewState::update(F&& change) {
         qCDebug(lcSession).noquote() << "[SESSION] gate route" << (key.isEmpty() ? "status" : key);
         Q_EMIT routeChanged();
     }
+    setUpcomingRoute(Route::Validation);
+}
+
+void SessionGateViewState::setUpcomingRoute(Route route) {
+    if (route == m_upcoming) {
+        return;
+    }
+    m_upcoming = route;
+    Q_EMIT upcomingRouteChanged();
 }
 
 QString SessionGateViewState::stepName() const {
@@ -193,6 +202,10 @@ QCoro::Task<void> SessionGateViewState::restore() {
         co_return;
     }
     timing::mark("session-restored");
+    if (!m_controller->session()) {
+        // Nothing stored: the form follows the pause whatever happens meanwhile.
+        setUpcomingRoute(m_mode == Mode::Login ? Route::LoginForm : Route::RegisterForm);
+    }
     co_await settleBootFrame();
     if (!alive) {
         co_return;

@@ -35,6 +35,9 @@ class SessionGateViewState : public QObject {
     Q_PROPERTY(QVariant session READ sessionVariant NOTIFY changed)
     Q_PROPERTY(Route route READ route NOTIFY routeChanged)
     Q_PROPERTY(QString routeKey READ routeKey NOTIFY routeChanged)
+    // The route the gate will show once the pause in progress ends (Validation when not
+    // known yet): the screen may build it ahead, unseen, while the pause runs.
+    Q_PROPERTY(Route upcomingRoute READ upcomingRoute NOTIFY upcomingRouteChanged)
     // A message for the login form after a stored session was refused (unknown kind).
     Q_PROPERTY(QString loginNotice READ loginNotice NOTIFY changed)
 
@@ -82,6 +85,7 @@ public:
     Route route() const;
     QString routeKey() const;
     QString loginNotice() const { return m_loginNotice; }
+    Route upcomingRoute() const { return m_upcoming; }
     AuthController* controller() const { return m_controller; }
 
     // Starts restoring (once); the screen calls it when it is built.
@@ -103,10 +107,12 @@ Q_SIGNALS:
     void changed();
     // The route or its key changed: the screen builds a fresh child.
     void routeChanged();
+    void upcomingRouteChanged();
 
 private:
     QCoro::Task<void> settleBootFrame();
     void throwIfValidationFailed() const;
+    void setUpcomingRoute(Route route);
     // Applies one state change and tells listeners once.
     template <typename F>
     void update(F&& change);
@@ -122,6 +128,7 @@ private:
     Mode m_mode = Mode::Login;
     QString m_loginNotice;
     Route m_lastRoute = Route::Validation;
+    Route m_upcoming = Route::Validation;
     QString m_lastKey;
 };
 
