@@ -239,6 +239,7 @@ int scrollGrid(int titles, double speed) {
     }
     settle(1000);
     const qint64 rssBefore = statusKb("VmRSS:");
+    const HeapFigures heapBefore = heapFigures();
 
     // Steady scrolling: the offset follows the clock, whatever the frame rate.
     int frames = 0;
@@ -278,6 +279,7 @@ int scrollGrid(int titles, double speed) {
     QObject::disconnect(frameCounter);
     settle(1500);
     const qint64 rssEnd = statusKb("VmRSS:");
+    const HeapFigures heapEnd = heapFigures();
     const double fps = frames * 1000.0 / std::max<qint64>(1, scrolledMs);
 
     std::printf("titles listed          %d of %d\n", grid->property("count").toInt(), titles);
@@ -290,10 +292,18 @@ int scrollGrid(int titles, double speed) {
     std::printf("pictures decoded       %d for %d different pictures asked for\n",
                 shell.provider->decodeCount(), posterTiming::distinctImagesAsked());
     std::printf("CPU time per frame     %.1f ms\n", cpuPerFrame);
+    std::printf(
+        "allocator              %lld KiB in use and %lld KiB held free before scrolling, "
+        "%lld and %lld KiB at the end\n",
+        static_cast<long long>(heapBefore.inUseKb), static_cast<long long>(heapBefore.freeKb),
+        static_cast<long long>(heapEnd.inUseKb), static_cast<long long>(heapEnd.freeKb));
     printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
                  QStringLiteral("cpu_per_frame_ms=%1").arg(cpuPerFrame, 0, 'f', 1),
                  QStringLiteral("rss_end_kb=%1").arg(rssEnd),
                  QStringLiteral("rss_before_kb=%1").arg(rssBefore),
+                 QStringLiteral("heap_end_kb=%1").arg(heapEnd.inUseKb),
+                 QStringLiteral("heap_free_end_kb=%1").arg(heapEnd.freeKb),
+                 QStringLiteral("heap_before_kb=%1").arg(heapBefore.inUseKb),
                  QStringLiteral("decodes=%1").arg(shell.provider->decodeCount()),
                  QStringLiteral("asked=%1").arg(posterTiming::distinctImagesAsked()),
                  QStringLiteral("listed=%1").arg(grid->property("count").toInt())});

@@ -98,10 +98,11 @@ QSize decodeSize(const QSize& full, const QSize& requested) {
 // decoding 20000 x 20000 costs about a minute of CPU even when scaled down.
 constexpr int kMaxSide = 8192;
 constexpr qint64 kMaxPixels = qint64(6000) * 6000;
-// Decoded pictures kept for reuse, in KiB: a few screens of posters at card size to
-// scroll back to, and the banner's backdrops (3.5 MiB each at 1280 x 720) for its turns.
-// More is memory held for pictures long out of view.
-constexpr int kKeptKiB = 24 * 1024;
+// Decoded pictures are kept for reuse in two stores, card-size ones (posters, logos,
+// avatars) apart from large ones (the banner's backdrops, 3.5 MiB each at 1280 x 720): a
+// scrolled grid streams hundreds of posters through, and in one store they pushed the
+// backdrops out, which the banner then decoded again on its next turn.
+constexpr qsizetype kCardPictureBytes = 512 * 1024;
 
 bool tooLarge(const QSize& size) {
     return size.width() > kMaxSide || size.height() > kMaxSide ||
@@ -165,7 +166,11 @@ public:
                                 .arg(info.size());
         {
             QMutexLocker lock(&m_mutex);
-            if (const QImage* kept = m_images.object(key)) {
+            const QImage* kept = m_cardPictures.object(key);
+            if (!kept) {
+                kept = m_largePictures.object(key);
+            }
+            if (kept) {
                 const QImage image = *kept;
                 lock.unlock();
                 finish(job, image, {});
@@ -187,6 +192,12 @@ public:
     }
 
     int decodeCount() const { return m_decodes.loadRelaxed(); }
+
+    CachedImageProvider::KeptPictures kept() {
+        QMutexLocker lock(&m_mutex);
+        return {int(m_cardPictures.count()), int(m_cardPictures.totalCost()),
+                int(m_largePictures.count()), int(m_largePictures.totalCost())};
+    }
 
 private:
     void decode(const QString& key, const QString& path, const QSize& requested,
@@ -220,8 +231,10 @@ private:
         {
             QMutexLocker lock(&m_mutex);
             if (!image.isNull()) {
+                const bool card = image.sizeInBytes() <= kCardPictureBytes;
                 const auto kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-                m_images.insert(key, new QImage(image), int(std::min<qsizetype>(kib, kKeptKiB)));
+                // A picture larger than its store's budget is not kept (QCache refuses it).
+                (card ? m_cardPictures : m_largePictures).insert(key, new QImage(image), int(kib));
             }
             jobs = m_waiting.take(key);
         }
@@ -231,7 +244,8 @@ private:
     }
 
     QMutex m_mutex;
-    QCache<QString, QImage> m_images{kKeptKiB};
+    QCache<QString, QImage> m_cardPictures{CachedImageProvider::kCardPicturesKeptKiB};
+    QCache<QString, QImage> m_largePictures{CachedImageProvider::kLargePicturesKeptKiB};
     QHash<QString, QList<std::shared_ptr<Job>>> m_waiting;
     QAtomicInt m_decodes;
 };
@@ -263,6 +277,10 @@ CachedImageProvider::~CachedImageProvider() = default;
 
 int CachedImageProvider::decodeCount() const {
     return m_decoded->decodeCount();
+}
+
+CachedImageProvider::KeptPictures CachedImageProvider::kept() const {
+    return m_decoded->kept();
 }
 
 std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const QString& id) {
