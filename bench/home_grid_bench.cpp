@@ -243,8 +243,20 @@ int scrollGrid(int titles, double speed) {
 
     // Steady scrolling: the offset follows the clock, whatever the frame rate.
     int frames = 0;
-    auto frameCounter =
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    // The longest wait between two frames and where the grid stood then: a stall the mean
+    // hides (a shader made for something first seen mid-scroll).
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    qint64 longestGap = 0;
+    qreal longestAt = 0;
+    auto frameCounter = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        ++frames;
+        const qint64 gap = sinceFrame.restart();
+        if (gap > longestGap) {
+            longestGap = gap;
+            longestAt = grid->property("contentY").toReal();
+        }
+    });
     QElapsedTimer scroll;
     scroll.start();
     const double cpuStart = processCpuMs();
@@ -292,6 +304,8 @@ int scrollGrid(int titles, double speed) {
     std::printf("pictures decoded       %d for %d different pictures asked for\n",
                 shell.provider->decodeCount(), posterTiming::distinctImagesAsked());
     std::printf("CPU time per frame     %.1f ms\n", cpuPerFrame);
+    std::printf("longest frame          %lld ms, at the offset %.0f\n",
+                static_cast<long long>(longestGap), longestAt);
     std::printf(
         "allocator              %lld KiB in use and %lld KiB held free before scrolling, "
         "%lld and %lld KiB at the end\n",
@@ -299,6 +313,7 @@ int scrollGrid(int titles, double speed) {
         static_cast<long long>(heapEnd.inUseKb), static_cast<long long>(heapEnd.freeKb));
     printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
                  QStringLiteral("cpu_per_frame_ms=%1").arg(cpuPerFrame, 0, 'f', 1),
+                 QStringLiteral("longest_frame_ms=%1").arg(longestGap),
                  QStringLiteral("rss_end_kb=%1").arg(rssEnd),
                  QStringLiteral("rss_before_kb=%1").arg(rssBefore),
                  QStringLiteral("heap_end_kb=%1").arg(heapEnd.inUseKb),
