@@ -274,6 +274,7 @@ Window {
     auto* grid = root->findChild<QQuickItem*>(QStringLiteral("grid"));
     settle(1500);
     const qint64 rssBefore = statusKb("VmRSS:");
+    const HeapFigures heapBefore = heapFigures();
 
     int frames = 0;
     auto frameCounter =
@@ -302,6 +303,7 @@ Window {
     QObject::disconnect(frameCounter);
     settle(1500);
     const qint64 rssEnd = statusKb("VmRSS:");
+    const HeapFigures heapEnd = heapFigures();
     const double fps = frames * 1000.0 / std::max<qint64>(1, scrolledMs);
     std::printf("cards                  %lld\n", static_cast<long long>(cards.size()));
     std::printf("scroll speed           %.0f px/s over %.1f s\n", speed, scrolledMs / 1000.0);
@@ -309,10 +311,18 @@ Window {
     std::printf("resident memory        %lld KiB before scrolling, %lld KiB at the end\n",
                 static_cast<long long>(rssBefore), static_cast<long long>(rssEnd));
     std::printf("CPU time per frame     %.1f ms\n", cpuPerFrame);
+    std::printf(
+        "allocator              %lld KiB in use and %lld KiB held free before scrolling, "
+        "%lld and %lld KiB at the end\n",
+        static_cast<long long>(heapBefore.inUseKb), static_cast<long long>(heapBefore.freeKb),
+        static_cast<long long>(heapEnd.inUseKb), static_cast<long long>(heapEnd.freeKb));
     printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
                  QStringLiteral("cpu_per_frame_ms=%1").arg(cpuPerFrame, 0, 'f', 1),
                  QStringLiteral("rss_end_kb=%1").arg(rssEnd),
                  QStringLiteral("rss_before_kb=%1").arg(rssBefore),
+                 QStringLiteral("heap_end_kb=%1").arg(heapEnd.inUseKb),
+                 QStringLiteral("heap_free_end_kb=%1").arg(heapEnd.freeKb),
+                 QStringLiteral("heap_before_kb=%1").arg(heapBefore.inUseKb),
                  QStringLiteral("listed=%1").arg(cards.size())});
     return 0;
 }

@@ -3,6 +3,7 @@
 // thread of its own (as a remote gateway would be, its drawing of posters never takes the
 // window's thread), the demo sign-in, the listing's poster URLs, a poster cache filled
 // ahead, resident memory, and the one result line the comparison reads.
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -165,6 +166,18 @@ inline double processCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// The C allocator's own figures, in KiB: what is allocated and not freed (arenas and
+// mapped blocks), and what its arenas hold free. Resident memory is both plus what the
+// renderer and the libraries map themselves.
+struct HeapFigures {
+    qint64 inUseKb = 0;
+    qint64 freeKb = 0;
+};
+inline HeapFigures heapFigures() {
+    const struct mallinfo2 info = mallinfo2();
+    return {qint64((info.uordblks + info.hblkhd) / 1024), qint64(info.fordblks / 1024)};
 }
 
 // "result: key=value ..." is the line the comparison reads.

@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
     row("memory growth while scrolling",
         (appScroll.med("rss_end_kb") - appScroll.med("rss_before_kb")) / 1024,
         (baseScroll.med("rss_end_kb") - baseScroll.med("rss_before_kb")) / 1024, "MiB", "");
+    row("heap in use after scrolling", appScroll.med("heap_end_kb") / 1024,
+        baseScroll.med("heap_end_kb") / 1024, "MiB", "");
+    row("heap held free after scrolling", appScroll.med("heap_free_end_kb") / 1024,
+        baseScroll.med("heap_free_end_kb") / 1024, "MiB", "");
     row("sign-in answered to first poster", appFirst.med("signin_to_poster_ms"),
         baseFirst.med("signin_to_poster_ms"), "ms", "");
     row("listing answered to first poster", appFirst.med("listing_to_poster_ms"),

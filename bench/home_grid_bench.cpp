@@ -8,6 +8,8 @@
 //       between them
 //   home_grid_bench --shots <dir>                    screenshots of the home screen
 //   --bare: without the banner's and the row's data (the grid and the strip only)
+//   --cold-shaders: shaders compiled afresh, as on a machine's very first start (by default
+//       the driver's shader cache is the real one, as for the plain grid and every later start)
 // Each measuring mode ends with one "result:" line that bench_grid_compare reads.
 // Run under a display (Xvfb); the window is 1600x900 unless a shot says otherwise.
 #include <QtQml/qqmlextensionplugin.h>
@@ -23,14 +25,17 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "grid_bench_common.h"
 #include "home_bench_common.h"
 #include "platform/allocator_limits.h"
 #include "platform/window_shell.h"
 #include "service/desktop/cached_image_provider.h"
+#include "shader_cache.h"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -239,11 +244,24 @@ int scrollGrid(int titles, double speed) {
     }
     settle(1000);
     const qint64 rssBefore = statusKb("VmRSS:");
+    const HeapFigures heapBefore = heapFigures();
 
     // Steady scrolling: the offset follows the clock, whatever the frame rate.
     int frames = 0;
-    auto frameCounter =
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    // The longest wait between two frames and where the grid stood then: a stall the mean
+    // hides (a shader made for something first seen mid-scroll).
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    qint64 longestGap = 0;
+    qreal longestAt = 0;
+    auto frameCounter = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        ++frames;
+        const qint64 gap = sinceFrame.restart();
+        if (gap > longestGap) {
+            longestGap = gap;
+            longestAt = grid->property("contentY").toReal();
+        }
+    });
     QElapsedTimer scroll;
     scroll.start();
     const double cpuStart = processCpuMs();
@@ -278,6 +296,7 @@ int scrollGrid(int titles, double speed) {
     QObject::disconnect(frameCounter);
     settle(1500);
     const qint64 rssEnd = statusKb("VmRSS:");
+    const HeapFigures heapEnd = heapFigures();
     const double fps = frames * 1000.0 / std::max<qint64>(1, scrolledMs);
 
     std::printf("titles listed          %d of %d\n", grid->property("count").toInt(), titles);
@@ -290,10 +309,21 @@ int scrollGrid(int titles, double speed) {
     std::printf("pictures decoded       %d for %d different pictures asked for\n",
                 shell.provider->decodeCount(), posterTiming::distinctImagesAsked());
     std::printf("CPU time per frame     %.1f ms\n", cpuPerFrame);
+    std::printf("longest frame          %lld ms, at the offset %.0f\n",
+                static_cast<long long>(longestGap), longestAt);
+    std::printf(
+        "allocator              %lld KiB in use and %lld KiB held free before scrolling, "
+        "%lld and %lld KiB at the end\n",
+        static_cast<long long>(heapBefore.inUseKb), static_cast<long long>(heapBefore.freeKb),
+        static_cast<long long>(heapEnd.inUseKb), static_cast<long long>(heapEnd.freeKb));
     printResult({QStringLiteral("fps=%1").arg(fps, 0, 'f', 1),
                  QStringLiteral("cpu_per_frame_ms=%1").arg(cpuPerFrame, 0, 'f', 1),
+                 QStringLiteral("longest_frame_ms=%1").arg(longestGap),
                  QStringLiteral("rss_end_kb=%1").arg(rssEnd),
                  QStringLiteral("rss_before_kb=%1").arg(rssBefore),
+                 QStringLiteral("heap_end_kb=%1").arg(heapEnd.inUseKb),
+                 QStringLiteral("heap_free_end_kb=%1").arg(heapEnd.freeKb),
+                 QStringLiteral("heap_before_kb=%1").arg(heapBefore.inUseKb),
                  QStringLiteral("decodes=%1").arg(shell.provider->decodeCount()),
                  QStringLiteral("asked=%1").arg(posterTiming::distinctImagesAsked()),
                  QStringLiteral("listed=%1").arg(grid->property("count").toInt())});
@@ -305,6 +335,11 @@ int scrollGrid(int titles, double speed) {
 int main(int argc, char** argv) {
     // The allocator as the app sets it up.
     limitAllocatorRetention();
+    // Before the first window: the user folders below move to a temporary place, and the
+    // plain grid it is compared with meets the real shader cache.
+    bench::shareShaderCache(std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return std::strcmp(arg, "--cold-shaders") == 0;
+    }));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -318,6 +353,7 @@ int main(int argc, char** argv) {
     parser.addOption(
         {QStringLiteral("shots"), QStringLiteral("screenshot folder"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("bare"), QStringLiteral("no trending nor continue data")});
+    parser.addOption({QStringLiteral("cold-shaders"), QStringLiteral("no shader cache")});
     parser.process(app);
     // The marks and the count of pictures asked for are taken only with their category on.
     QLoggingCategory::setFilterRules(QStringLiteral("corvane.timing.poster.debug=true"));

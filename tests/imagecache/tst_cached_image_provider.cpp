@@ -1,5 +1,6 @@
 // CachedImageProvider on its own: a file shown by many cards at one size is decoded once,
-// and a picture whose header claims more than a poster can need is never decoded.
+// the posters kept for reuse stay within their budget apart from the backdrops, and a
+// picture whose header claims more than a poster can need is never decoded.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QQuickTextureFactory>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -157,6 +159,120 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return plain.allDone(); }));
         QCOMPARE(plain.image(0).size(), QSize(100, 150));
         QCOMPARE(provider.decodeCount(), 2);
+    }
+
+    // A grid scrolled through many posters keeps no more of them than the card pictures'
+    // budget, and the banner's backdrop decoded before them is still kept after.
+    void postersKeptWithinTheirBudgetWhileTheBackdropStays() {
+        TempUserDirs dirs;
+        LocalImageCacheService cache;
+        CachedImageProvider provider(cache);
+        ImageServer server;
+        // Already in the disk cache: only the decodes and what they keep are in question.
+        auto cached = [&](const QString& url, const QString& bucket, int w, int h) {
+            const QString path = LocalImageCacheService::cacheFileFor(url, bucket);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(png(w, h));
+            }
+        };
+        const QString backdrop = server.url(QStringLiteral("/png/backdrop"));
+        cached(backdrop, QStringLiteral("backdrops"), 1280, 720);
+        const QString backdropId = QStringLiteral("backdrops/1280x720/") +
+                                   QString::fromLatin1(QUrl::toPercentEncoding(backdrop));
+        {
+            Answers shown;
+            shown.request(provider, backdropId);
+            QVERIFY(waitUntil([&] { return shown.allDone(); }));
+            QCOMPARE(shown.image(0).size(), QSize(1280, 720));
+        }
+        QCOMPARE(provider.decodeCount(), 1);
+
+        // 120 posters of 180 x 270 (190 KiB each decoded): over three times the budget.
+        constexpr int kPosters = 120;
+        QStringList posters;
+        for (int i = 0; i < kPosters; ++i) {
+            posters << server.url(QStringLiteral("/png/poster%1").arg(i));
+            cached(posters.last(), QStringLiteral("posters"), 180, 270);
+        }
+        int heldKiB = 0;
+        for (const QString& url : posters) {
+            // One card at a time, released when it scrolls away.
+            Answers card;
+            card.request(provider, imageId(QStringLiteral("180x270"), url));
+            QVERIFY(waitUntil([&] { return card.allDone(); }));
+            QCOMPARE(card.image(0).size(), QSize(180, 270));
+            const CachedImageProvider::KeptPictures kept = provider.kept();
+            QVERIFY2(kept.cardKiB <= CachedImageProvider::kCardPicturesKeptKiB,
+                     qPrintable(QString::number(kept.cardKiB)));
+            heldKiB = std::max(heldKiB, kept.cardKiB);
+        }
+        QCOMPARE(provider.decodeCount(), 1 + kPosters);
+        // The budget was used, not left empty.
+        QVERIFY(heldKiB > CachedImageProvider::kCardPicturesKeptKiB / 2);
+        const CachedImageProvider::KeptPictures kept = provider.kept();
+        QCOMPARE(kept.largePictures, 1);
+        QVERIFY(kept.cardPictures < kPosters / 3);
+
+        // The backdrop and the last poster come from the store; the first poster, pushed
+        // out long ago, is decoded again.
+        Answers again;
+        again.request(provider, backdropId);
+        again.request(provider, imageId(QStringLiteral("180x270"), posters.last()));
+        QVERIFY(waitUntil([&] { return again.allDone(); }));
+        QCOMPARE(provider.decodeCount(), 1 + kPosters);
+        Answers first;
+        first.request(provider, imageId(QStringLiteral("180x270"), posters.first()));
+        QVERIFY(waitUntil([&] { return first.allDone(); }));
+        QCOMPARE(provider.decodeCount(), 2 + kPosters);
+        QCOMPARE(server.hits(QStringLiteral("/png/backdrop")), 0);
+    }
+
+    // The pixels of a card picture no item shows and the store has let go are given back:
+    // only the pictures still kept or shown hold a mapping.
+    void cardPicturesGiveTheirMemoryBack() {
+#if !defined(Q_OS_UNIX)
+        QSKIP("card pictures keep their pixels apart only where memory can be mapped");
+#else
+        TempUserDirs dirs;
+        LocalImageCacheService cache;
+        ImageServer server;
+        const int before = CachedImageProvider::livePictureMappings();
+        QImage shown;
+        {
+            CachedImageProvider provider(cache);
+            // 80 posters of 190 KiB: more than twice what the store keeps.
+            for (int i = 0; i < 80; ++i) {
+                const QString url = server.url(QStringLiteral("/png/card%1").arg(i));
+                const QString path =
+                    LocalImageCacheService::cacheFileFor(url, QStringLiteral("posters"));
+                QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(png(180, 270));
+                file.close();
+                Answers card;
+                card.request(provider, imageId(QStringLiteral("180x270"), url));
+                QVERIFY(waitUntil([&] { return card.allDone(); }));
+                if (i == 0) {
+                    // Still shown at the end: its copy keeps its pixels.
+                    shown = card.image(0);
+                }
+                const int live = CachedImageProvider::livePictureMappings() - before;
+                const int kept = provider.kept().cardPictures;
+                QVERIFY2(live == kept || live == kept + 1,
+                         qPrintable(QStringLiteral("%1 mapped, %2 kept").arg(live).arg(kept)));
+            }
+            // The first poster left the store long ago; only the copy shown holds it.
+            QCOMPARE(CachedImageProvider::livePictureMappings() - before,
+                     provider.kept().cardPictures + 1);
+        }
+        QCOMPARE(CachedImageProvider::livePictureMappings() - before, 1);
+        QCOMPARE(shown.pixelColor(90, 135).rgb(), QColor(Qt::darkCyan).rgb());
+        shown = QImage();
+        QCOMPARE(CachedImageProvider::livePictureMappings(), before);
+#endif
     }
 
     void oversizedPicturesAreRefusedUndecoded_data() {

@@ -16,8 +16,14 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+
+#if defined(Q_OS_UNIX)
+#include <sys/mman.h>
+#endif
 
 #include "local_image_cache_service.h"
 #include "poster_timing.h"
@@ -98,10 +104,53 @@ QSize decodeSize(const QSize& full, const QSize& requested) {
 // decoding 20000 x 20000 costs about a minute of CPU even when scaled down.
 constexpr int kMaxSide = 8192;
 constexpr qint64 kMaxPixels = qint64(6000) * 6000;
-// Decoded pictures kept for reuse, in KiB: a few screens of posters at card size to
-// scroll back to, and the banner's backdrops (3.5 MiB each at 1280 x 720) for its turns.
-// More is memory held for pictures long out of view.
-constexpr int kKeptKiB = 24 * 1024;
+// Decoded pictures are kept for reuse in two stores, card-size ones (posters, logos,
+// avatars) apart from large ones (the banner's backdrops, 3.5 MiB each at 1280 x 720): a
+// scrolled grid streams hundreds of posters through, and in one store they pushed the
+// backdrops out, which the banner then decoded again on its next turn.
+constexpr qsizetype kCardPictureBytes = 512 * 1024;
+
+// Card pictures whose pixels are in a mapping of their own and not yet given back.
+std::atomic<int> g_liveMappings{0};
+
+#if defined(Q_OS_UNIX)
+struct Mapping {
+    void* address;
+    size_t length;
+};
+
+// The picture's pixels moved into a mapping of their own, given back to the system whole
+// when the last copy of the picture goes. A card's poster (150-250 KiB) is below the size
+// the C allocator maps by itself, and carved out of its arenas the posters of a scrolled
+// grid leave holes there that it keeps: each grid cycle left the process larger.
+QImage inOwnMapping(const QImage& image) {
+    const auto length = size_t(image.sizeInBytes());
+    void* address = length > 0 ? mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                               : MAP_FAILED;
+    if (address == MAP_FAILED) {
+        return image;
+    }
+    std::memcpy(address, image.constBits(), length);
+    QImage mapped(
+        static_cast<uchar*>(address), image.width(), image.height(), image.bytesPerLine(),
+        image.format(),
+        [](void* info) {
+            auto* mapping = static_cast<Mapping*>(info);
+            munmap(mapping->address, mapping->length);
+            delete mapping;
+            g_liveMappings.fetch_sub(1, std::memory_order_relaxed);
+        },
+        new Mapping{address, length});
+    g_liveMappings.fetch_add(1, std::memory_order_relaxed);
+    mapped.setDevicePixelRatio(image.devicePixelRatio());
+    return mapped;
+}
+#else
+QImage inOwnMapping(const QImage& image) {
+    return image;
+}
+#endif
 
 bool tooLarge(const QSize& size) {
     return size.width() > kMaxSide || size.height() > kMaxSide ||
@@ -167,7 +216,11 @@ public:
                                 .arg(info.size());
         {
             QMutexLocker lock(&m_mutex);
-            if (const QImage* kept = m_images.object(key)) {
+            const QImage* kept = m_cardPictures.object(key);
+            if (!kept) {
+                kept = m_largePictures.object(key);
+            }
+            if (kept) {
                 const QImage image = *kept;
                 lock.unlock();
                 finish(job, image, {});
@@ -189,6 +242,12 @@ public:
     }
 
     int decodeCount() const { return m_decodes.loadRelaxed(); }
+
+    CachedImageProvider::KeptPictures kept() {
+        QMutexLocker lock(&m_mutex);
+        return {int(m_cardPictures.count()), int(m_cardPictures.totalCost()),
+                int(m_largePictures.count()), int(m_largePictures.totalCost())};
+    }
 
 private:
     void decode(const QString& key, const QString& path, const QSize& requested,
@@ -217,14 +276,19 @@ private:
             } else {
                 image = withCornersRounded(image, requested, corners.radius, corners.outside,
                                            corners.all);
+                if (image.sizeInBytes() <= kCardPictureBytes) {
+                    image = inOwnMapping(image);
+                }
             }
         }
         QList<std::shared_ptr<Job>> jobs;
         {
             QMutexLocker lock(&m_mutex);
             if (!image.isNull()) {
+                const bool card = image.sizeInBytes() <= kCardPictureBytes;
                 const auto kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-                m_images.insert(key, new QImage(image), int(std::min<qsizetype>(kib, kKeptKiB)));
+                // A picture larger than its store's budget is not kept (QCache refuses it).
+                (card ? m_cardPictures : m_largePictures).insert(key, new QImage(image), int(kib));
             }
             jobs = m_waiting.take(key);
         }
@@ -234,7 +298,8 @@ private:
     }
 
     QMutex m_mutex;
-    QCache<QString, QImage> m_images{kKeptKiB};
+    QCache<QString, QImage> m_cardPictures{CachedImageProvider::kCardPicturesKeptKiB};
+    QCache<QString, QImage> m_largePictures{CachedImageProvider::kLargePicturesKeptKiB};
     QHash<QString, QList<std::shared_ptr<Job>>> m_waiting;
     QAtomicInt m_decodes;
 };
@@ -266,6 +331,14 @@ CachedImageProvider::~CachedImageProvider() = default;
 
 int CachedImageProvider::decodeCount() const {
     return m_decoded->decodeCount();
+}
+
+CachedImageProvider::KeptPictures CachedImageProvider::kept() const {
+    return m_decoded->kept();
+}
+
+int CachedImageProvider::livePictureMappings() {
+    return g_liveMappings.load(std::memory_order_relaxed);
 }
 
 std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const QString& id) {

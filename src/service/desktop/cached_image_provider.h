@@ -46,6 +46,23 @@ public:
     // How many pictures were decoded so far: one per file and size, however many ask.
     int decodeCount() const;
 
+    // Decoded pictures kept for reuse, in KiB (the ones items show count too). Card-size
+    // pictures (up to 512 KiB decoded: posters, logos, avatars): about forty posters of the
+    // home grid, a few rows to scroll back to. Larger ones (backdrops) are kept apart, so
+    // the posters a grid streams through never push out the banner's pictures.
+    static constexpr int kCardPicturesKeptKiB = 6 * 1024;
+    static constexpr int kLargePicturesKeptKiB = 24 * 1024;
+    struct KeptPictures {
+        int cardPictures = 0;
+        int cardKiB = 0;
+        int largePictures = 0;
+        int largeKiB = 0;
+    };
+    KeptPictures kept() const;
+    // Decoded card pictures whose pixels are still held in a mapping of their own (each is
+    // given back to the system when its last copy goes), in the whole process.
+    static int livePictureMappings();
+
     struct ImageId {
         QString bucket;
         QString url;
