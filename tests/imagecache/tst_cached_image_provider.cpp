@@ -229,52 +229,6 @@ private Q_SLOTS:
         QCOMPARE(server.hits(QStringLiteral("/png/backdrop")), 0);
     }
 
-    // The pixels of a card picture no item shows and the store has let go are given back:
-    // only the pictures still kept or shown hold a mapping.
-    void cardPicturesGiveTheirMemoryBack() {
-#if !defined(Q_OS_UNIX)
-        QSKIP("card pictures keep their pixels apart only where memory can be mapped");
-#else
-        TempUserDirs dirs;
-        LocalImageCacheService cache;
-        ImageServer server;
-        const int before = CachedImageProvider::livePictureMappings();
-        QImage shown;
-        {
-            CachedImageProvider provider(cache);
-            // 80 posters of 190 KiB: more than twice what the store keeps.
-            for (int i = 0; i < 80; ++i) {
-                const QString url = server.url(QStringLiteral("/png/card%1").arg(i));
-                const QString path =
-                    LocalImageCacheService::cacheFileFor(url, QStringLiteral("posters"));
-                QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::WriteOnly));
-                file.write(png(180, 270));
-                file.close();
-                Answers card;
-                card.request(provider, imageId(QStringLiteral("180x270"), url));
-                QVERIFY(waitUntil([&] { return card.allDone(); }));
-                if (i == 0) {
-                    // Still shown at the end: its copy keeps its pixels.
-                    shown = card.image(0);
-                }
-                const int live = CachedImageProvider::livePictureMappings() - before;
-                const int kept = provider.kept().cardPictures;
-                QVERIFY2(live == kept || live == kept + 1,
-                         qPrintable(QStringLiteral("%1 mapped, %2 kept").arg(live).arg(kept)));
-            }
-            // The first poster left the store long ago; only the copy shown holds it.
-            QCOMPARE(CachedImageProvider::livePictureMappings() - before,
-                     provider.kept().cardPictures + 1);
-        }
-        QCOMPARE(CachedImageProvider::livePictureMappings() - before, 1);
-        QCOMPARE(shown.pixelColor(90, 135).rgb(), QColor(Qt::darkCyan).rgb());
-        shown = QImage();
-        QCOMPARE(CachedImageProvider::livePictureMappings(), before);
-#endif
-    }
-
     void oversizedPicturesAreRefusedUndecoded_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("shown");

@@ -16,7 +16,6 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -110,9 +109,6 @@ constexpr qint64 kMaxPixels = qint64(6000) * 6000;
 // backdrops out, which the banner then decoded again on its next turn.
 constexpr qsizetype kCardPictureBytes = 512 * 1024;
 
-// Card pictures whose pixels are in a mapping of their own and not yet given back.
-std::atomic<int> g_liveMappings{0};
-
 #if defined(Q_OS_UNIX)
 struct Mapping {
     void* address;
@@ -139,10 +135,8 @@ QImage inOwnMapping(const QImage& image) {
             auto* mapping = static_cast<Mapping*>(info);
             munmap(mapping->address, mapping->length);
             delete mapping;
-            g_liveMappings.fetch_sub(1, std::memory_order_relaxed);
         },
         new Mapping{address, length});
-    g_liveMappings.fetch_add(1, std::memory_order_relaxed);
     mapped.setDevicePixelRatio(image.devicePixelRatio());
     return mapped;
 }
@@ -335,10 +329,6 @@ int CachedImageProvider::decodeCount() const {
 
 CachedImageProvider::KeptPictures CachedImageProvider::kept() const {
     return m_decoded->kept();
-}
-
-int CachedImageProvider::livePictureMappings() {
-    return g_liveMappings.load(std::memory_order_relaxed);
 }
 
 std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const QString& id) {

@@ -59,9 +59,6 @@ public:
         int largeKiB = 0;
     };
     KeptPictures kept() const;
-    // Decoded card pictures whose pixels are still held in a mapping of their own (each is
-    // given back to the system when its last copy goes), in the whole process.
-    static int livePictureMappings();
 
     struct ImageId {
         QString bucket;
