@@ -17,12 +17,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
-
-#if defined(Q_OS_UNIX)
-#include <sys/mman.h>
-#endif
 
 #include "local_image_cache_service.h"
 #include "poster_timing.h"
@@ -108,43 +103,6 @@ constexpr qint64 kMaxPixels = qint64(6000) * 6000;
 // scrolled grid streams hundreds of posters through, and in one store they pushed the
 // backdrops out, which the banner then decoded again on its next turn.
 constexpr qsizetype kCardPictureBytes = 512 * 1024;
-
-#if defined(Q_OS_UNIX)
-struct Mapping {
-    void* address;
-    size_t length;
-};
-
-// The picture's pixels moved into a mapping of their own, given back to the system whole
-// when the last copy of the picture goes. A card's poster (150-250 KiB) is below the size
-// the C allocator maps by itself, and carved out of its arenas the posters of a scrolled
-// grid leave holes there that it keeps: each grid cycle left the process larger.
-QImage inOwnMapping(const QImage& image) {
-    const auto length = size_t(image.sizeInBytes());
-    void* address = length > 0 ? mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                               : MAP_FAILED;
-    if (address == MAP_FAILED) {
-        return image;
-    }
-    std::memcpy(address, image.constBits(), length);
-    QImage mapped(
-        static_cast<uchar*>(address), image.width(), image.height(), image.bytesPerLine(),
-        image.format(),
-        [](void* info) {
-            auto* mapping = static_cast<Mapping*>(info);
-            munmap(mapping->address, mapping->length);
-            delete mapping;
-        },
-        new Mapping{address, length});
-    mapped.setDevicePixelRatio(image.devicePixelRatio());
-    return mapped;
-}
-#else
-QImage inOwnMapping(const QImage& image) {
-    return image;
-}
-#endif
 
 bool tooLarge(const QSize& size) {
     return size.width() > kMaxSide || size.height() > kMaxSide ||
@@ -270,9 +228,6 @@ private:
             } else {
                 image = withCornersRounded(image, requested, corners.radius, corners.outside,
                                            corners.all);
-                if (image.sizeInBytes() <= kCardPictureBytes) {
-                    image = inOwnMapping(image);
-                }
             }
         }
         QList<std::shared_ptr<Job>> jobs;
