@@ -588,7 +588,11 @@ private Q_SLOTS:
         QCOMPARE(gridCount(home), 0);
 
         m_gateway->clearLog();
-        click(item(errorView, QStringLiteral("retryButton")));
+        // The header rows above may still be growing in when the error shows: the button is
+        // pressed where it stands once they are laid out.
+        auto* retry = item(errorView, QStringLiteral("retryButton"));
+        QVERIFY(staysPut(m_window.get(), retry));
+        click(retry);
         QTRY_COMPARE(gridCount(home), 48);
         QVERIFY(!errorView->isVisible());
         QCOMPARE(m_gateway->count(kListing), 1);
