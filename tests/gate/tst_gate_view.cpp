@@ -128,7 +128,8 @@ private Q_SLOTS:
         QVERIFY(slot->isVisible());
         QCOMPARE(qvariant_cast<QQuickItem*>(slot->property("item")), screenOf(s));
         QCOMPARE(screenOf(s)->objectName(), QStringLiteral("loginView"));
-        QVERIFY(!in(rootItem, "sessionValidationView"));
+        // The card's loader lets it go as a deferred delete.
+        QTRY_VERIFY(!in(rootItem, "sessionValidationView"));
         QVERIFY(waitUntil([&] { return in(screenOf(s), "loginField")->hasActiveFocus(); }));
     }
 
