@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include "grid_bench_common.h"
 #include "home_bench_common.h"
@@ -337,9 +336,7 @@ int main(int argc, char** argv) {
     limitAllocatorRetention();
     // Before the first window: the user folders below move to a temporary place, and the
     // plain grid it is compared with meets the real shader cache.
-    bench::shareShaderCache(std::any_of(argv + 1, argv + argc, [](const char* arg) {
-        return std::strcmp(arg, "--cold-shaders") == 0;
-    }));
+    bench::shareShaderCache(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));

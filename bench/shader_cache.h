@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
+#include <cstring>
 
 namespace corvane::bench {
 
@@ -26,6 +28,14 @@ inline void shareShaderCache(bool cold) {
                                   ? qEnvironmentVariable("XDG_CACHE_HOME")
                                   : QDir::home().filePath(QStringLiteral(".cache"));
     qputenv("MESA_SHADER_CACHE_DIR", cacheHome.toLocal8Bit());  // Mesa adds its own folder
+}
+
+// The same, cold when the command line holds "--cold-shaders" (read before any
+// QCoreApplication exists, which the first window must not precede).
+inline void shareShaderCache(int argc, char** argv) {
+    shareShaderCache(std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return std::strcmp(arg, "--cold-shaders") == 0;
+    }));
 }
 
 }  // namespace corvane::bench

@@ -30,7 +30,6 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 
 #include "grid_bench_common.h"
 #include "home_bench_common.h"
@@ -466,9 +465,7 @@ int compare(int rounds) {
 
 int main(int argc, char** argv) {
     // Before the first window: the user folders below move to a temporary place.
-    bench::shareShaderCache(std::any_of(argv + 1, argv + argc, [](const char* arg) {
-        return std::strcmp(arg, "--cold-shaders") == 0;
-    }));
+    bench::shareShaderCache(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     // libmpv, readied by the title page, reads numbers in the C locale only.

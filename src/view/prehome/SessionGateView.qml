@@ -70,35 +70,33 @@ FocusScope {
     // The slot ahead builds its screen unseen, then, once built, lies drawn beneath the shown
     // one (covered by its opaque backdrop), so the screen has had its first frame when its
     // turn comes; it takes no input (nor focus) until then.
-    Loader {
-        id: slotA
+    component GateSlot: Loader {
+        property bool builtAhead: false
+        // Whether a screen shown in this slot takes the focus as it is loaded.
+        property bool takesFocus: false
         objectName: builtAhead ? "sessionGateAhead" : "sessionGateBody"
-        readonly property bool builtAhead: gate.front !== slotA
         anchors.fill: parent
         z: builtAhead ? 0 : 1
-        focus: true
         visible: !builtAhead || status === Loader.Ready
         enabled: !builtAhead
         asynchronous: builtAhead
         onLoaded: {
-            if (!builtAhead && (gate.activeFocus || gate.focus))
+            if (!builtAhead && takesFocus)
                 item.forceActiveFocus()
         }
     }
 
-    Loader {
+    GateSlot {
+        id: slotA
+        builtAhead: gate.front !== slotA
+        takesFocus: gate.activeFocus || gate.focus
+        focus: true
+    }
+
+    GateSlot {
         id: slotB
-        objectName: builtAhead ? "sessionGateAhead" : "sessionGateBody"
-        readonly property bool builtAhead: gate.front !== slotB
-        anchors.fill: parent
-        z: builtAhead ? 0 : 1
-        visible: !builtAhead || status === Loader.Ready
-        enabled: !builtAhead
-        asynchronous: builtAhead
-        onLoaded: {
-            if (!builtAhead && (gate.activeFocus || gate.focus))
-                item.forceActiveFocus()
-        }
+        builtAhead: gate.front !== slotB
+        takesFocus: gate.activeFocus || gate.focus
     }
 
     Component.onCompleted: {
