@@ -1,5 +1,11 @@
 #include "platform/allocator_limits.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtGlobal>
 #include <cstdlib>
 
@@ -25,6 +31,51 @@ bool limitAllocatorRetention() {
 #else
     return false;
 #endif
+}
+
+namespace {
+
+QAtomicInt returns;
+
+void restartQuietTimer() {
+    QCoreApplication* app = QCoreApplication::instance();
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(kFreedMemoryQuietMs);
+        QObject::connect(timer, &QTimer::timeout, app, [] {
+            // Off the UI thread: after a grid was scrolled to its end and back, handing
+            // the pages back took 10-18 ms.
+            QThreadPool::globalInstance()->start([] {
+#if defined(__GLIBC__)
+                malloc_trim(0);
+#endif
+                returns.fetchAndAddRelaxed(1);
+            });
+        });
+    }
+    timer->start();
+}
+
+}  // namespace
+
+void returnFreedMemoryWhenQuiet() {
+#if defined(__GLIBC__)
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        return;
+    }
+    if (QThread::currentThread() == app->thread()) {
+        restartQuietTimer();
+    } else {
+        QMetaObject::invokeMethod(app, &restartQuietTimer, Qt::QueuedConnection);
+    }
+#endif
+}
+
+int freedMemoryReturns() {
+    return returns.loadRelaxed();
 }
 
 }  // namespace corvane

@@ -18,4 +18,20 @@ bool limitAllocatorRetention();
 // back to the system when freed.
 constexpr int kAllocatorMapThreshold = 256 * 1024;
 
+// Gives the pages that the allocator holds free back to the system once no such call has
+// come for kFreedMemoryQuiet. Call it where many blocks have just been freed, or soon will
+// be: pictures decoded while a grid scrolls (each one pushes an older one out, and the
+// cards scrolled away free theirs), an engine let go. The arenas keep such holes resident
+// otherwise, and a grid scrolled to its end and back left megabytes more each time. Any
+// thread; nothing happens without a running application or on a C library other than
+// glibc.
+void returnFreedMemoryWhenQuiet();
+
+// How long after the last call the pages are given back: a scroll decodes a picture every
+// few milliseconds, so the return comes once, when it has stopped.
+constexpr int kFreedMemoryQuietMs = 400;
+
+// How many times the freed pages were given back so far.
+int freedMemoryReturns();
+
 }  // namespace corvane

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image_server.h"
+#include "platform/allocator_limits.h"
 #include "service/desktop/cached_image_provider.h"
 #include "service/desktop/local_image_cache_service.h"
 #include "test_env.h"
@@ -196,6 +197,7 @@ private Q_SLOTS:
             posters << server.url(QStringLiteral("/png/poster%1").arg(i));
             cached(posters.last(), QStringLiteral("posters"), 180, 270);
         }
+        const int returnsBefore = freedMemoryReturns();
         int heldKiB = 0;
         for (const QString& url : posters) {
             // One card at a time, released when it scrolls away.
@@ -209,6 +211,8 @@ private Q_SLOTS:
             heldKiB = std::max(heldKiB, kept.cardKiB);
         }
         QCOMPARE(provider.decodeCount(), 1 + kPosters);
+        // The pages of the posters pushed out go back to the system once the decodes stop.
+        QTRY_VERIFY(freedMemoryReturns() > returnsBefore);
         // The budget was used, not left empty.
         QVERIFY(heldKiB > CachedImageProvider::kCardPicturesKeptKiB / 2);
         const CachedImageProvider::KeptPictures kept = provider.kept();

@@ -1,8 +1,11 @@
 // The allocator's caps: a block above the threshold keeps its own mapping even after a
 // larger block was freed (glibc would otherwise raise the threshold and carve such blocks
 // out of its arenas), and settings from the environment are left alone.
+#include <QFile>
 #include <QTest>
+#include <QThread>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/allocator_limits.h"
 
@@ -11,6 +14,23 @@
 #endif
 
 using namespace corvane;
+
+namespace {
+
+qint64 residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+}  // namespace
 
 class TestAllocatorLimits : public QObject {
     Q_OBJECT
@@ -46,6 +66,51 @@ private slots:
         std::free(block);
         QCOMPARE(mappedWith, mappedBefore + 1);
         QCOMPARE(mallinfo2().hblks, mappedBefore);
+#endif
+    }
+
+    // Blocks below the mapping threshold, each freed between two that stay: their pages
+    // stay resident in the arena until they are handed back.
+    void freedPagesGoBackOnceTheCallsStop() {
+#if !defined(__GLIBC__)
+        QSKIP("the return applies to glibc only");
+#else
+        QVERIFY(limitAllocatorRetention());
+        constexpr int kBlocks = 1024;
+        constexpr size_t kBlockBytes = 64 * 1024;
+        std::vector<char*> holes;
+        std::vector<void*> pins;
+        for (int i = 0; i < kBlocks; ++i) {
+            holes.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
+            pins.push_back(std::malloc(16));
+            QVERIFY(holes.back() && pins.back());
+            std::fill_n(holes.back(), kBlockBytes, char(i));
+        }
+        for (char* block : holes) {
+            std::free(block);
+        }
+        const qint64 held = residentKiB();
+        QVERIFY(held > 0);
+
+        const int before = freedMemoryReturns();
+        // A burst of calls from this thread and another gives one return, after it.
+        QThread* other = QThread::create([] { returnFreedMemoryWhenQuiet(); });
+        other->start();
+        for (int i = 0; i < 20; ++i) {
+            returnFreedMemoryWhenQuiet();
+        }
+        QVERIFY(other->wait(corvane::test::kWaitMs));
+        delete other;
+        QCOMPARE(freedMemoryReturns(), before);
+        QTRY_COMPARE(freedMemoryReturns(), before + 1);
+        // The 64 MiB of holes, nearly all of it.
+        QVERIFY2(
+            held - residentKiB() > 48 * 1024,
+            qPrintable(
+                QStringLiteral("%1 KiB resident before, %2 after").arg(held).arg(residentKiB())));
+        for (void* pin : pins) {
+            std::free(pin);
+        }
 #endif
     }
 };

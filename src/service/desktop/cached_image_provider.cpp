@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "local_image_cache_service.h"
+#include "platform/allocator_limits.h"
 #include "poster_timing.h"
 #include "utils/log.h"
 
@@ -241,6 +242,7 @@ private:
             }
             jobs = m_waiting.take(key);
         }
+        returnFreedMemoryWhenQuiet();
         for (const auto& job : jobs) {
             finish(job, image, error);
         }

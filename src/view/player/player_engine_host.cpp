@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "platform/allocator_limits.h"
 #include "platform/mpv/mpv_library.h"
 
 namespace corvane {
@@ -186,6 +187,8 @@ void PlayerEngineHost::release() {
     }
     // The next screen finds a fresh engine up already.
     prepareSpare(m_options, kSpareDelay);
+    // What the engine's threads allocated goes with it, the spare's start aside.
+    returnFreedMemoryWhenQuiet();
     disconnect(e, nullptr, this, nullptr);
     m_subscriptions.clear();
     Q_EMIT engineChanged();
