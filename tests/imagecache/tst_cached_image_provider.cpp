@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -231,6 +232,44 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return first.allDone(); }));
         QCOMPARE(provider.decodeCount(), 2 + kPosters);
         QCOMPARE(server.hits(QStringLiteral("/png/backdrop")), 0);
+    }
+
+    // The cards' rating pill: drawn at the size asked for, its star gold in the star's place
+    // at any scale, its corners clear and its middle black at 52 %.
+    void ratingPillDrawnAtTheSizeAskedFor_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("a card's pill") << QSize(48, 24) << QSize(48, 24);
+        QTest::newRow("twice as dense a screen") << QSize(96, 48) << QSize(96, 48);
+        QTest::newRow("no size: the pill's own") << QSize() << QSize(48, 24);
+        QTest::newRow("too wide a size") << QSize(5000, 24) << QSize(512, 24);
+    }
+    void ratingPillDrawnAtTheSizeAskedFor() {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, drawn);
+        BadgeArtProvider provider;
+        QSize size;
+        const QImage pill = provider.requestImage(QStringLiteral("rating-pill"), &size, asked);
+        QCOMPARE(pill.size(), drawn);
+        QCOMPARE(size, drawn);
+        QCOMPARE(qAlpha(pill.pixel(0, 0)), 0);
+        const qreal scale = drawn.height() / 24.0;
+        // Between the star and the end cap: the fill alone.
+        const QRgb middle = pill.pixel(int(30 * scale), drawn.height() / 2);
+        QVERIFY2(std::abs(qAlpha(middle) - 133) <= 3, qPrintable(QString::number(qAlpha(middle))));
+        QCOMPARE(qRed(middle), 0);
+        bool gold = false;
+        for (int x = int(8 * scale); x < int(23 * scale) && !gold; ++x) {
+            const QColor c = QColor::fromRgba(pill.pixel(x, drawn.height() / 2)).toRgb();
+            gold = c.alpha() == 255 && c.red() > 240 && c.green() > 180 && c.blue() < 120;
+        }
+        QVERIFY(gold);
+    }
+
+    void unknownBadgeIsNoPicture() {
+        BadgeArtProvider provider;
+        QSize size;
+        QVERIFY(provider.requestImage(QStringLiteral("other"), &size, QSize(48, 24)).isNull());
     }
 
     void oversizedPicturesAreRefusedUndecoded_data() {

@@ -458,10 +458,49 @@ QImage DemoArtProvider::requestImage(const QString& id, QSize* size, const QSize
     return image;
 }
 
+BadgeArtProvider::BadgeArtProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+QImage BadgeArtProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    constexpr int kHeight = 24;
+    constexpr int kMaxSide = 512;
+    if (id != QLatin1String("rating-pill")) {
+        return {};
+    }
+    const int height =
+        std::clamp(requestedSize.height() > 0 ? requestedSize.height() : kHeight, 1, kMaxSide);
+    const int width = std::clamp(requestedSize.width() > 0 ? requestedSize.width() : 2 * kHeight,
+                                 height, kMaxSide);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const qreal scale = qreal(height) / kHeight;
+    p.scale(scale, scale);
+    const qreal w = width / scale;
+    // Fully rounded: black at 52 % with a 1 px white border at 10 %.
+    p.setPen(QPen(QColor(255, 255, 255, 26), 1));
+    p.setBrush(QColor(0, 0, 0, 133));
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, kHeight - 1), (kHeight - 1) / 2.0,
+                      (kHeight - 1) / 2.0);
+    // The gold star, 15 px, 8 px from the left, centred in the height.
+    QFont icons(QStringLiteral("Material Icons"));
+    icons.setPixelSize(15);
+    p.setFont(icons);
+    p.setPen(QColor(0xFF, 0xC8, 0x57));
+    p.drawText(QRectF(8, 0, 15, kHeight), Qt::AlignCenter, QStringLiteral("star"));
+    p.end();
+    if (size) {
+        *size = image.size();
+    }
+    return image;
+}
+
 CachedImageProvider* installImageProviders(QQmlEngine& engine, LocalImageCacheService* cache) {
     auto* provider = new CachedImageProvider(cache ? *cache : LocalImageCacheService::instance());
     engine.addImageProvider(QStringLiteral("cached"), provider);
     engine.addImageProvider(QStringLiteral("demoart"), new DemoArtProvider);
+    engine.addImageProvider(QStringLiteral("badge"), new BadgeArtProvider);
     return provider;
 }
 

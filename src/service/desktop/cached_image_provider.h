@@ -85,7 +85,19 @@ public:
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
-// Installs "cached" (with the process-wide cache unless another is given) and "demoart".
+// A card's rating pill with its star, "image://badge/rating-pill", drawn at the size asked
+// for (the pill's height is 24 units; the star and its place scale with it). The cards of
+// a grid share the picture of each width: one node per card on screen where a rounded
+// rectangle and an icon glyph were two, and every node a card draws is a draw call of its
+// own on a software renderer.
+class BadgeArtProvider : public QQuickImageProvider {
+public:
+    BadgeArtProvider();
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+// Installs "cached" (with the process-wide cache unless another is given), "demoart" and
+// "badge".
 // Returns the cached-image provider, owned by the engine.
 CachedImageProvider* installImageProviders(QQmlEngine& engine,
                                            LocalImageCacheService* cache = nullptr);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Corvane
 
 // A title card: poster (or a live channel's logo), rating, favourite and watched controls,
@@ -108,38 +109,30 @@ Item {
                 }
             }
 
-            Rectangle {
+            // The pill and its star are one picture, shared by every card of the same
+            // width: one node where a rectangle and an icon glyph were two.
+            Image {
                 objectName: "ratingBadge"
                 visible: cardState.ratingText.length > 0
                 x: 8
                 y: 8
+                width: Math.ceil(8 + 15 + 3 + ratingText.implicitWidth + 8)
                 height: 24
-                width: ratingRow.implicitWidth + 16
-                radius: height / 2
-                color: Qt.rgba(0, 0, 0, 0.52)
-                border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.10)
+                source: visible ? "image://badge/rating-pill" : ""
+                sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio),
+                                    Math.ceil(height * Screen.devicePixelRatio))
 
-                Row {
-                    id: ratingRow
-                    anchors.centerIn: parent
-                    spacing: 3
-                    AppIcon {
-                        name: "star"
-                        size: 15
-                        color: card.gold
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Text {
-                        objectName: "ratingText"
-                        text: cardState.ratingText
-                        textFormat: Text.PlainText
-                        color: "white"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
-                        font.weight: Font.Black
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
+                Text {
+                    id: ratingText
+                    objectName: "ratingText"
+                    x: 8 + 15 + 3
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: cardState.ratingText
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Black
                 }
             }
 
