@@ -366,6 +366,9 @@ private Q_SLOTS:
         const QString link = m_hand->store().demoListUrl();
         QVERIFY(probe(flow, QStringLiteral("  ") + link + QStringLiteral(" ")));
         QVERIFY(flow->probeOk());
+        // The probe's card comes in under the buttons and the step is laid out again on
+        // the next frame: the click waits until the button stands where it is drawn.
+        QVERIFY(staysPut(m_screen.window.get(), item("importButton")));
         clickItem(m_screen.window.get(), item("importButton"));
         QTRY_COMPARE(m_gateway->count(kSchedule), 1);
         const Json body = m_gateway->requests(kSchedule).constFirst().json;
@@ -402,6 +405,7 @@ private Q_SLOTS:
         QVERIFY(probe(flow, m_hand->store().demoListUrl()));
         QVERIFY(flow->probeOk());
         m_gateway->setOverride(kStatus, Override::body(500, "down"));
+        QVERIFY(staysPut(m_screen.window.get(), item("importButton")));
         clickItem(m_screen.window.get(), item("importButton"));
         QTRY_VERIFY(m_gateway->count(kStatus) >= 1 && !flow->importBusy());
         QVERIFY(!flow->hasJob());
