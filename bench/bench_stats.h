@@ -1,11 +1,10 @@
 #pragma once
 // Small figures every benchmark reads: the median of its runs and the process's own memory.
 
-#include <QByteArray>
-#include <QFile>
 #include <QList>
-#include <QString>
 #include <algorithm>
+
+#include "process_status.h"
 
 namespace corvane::bench {
 
@@ -19,18 +18,7 @@ inline double median(QList<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// A "VmRSS:"-style field of /proc/self/status in kB; -1 when it cannot be read.
-inline qint64 statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
+// Read from /proc/self/status, as the tests do.
+using corvane::test::statusKb;
 
 }  // namespace corvane::bench

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "process_status.h"
 #include "run_task.h"
 #include "server/http_server.h"
 #include "service/gateway/version_update_service.h"
@@ -24,16 +25,7 @@ using namespace corvane;
 namespace {
 
 qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
+    return corvane::test::statusKb("VmRSS:");
 }
 
 }  // namespace

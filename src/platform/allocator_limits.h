@@ -19,7 +19,7 @@ bool limitAllocatorRetention();
 constexpr int kAllocatorMapThreshold = 256 * 1024;
 
 // Gives the pages that the allocator holds free back to the system once no such call has
-// come for kFreedMemoryQuiet. Call it where many blocks have just been freed, or soon will
+// come for kFreedMemoryQuietMs. Call it where many blocks have just been freed, or soon will
 // be: pictures decoded while a grid scrolls (each one pushes an older one out, and the
 // cards scrolled away free theirs), an engine let go. The arenas keep such holes resident
 // otherwise, and a grid scrolled to its end and back left megabytes more each time. Any

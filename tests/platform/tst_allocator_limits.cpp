@@ -1,13 +1,13 @@
 // The allocator's caps: a block above the threshold keeps its own mapping even after a
 // larger block was freed (glibc would otherwise raise the threshold and carve such blocks
 // out of its arenas), and settings from the environment are left alone.
-#include <QFile>
 #include <QTest>
 #include <QThread>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/allocator_limits.h"
+#include "process_status.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -18,16 +18,7 @@ using namespace corvane;
 namespace {
 
 qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
+    return corvane::test::statusKb("VmRSS:");
 }
 
 }  // namespace

@@ -462,14 +462,14 @@ BadgeArtProvider::BadgeArtProvider() : QQuickImageProvider(QQuickImageProvider::
 
 QImage BadgeArtProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     constexpr int kHeight = 24;
-    constexpr int kMaxSide = 512;
+    constexpr int kMaxBadgeSide = 512;
     if (id != QLatin1String("rating-pill")) {
         return {};
     }
     const int height =
-        std::clamp(requestedSize.height() > 0 ? requestedSize.height() : kHeight, 1, kMaxSide);
+        std::clamp(requestedSize.height() > 0 ? requestedSize.height() : kHeight, 1, kMaxBadgeSide);
     const int width = std::clamp(requestedSize.width() > 0 ? requestedSize.width() : 2 * kHeight,
-                                 height, kMaxSide);
+                                 height, kMaxBadgeSide);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -483,7 +483,8 @@ QImage BadgeArtProvider::requestImage(const QString& id, QSize* size, const QSiz
     p.setBrush(QColor(0, 0, 0, 133));
     p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, kHeight - 1), (kHeight - 1) / 2.0,
                       (kHeight - 1) / 2.0);
-    // The gold star, 15 px, 8 px from the left, centred in the height.
+    // The gold star, 15 px, 8 px from the left, centred in the height; the icon font is
+    // Theme.iconFontFamily's.
     QFont icons(QStringLiteral("Material Icons"));
     icons.setPixelSize(15);
     p.setFont(icons);

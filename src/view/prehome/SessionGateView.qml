@@ -43,7 +43,7 @@ FocusScope {
         const upcoming = gateState.upcomingRoute
         if (upcoming === SessionGateViewState.Validation) {
             // Taken, or no longer expected.
-            if (ahead.sourceComponent !== null && ahead !== front)
+            if (ahead.sourceComponent !== null)
                 ahead.sourceComponent = null
             return
         }
