@@ -22,11 +22,21 @@ Item {
     // What lies behind the corners; an opaque colour keeps the picture opaque, which the
     // scene draws without blending.
     property color cornerFill: "transparent"
+    // A line one unit wide along the inside of the rounded picture (with an opaque
+    // cornerFill): a card's border, blended in as the picture is decoded.
+    property color edgeColor: "transparent"
     readonly property bool cornersRounded: (topCornerRadius > 0 || cornerRadius > 0)
         && fit === Image.PreserveAspectCrop
+    readonly property bool edgeDrawn: cornersRounded && cornerFill.a === 1 && edgeColor.a > 0
     readonly property string cornerPart: !cornersRounded ? ""
         : (cornerRadius > 0 ? "/R" + cornerRadius : "/r" + topCornerRadius)
           + (cornerFill.a === 1 ? "-" + cornerFill.toString().slice(1, 7) : "")
+          + (edgeDrawn ? "-" + argbHex(edgeColor) : "")
+
+    function argbHex(c) {
+        const pair = v => ("0" + Math.round(v * 255).toString(16)).slice(-2)
+        return pair(c.a) + pair(c.r) + pair(c.g) + pair(c.b)
+    }
 
     // "none", "loading", "ready" or "failed"
     readonly property string phase: url.length === 0 ? "none"

@@ -949,10 +949,29 @@ private Q_SLOTS:
         QCOMPARE(image->width(), poster->width());
         QCOMPARE(image->height(), poster->height());
         QVERIFY(!poster->clip());
-        // The poster comes with the card's top corners cut, over the page's colour: the ring
-        // that rounds a square picture is not drawn.
-        QVERIFY(image->property("source").toString().contains(QStringLiteral("/r14-0e1016/")));
+        // The poster comes with the card's top corners cut, over the page's colour, and the
+        // card's edge line drawn in (white at 5 %): neither the ring that rounds a square
+        // picture nor the border over the whole card is drawn, and the fill below the text
+        // carries the rest of the line.
+        QVERIFY(
+            image->property("source").toString().contains(QStringLiteral("/r14-0e1016-0dffffff/")));
         QVERIFY(!item(card.get(), QStringLiteral("cornerRing"))->isVisible());
+        auto* border = item(card.get(), QStringLiteral("cardBorder"));
+        QTest::mouseMove(m_window.get(), QPoint(390, 390));
+        QTRY_VERIFY(!card->property("hovered").toBool());
+        QVERIFY(!border->isVisible());
+        QTRY_VERIFY(item(card.get(), QStringLiteral("cardFoot"))
+                        ->property("source")
+                        .toString()
+                        .endsWith(QStringLiteral("/card-foot/14-161920-0e1016-1-0dffffff")));
+        // Under the pointer the border is drawn over the card, blending with the line below
+        // to the hovered 16 % white.
+        QTest::mouseMove(m_window.get(), QPoint(80, 80));
+        QTRY_VERIFY(border->isVisible());
+        const QColor hovered =
+            border->property("border").value<QObject*>()->property("color").value<QColor>();
+        QVERIFY2(std::abs(1 - (1 - hovered.alphaF()) * 0.95 - 0.16) < 0.01,
+                 qPrintable(QString::number(hovered.alphaF())));
 
         // A card without a poster shows its square placeholder, and the ring rounds it.
         CatalogItemModel bare = page.first();
@@ -964,6 +983,11 @@ private Q_SLOTS:
             item(placeholderCard.get(), QStringLiteral("cardPoster"))->property("phase").toString(),
             QStringLiteral("none"));
         QVERIFY(item(placeholderCard.get(), QStringLiteral("cornerRing"))->isVisible());
+        QVERIFY(item(placeholderCard.get(), QStringLiteral("cardBorder"))->isVisible());
+        QVERIFY(item(placeholderCard.get(), QStringLiteral("cardFoot"))
+                    ->property("source")
+                    .toString()
+                    .endsWith(QStringLiteral("/card-foot/14-161920-0e1016")));
     }
 
     void cardRules_data() {

@@ -112,20 +112,24 @@ private Q_SLOTS:
 
     // A card's poster: cut to its box's proportions (centred), the top corners rounded over
     // the colour behind the card or left transparent, the bottom ones square. A poster that
-    // stands alone ("R") has all four rounded.
+    // stands alone ("R") has all four rounded. A card's edge line is blended in along the
+    // sides and the rounded top, not across a square bottom.
     void posterCutAndRoundedForItsCard_data() {
         QTest::addColumn<QString>("corners");
         QTest::addColumn<bool>("opaque");
         QTest::addColumn<bool>("bottomRounded");
-        QTest::newRow("over the page colour") << "r14-0e1016" << true << false;
-        QTest::newRow("transparent") << "r14" << false << false;
-        QTest::newRow("all four, transparent") << "R14" << false << true;
-        QTest::newRow("all four, over the page colour") << "R14-0e1016" << true << true;
+        QTest::addColumn<bool>("edge");
+        QTest::newRow("over the page colour") << "r14-0e1016" << true << false << false;
+        QTest::newRow("transparent") << "r14" << false << false << false;
+        QTest::newRow("all four, transparent") << "R14" << false << true << false;
+        QTest::newRow("all four, over the page colour") << "R14-0e1016" << true << true << false;
+        QTest::newRow("with the card's edge") << "r14-0e1016-0dffffff" << true << false << true;
     }
     void posterCutAndRoundedForItsCard() {
         QFETCH(QString, corners);
         QFETCH(bool, opaque);
         QFETCH(bool, bottomRounded);
+        QFETCH(bool, edge);
         TempUserDirs dirs;
         LocalImageCacheService cache;
         CachedImageProvider provider(cache);
@@ -146,11 +150,24 @@ private Q_SLOTS:
             QCOMPARE(at(corner.x(), corner.y()).rgba(), outside.rgba());
         }
         for (const QPoint& inside :
-             {QPoint(50, 0), QPoint(0, 60), QPoint(14, 14), QPoint(50, 119), QPoint(14, 105)}) {
+             {QPoint(50, 1), QPoint(1, 60), QPoint(14, 14), QPoint(50, 119), QPoint(14, 105)}) {
             QCOMPARE(at(inside.x(), inside.y()).rgba(), picture.rgba());
         }
+        // White at 13/255 over the picture.
+        auto over = [&](int channel) { return channel + (255 - channel) * 13 / 255.0; };
+        for (const QPoint& line : {QPoint(50, 0), QPoint(0, 60), QPoint(99, 60)}) {
+            const QColor c = at(line.x(), line.y());
+            if (!edge) {
+                QCOMPARE(c.rgba(), picture.rgba());
+                continue;
+            }
+            QVERIFY2(std::abs(c.red() - over(picture.red())) <= 1 &&
+                         std::abs(c.green() - over(picture.green())) <= 1 &&
+                         std::abs(c.blue() - over(picture.blue())) <= 1,
+                     qPrintable(c.name()));
+        }
         for (const QPoint& bottom :
-             {QPoint(0, 119), QPoint(99, 119), QPoint(2, 117), QPoint(97, 117)}) {
+             {QPoint(1, 119), QPoint(98, 119), QPoint(2, 117), QPoint(97, 117)}) {
             QCOMPARE(at(bottom.x(), bottom.y()).rgba(),
                      bottomRounded ? outside.rgba() : picture.rgba());
         }
@@ -266,10 +283,82 @@ private Q_SLOTS:
         QVERIFY(gold);
     }
 
+    void unknownBadgeIsNoPicture_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("another name") << QStringLiteral("other") << QSize(48, 24);
+        QTest::newRow("a foot without its size")
+            << QStringLiteral("card-foot/14-161920-0e1016") << QSize();
+        QTest::newRow("a foot missing a colour")
+            << QStringLiteral("card-foot/14-161920") << QSize(200, 60);
+        QTest::newRow("a foot's colour not hex")
+            << QStringLiteral("card-foot/14-16192g-0e1016") << QSize(200, 60);
+        QTest::newRow("a foot's colour too long")
+            << QStringLiteral("card-foot/14-161920ff-0e1016") << QSize(200, 60);
+        QTest::newRow("a foot's radius negative")
+            << QStringLiteral("card-foot/-14-161920-0e1016") << QSize(200, 60);
+        QTest::newRow("a foot's radius absurd")
+            << QStringLiteral("card-foot/9999-161920-0e1016") << QSize(200, 60);
+    }
     void unknownBadgeIsNoPicture() {
+        QFETCH(QString, id);
+        QFETCH(QSize, asked);
+        BadgeArtProvider provider;
+        QSize size(-1, -1);
+        QVERIFY(provider.requestImage(id, &size, asked).isNull());
+    }
+
+    void cardFootIsOpaqueWithItsBottomCornersCut_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("a card's foot") << QSize(178, 54) << 14 << 0 << QSize(178, 54);
+        QTest::newRow("with the edge line") << QSize(178, 54) << 14 << 1 << QSize(178, 54);
+        QTest::newRow("twice as dense a screen") << QSize(356, 108) << 28 << 2 << QSize(356, 108);
+        QTest::newRow("too large a size") << QSize(9000, 54) << 14 << 0 << QSize(2048, 54);
+    }
+    void cardFootIsOpaqueWithItsBottomCornersCut() {
+        QFETCH(QSize, asked);
+        QFETCH(int, radius);
+        QFETCH(int, line);
+        QFETCH(QSize, drawn);
         BadgeArtProvider provider;
         QSize size;
-        QVERIFY(provider.requestImage(QStringLiteral("other"), &size, QSize(48, 24)).isNull());
+        const QString edge = line > 0 ? QStringLiteral("-%1-0dffffff").arg(line) : QString();
+        const QImage foot = provider.requestImage(
+            QStringLiteral("card-foot/%1-161920-0e1016").arg(radius) + edge, &size, asked);
+        QCOMPARE(foot.size(), drawn);
+        QCOMPARE(size, drawn);
+        // Opaque, so the scene draws it without blending.
+        QVERIFY(!foot.hasAlphaChannel());
+        const QRgb fill = qRgb(0x16, 0x19, 0x20);
+        const QRgb page = qRgb(0x0e, 0x10, 0x16);
+        const int w = drawn.width();
+        const int h = drawn.height();
+        // Square at the top, where it meets the poster's box; the bottom corners are the page.
+        QCOMPARE(foot.pixel(line, 0), fill);
+        QCOMPARE(foot.pixel(w - 1 - line, 0), fill);
+        QCOMPARE(foot.pixel(0, h - 1), page);
+        QCOMPARE(foot.pixel(w - 1, h - 1), page);
+        QCOMPARE(foot.pixel(w / 2, h - 1 - line), fill);
+        QCOMPARE(foot.pixel(line, h - radius - 1), fill);
+        QCOMPARE(foot.pixel(w / 2, h / 2), fill);
+        // The edge line down the sides and along the bottom, none across the top.
+        const QRgb lined = qRgb(0x16 + (255 - 0x16) * 13 / 255, 0x19 + (255 - 0x19) * 13 / 255,
+                                0x20 + (255 - 0x20) * 13 / 255);
+        for (const QPoint& at :
+             {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(line - 1, 0)}) {
+            if (line == 0) {
+                QVERIFY(at.x() < 0 || foot.pixel(at) == fill || foot.pixel(at) == page);
+                continue;
+            }
+            const QRgb c = foot.pixel(at);
+            QVERIFY2(std::abs(qRed(c) - qRed(lined)) <= 1 &&
+                         std::abs(qGreen(c) - qGreen(lined)) <= 1 &&
+                         std::abs(qBlue(c) - qBlue(lined)) <= 1,
+                     qPrintable(QColor(c).name()));
+        }
     }
 
     void oversizedPicturesAreRefusedUndecoded_data() {

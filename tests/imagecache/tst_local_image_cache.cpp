@@ -335,6 +335,16 @@ private Q_SLOTS:
         QCOMPARE(withCorners->corners.radius, 14);
         QCOMPARE(withCorners->corners.outside, QColor(0x0E, 0x10, 0x16));
 
+        QVERIFY(!withCorners->corners.edge.isValid());
+
+        const auto withEdge =
+            corvane::CachedImageProvider::parseId("posters/112x160/r14-0e1016-0dffffff/" +
+                                                  QString::fromUtf8(QUrl::toPercentEncoding(url)));
+        QVERIFY(withEdge);
+        QCOMPARE(withEdge->url, url);
+        QCOMPARE(withEdge->corners.outside, QColor(0x0E, 0x10, 0x16));
+        QCOMPARE(withEdge->corners.edge, QColor(255, 255, 255, 13));
+
         const auto transparentCorners = corvane::CachedImageProvider::parseId(
             "posters/112x160/r9/" + QString::fromUtf8(QUrl::toPercentEncoding(url)));
         QVERIFY(transparentCorners);
@@ -364,7 +374,11 @@ private Q_SLOTS:
         QTest::newRow("colour not hex") << "posters/1x1/r4-zz0000/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("short colour") << "posters/1x1/r4-0e1/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("named colour") << "posters/1x1/r4-red/https%3A%2F%2Fh%2Fa.png";
-        QTest::newRow("two colours") << "posters/1x1/r4-0e1016-0e1016/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("an edge without its alpha")
+            << "posters/1x1/r4-0e1016-0e1016/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("edge not hex") << "posters/1x1/r4-0e1016-0dffffzz/https%3A%2F%2Fh%2Fa.png";
+        QTest::newRow("three colours")
+            << "posters/1x1/r4-0e1016-0dffffff-0dffffff/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("another corner letter") << "posters/1x1/q4/https%3A%2F%2Fh%2Fa.png";
         QTest::newRow("both corner letters") << "posters/1x1/rR4/https%3A%2F%2Fh%2Fa.png";
     }

@@ -111,14 +111,16 @@ bool tooLarge(const QSize& size) {
 }
 
 // The decoded picture cut (centred) to the box's proportions, its top corners rounded with
-// `radius` box pixels, the bottom ones left square (a card's poster above its text) unless
-// `all` rounds them too (a picture standing alone, drawn with no mask over it). Shown
-// over the box at any scale, its corners are the card's own. Outside the corners it is
-// `outside` when that is opaque (the colour behind the card: the picture stays opaque, and
-// the scene draws it without blending), transparent otherwise.
-QImage withCornersRounded(const QImage& decoded, const QSize& box, int radius,
-                          const QColor& outside, bool all) {
-    if (decoded.isNull() || box.width() <= 0 || box.height() <= 0 || radius <= 0) {
+// `corners.radius` box pixels, the bottom ones left square (a card's poster above its text)
+// unless `corners.all` rounds them too (a picture standing alone, drawn with no mask over
+// it). Shown over the box at any scale, its corners are the card's own. Outside the corners
+// it is `corners.outside` when that is opaque (the colour behind the card: the picture stays
+// opaque, and the scene draws it without blending), transparent otherwise. A valid
+// `corners.edge` is blended in as a line one box pixel wide along the inside of the rounded
+// shape: the card's border, drawn here so no node over the whole card keeps the scene from
+// drawing the cards' like parts together.
+QImage withCornersRounded(const QImage& decoded, const QSize& box, const CornerShape& corners) {
+    if (decoded.isNull() || box.width() <= 0 || box.height() <= 0 || corners.radius <= 0) {
         return decoded;
     }
     const double boxAspect = double(box.width()) / box.height();
@@ -130,19 +132,24 @@ QImage withCornersRounded(const QImage& decoded, const QSize& box, int radius,
     }
     const QImage cropped = decoded.copy(QRect(
         QPoint((decoded.width() - cut.width()) / 2, (decoded.height() - cut.height()) / 2), cut));
-    const double r = std::min(radius * double(cut.width()) / box.width(),
-                              std::min(cut.width(), cut.height()) / 2.0);
-    const bool opaque = outside.isValid() && outside.alpha() == 255;
+    const double scale = double(cut.width()) / box.width();
+    const double r = std::min(corners.radius * scale, std::min(cut.width(), cut.height()) / 2.0);
+    const bool opaque = corners.outside.isValid() && corners.outside.alpha() == 255;
     QImage rounded(cut, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    rounded.fill(opaque ? outside : QColor(Qt::transparent));
+    rounded.fill(opaque ? corners.outside : QColor(Qt::transparent));
     QPainter painter(&rounded);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(cropped));
-    QPainterPath shape;
     // Taller than the picture by the radius when only the top corners fall inside.
-    shape.addRoundedRect(QRectF(0, 0, cut.width(), cut.height() + (all ? 0 : r)), r, r);
-    painter.drawPath(shape);
+    const QRectF outline(0, 0, cut.width(), cut.height() + (corners.all ? 0 : r));
+    painter.drawRoundedRect(outline, r, r);
+    if (corners.edge.isValid() && corners.edge.alpha() > 0) {
+        const double half = scale / 2;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(corners.edge, scale));
+        painter.drawRoundedRect(outline.adjusted(half, half, -half, -half), r - half, r - half);
+    }
     painter.end();
     return rounded;
 }
@@ -158,13 +165,14 @@ public:
                  const CornerShape& corners, bool poster) {
         const QFileInfo info(path);
         // A file written again under the same name is another picture.
-        const QString key = QStringLiteral("%1\n%2x%3%4%5%6\n%7\n%8")
+        const QString key = QStringLiteral("%1\n%2x%3%4%5%6%7\n%8\n%9")
                                 .arg(path)
                                 .arg(requested.width())
                                 .arg(requested.height())
                                 .arg(corners.all ? QLatin1Char('R') : QLatin1Char('r'))
                                 .arg(corners.radius)
                                 .arg(corners.outside.name(QColor::HexArgb))
+                                .arg(corners.edge.name(QColor::HexArgb))
                                 .arg(info.lastModified().toMSecsSinceEpoch())
                                 .arg(info.size());
         {
@@ -227,8 +235,7 @@ private:
             if (image.isNull()) {
                 error = QStringLiteral("cannot decode the cached image: ") + reader.errorString();
             } else {
-                image = withCornersRounded(image, requested, corners.radius, corners.outside,
-                                           corners.all);
+                image = withCornersRounded(image, requested, corners);
             }
         }
         QList<std::shared_ptr<Job>> jobs;
@@ -310,24 +317,33 @@ std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const Q
         parsed.size = QSize(w, h);
     }
     if (parts.size() == 4) {
-        // "r<radius>" or "r<radius>-<rrggbb>" (the top corners); "R" for all four
+        // "r<radius>", "r<radius>-<rrggbb>" or "r<radius>-<rrggbb>-<aarrggbb>" (the top
+        // corners, what lies outside them, the edge line); "R" for all four
         const QStringList corner = parts.at(2).split(QLatin1Char('-'));
         bool ok = false;
         const int radius = corner.first().mid(1).toInt(&ok);
         const bool all = corner.first().startsWith(QLatin1Char('R'));
-        if (corner.size() > 2 || !(all || corner.first().startsWith(QLatin1Char('r'))) || !ok ||
+        if (corner.size() > 3 || !(all || corner.first().startsWith(QLatin1Char('r'))) || !ok ||
             radius < 0 || radius > 512) {
             return std::nullopt;
         }
         parsed.corners.radius = radius;
         parsed.corners.all = all;
-        if (corner.size() == 2) {
-            const QString& hex = corner.last();
+        if (corner.size() >= 2) {
+            const QString& hex = corner.at(1);
             const QColor outside(QLatin1Char('#') + hex);
             if (hex.size() != 6 || !outside.isValid()) {
                 return std::nullopt;
             }
             parsed.corners.outside = outside;
+        }
+        if (corner.size() == 3) {
+            const QString& hex = corner.at(2);
+            const QColor edge(QLatin1Char('#') + hex);
+            if (hex.size() != 8 || !edge.isValid()) {
+                return std::nullopt;
+            }
+            parsed.corners.edge = edge;
         }
     }
     return parsed;
@@ -460,9 +476,75 @@ QImage DemoArtProvider::requestImage(const QString& id, QSize* size, const QSize
 
 BadgeArtProvider::BadgeArtProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
+namespace {
+
+// "card-foot/<radius>-<fill rrggbb>-<outside rrggbb>[-<width>-<edge aarrggbb>]", sizes in
+// the picture's pixels.
+QImage cardFoot(QStringView spec, const QSize& requestedSize) {
+    constexpr int kMaxFootSide = 2048;
+    constexpr int kMaxFootRadius = 128;
+    const QList<QStringView> parts = spec.split(u'-');
+    if ((parts.size() != 3 && parts.size() != 5) || requestedSize.width() <= 0 ||
+        requestedSize.height() <= 0) {
+        return {};
+    }
+    const auto colour = [](QStringView hex, qsizetype digits) {
+        return hex.size() == digits ? QColor(QLatin1Char('#') + hex.toString()) : QColor();
+    };
+    bool numeric = false;
+    const int radius = parts[0].toInt(&numeric);
+    const QColor fill = colour(parts[1], 6);
+    const QColor outside = colour(parts[2], 6);
+    if (!numeric || radius < 0 || radius > kMaxFootRadius || !fill.isValid() ||
+        !outside.isValid()) {
+        return {};
+    }
+    int line = 0;
+    QColor edge;
+    if (parts.size() == 5) {
+        line = parts[3].toInt(&numeric);
+        edge = colour(parts[4], 8);
+        if (!numeric || line < 1 || line > radius || !edge.isValid()) {
+            return {};
+        }
+    }
+    const int width = std::min(requestedSize.width(), kMaxFootSide);
+    const int height = std::min(requestedSize.height(), kMaxFootSide);
+    // No alpha channel: the scene draws it with the opaque pictures, in one pass for every
+    // card, and the texts above it then merge across the cards too.
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(outside);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    // The top corners fall above the picture: it meets the poster's box with a straight edge.
+    const QRectF outline(0, -radius, width, height + radius);
+    p.drawRoundedRect(outline, radius, radius);
+    if (line > 0) {
+        // The card's edge, going on from the poster's down the sides and along the bottom.
+        const qreal half = line / 2.0;
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(edge, line));
+        p.drawRoundedRect(outline.adjusted(half, half, -half, -half), radius - half, radius - half);
+    }
+    p.end();
+    return image;
+}
+
+}  // namespace
+
 QImage BadgeArtProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     constexpr int kHeight = 24;
     constexpr int kMaxBadgeSide = 512;
+    static constexpr QLatin1StringView kFoot("card-foot/");
+    if (id.startsWith(kFoot)) {
+        QImage foot = cardFoot(QStringView(id).mid(kFoot.size()), requestedSize);
+        if (size) {
+            *size = foot.size();
+        }
+        return foot;
+    }
     if (id != QLatin1String("rating-pill")) {
         return {};
     }

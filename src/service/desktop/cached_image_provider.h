@@ -3,10 +3,11 @@
 // or "image://cached/<bucket>/<w>x<h>/<percent-encoded url>" to decode at that size:
 // the file is fetched on the UI thread's event loop, then read and decoded on a worker
 // thread at the size it is shown, so no full-size decode lands on the scene.
-// "image://cached/<bucket>/<w>x<h>/r<radius>[-<rrggbb>]/<percent-encoded url>" also cuts
-// the picture to the box's proportions and rounds its two top corners (a card's poster),
-// transparent outside them or filled with the colour given (what lies behind the card, so
-// the picture stays opaque): the scene then needs neither a clip nor a mask over it.
+// "image://cached/<bucket>/<w>x<h>/r<radius>[-<rrggbb>[-<aarrggbb>]]/<percent-encoded url>"
+// also cuts the picture to the box's proportions and rounds its two top corners (a card's
+// poster), transparent outside them or filled with the colour given (what lies behind the
+// card, so the picture stays opaque), and blends in the card's edge line in the last colour:
+// the scene then needs neither a clip nor a mask nor a border over it.
 
 #include <QAtomicInt>
 #include <QColor>
@@ -31,6 +32,8 @@ struct CornerShape {
     // All four corners rounded ("R"), not only the top ones ("r"): a picture that stands
     // alone, with no text below it.
     bool all = false;
+    // The card's edge line along the rounded shape, one box pixel wide (none when invalid).
+    QColor edge;
 };
 
 class CachedImageProvider : public QQuickAsyncImageProvider {
@@ -66,8 +69,8 @@ public:
         QSize size;           // the decode size, when the id carries one
         CornerShape corners;  // only with a size
     };
-    // Splits "<bucket>/[<w>x<h>/[r|R<radius>[-<rrggbb>]/]]<percent-encoded url>"; none when
-    // it is malformed.
+    // Splits "<bucket>/[<w>x<h>/[r|R<radius>[-<rrggbb>[-<aarrggbb>]]/]]<percent-encoded url>";
+    // none when it is malformed.
     static std::optional<ImageId> parseId(const QString& id);
 
 private:
@@ -90,6 +93,10 @@ public:
 // a grid share the picture of each width: one node per card on screen where a rounded
 // rectangle and an icon glyph were two, and every node a card draws is a draw call of its
 // own on a software renderer.
+// "image://badge/card-foot/<radius>-<fill rrggbb>-<outside rrggbb>[-<width>-<aarrggbb>]"
+// is the opaque fill under a card's text, its bottom corners rounded against what lies
+// behind the card, with the card's edge line blended in when one is given; sizes are in
+// the picture's pixels, and it needs the size it is drawn at.
 class BadgeArtProvider : public QQuickImageProvider {
 public:
     BadgeArtProvider();

@@ -26,6 +26,11 @@ Item {
     readonly property bool hovered: hover.hovered
     readonly property color gold: "#FFC857"
     readonly property color watchedGreen: "#61D394"
+    // The card's border. A ready poster and the fill below it carry it in their pictures;
+    // only a card drawn otherwise (waiting, no picture, a channel's logo) or under the
+    // pointer has a border node of its own over the whole card.
+    readonly property color edge: Qt.rgba(1, 1, 1, 0.05)
+    readonly property bool edgeDrawn: poster.edgeDrawn && poster.phase === "ready"
 
     CatalogCardState {
         id: cardState
@@ -49,16 +54,26 @@ Item {
         readonly property real radius: 14
 
         // The card's fill shows only under its text: the picture's box is always covered (by
-        // the poster, its skeleton or placeholder, or a channel's backdrop), so the fill
-        // reaches up under it just far enough to hide its own top corners. A fill behind
-        // the whole card would blend as many pixels again as the posters themselves.
-        Rectangle {
+        // the poster, its skeleton or placeholder, or a channel's backdrop). It is an opaque
+        // picture with the bottom corners cut against the page (and the card's edge line
+        // when the poster carries the rest of it), shared by the cards of one size: drawn
+        // without blending, it no longer lies between one card's texts and the next card's,
+        // so the scene draws all the titles (and all the subtitles) together.
+        Image {
+            objectName: "cardFoot"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: Math.min(parent.height, textBlock.height + frame.radius)
-            radius: frame.radius
-            color: "#161920"
+            height: textBlock.height
+            readonly property real density: Screen.devicePixelRatio
+            source: width > 0 && height > 0
+                ? "image://badge/card-foot/" + Math.round(frame.radius * density) + "-161920-"
+                  + Theme.pageBackground.toString().slice(1, 7)
+                  + (card.edgeDrawn
+                     ? "-" + Math.max(1, Math.round(density)) + "-" + poster.argbHex(card.edge)
+                     : "")
+                : ""
+            sourceSize: Qt.size(Math.ceil(width * density), Math.ceil(height * density))
         }
 
         MouseArea {
@@ -93,6 +108,7 @@ Item {
                 placeholderIcon: cardState.live ? "live_tv" : "movie"
                 topCornerRadius: frame.radius
                 cornerFill: Theme.pageBackground
+                edgeColor: card.edge
             }
 
             // The continue-watching card's own controls are made only for such a card: a grid
@@ -314,10 +330,14 @@ Item {
         border.color: Theme.pageBackground
     }
     Rectangle {
+        objectName: "cardBorder"
+        visible: card.hovered || !card.edgeDrawn
         anchors.fill: parent
         radius: frame.radius
         color: "transparent"
         border.width: 1
-        border.color: card.hovered ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.05)
+        // Over the drawn-in edge, the hovered line blends to the same 16 % white.
+        border.color: !card.hovered ? card.edge
+            : Qt.rgba(1, 1, 1, card.edgeDrawn ? 1 - 0.84 / 0.95 : 0.16)
     }
 }
