@@ -110,6 +110,15 @@ bool tooLarge(const QSize& size) {
            qint64(size.width()) * size.height() > kMaxPixels;
 }
 
+// "#" + `hex` when it has exactly `digits` hex digits (6: rrggbb, 8: aarrggbb); invalid
+// otherwise.
+QColor hexColour(QStringView hex, qsizetype digits) {
+    if (hex.size() != digits) {
+        return {};
+    }
+    return QColor(QLatin1Char('#') + hex.toString());
+}
+
 // The decoded picture cut (centred) to the box's proportions, its top corners rounded with
 // `corners.radius` box pixels, the bottom ones left square (a card's poster above its text)
 // unless `corners.all` rounds them too (a picture standing alone, drawn with no mask over
@@ -330,20 +339,16 @@ std::optional<CachedImageProvider::ImageId> CachedImageProvider::parseId(const Q
         parsed.corners.radius = radius;
         parsed.corners.all = all;
         if (corner.size() >= 2) {
-            const QString& hex = corner.at(1);
-            const QColor outside(QLatin1Char('#') + hex);
-            if (hex.size() != 6 || !outside.isValid()) {
+            parsed.corners.outside = hexColour(corner.at(1), 6);
+            if (!parsed.corners.outside.isValid()) {
                 return std::nullopt;
             }
-            parsed.corners.outside = outside;
         }
         if (corner.size() == 3) {
-            const QString& hex = corner.at(2);
-            const QColor edge(QLatin1Char('#') + hex);
-            if (hex.size() != 8 || !edge.isValid()) {
+            parsed.corners.edge = hexColour(corner.at(2), 8);
+            if (!parsed.corners.edge.isValid()) {
                 return std::nullopt;
             }
-            parsed.corners.edge = edge;
         }
     }
     return parsed;
@@ -488,13 +493,10 @@ QImage cardFoot(QStringView spec, const QSize& requestedSize) {
         requestedSize.height() <= 0) {
         return {};
     }
-    const auto colour = [](QStringView hex, qsizetype digits) {
-        return hex.size() == digits ? QColor(QLatin1Char('#') + hex.toString()) : QColor();
-    };
     bool numeric = false;
     const int radius = parts[0].toInt(&numeric);
-    const QColor fill = colour(parts[1], 6);
-    const QColor outside = colour(parts[2], 6);
+    const QColor fill = hexColour(parts[1], 6);
+    const QColor outside = hexColour(parts[2], 6);
     if (!numeric || radius < 0 || radius > kMaxFootRadius || !fill.isValid() ||
         !outside.isValid()) {
         return {};
@@ -503,7 +505,7 @@ QImage cardFoot(QStringView spec, const QSize& requestedSize) {
     QColor edge;
     if (parts.size() == 5) {
         line = parts[3].toInt(&numeric);
-        edge = colour(parts[4], 8);
+        edge = hexColour(parts[4], 8);
         if (!numeric || line < 1 || line > radius || !edge.isValid()) {
             return {};
         }
