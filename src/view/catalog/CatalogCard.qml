@@ -336,8 +336,9 @@ Item {
         radius: frame.radius
         color: "transparent"
         border.width: 1
-        // Over the drawn-in edge, the hovered line blends to the same 16 % white.
+        // The hovered line is white at 16 %; over the drawn-in edge it is the alpha that
+        // blends with the edge to that.
         border.color: !card.hovered ? card.edge
-            : Qt.rgba(1, 1, 1, card.edgeDrawn ? 1 - 0.84 / 0.95 : 0.16)
+            : Qt.rgba(1, 1, 1, card.edgeDrawn ? 1 - (1 - 0.16) / (1 - card.edge.a) : 0.16)
     }
 }
