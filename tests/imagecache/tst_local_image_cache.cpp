@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QImage>
 #include <QNetworkProxy>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -295,6 +298,41 @@ private Q_SLOTS:
             QVERIFY(path);
             QCOMPARE(QFileInfo(*path).size(), pngBytes().size());
         }
+    }
+
+    // The download, its answer and the write run off the asking thread: they end while that
+    // thread is busy and turns no event loop (the UI thread making a screen). The server runs
+    // on a thread of its own for this.
+    void aDownloadEndsWhileTheAskingThreadIsBusy() {
+        corvane::test::TempUserDirs dirs;
+        QThread serverThread;
+        QObject serverSide;
+        serverSide.moveToThread(&serverThread);
+        serverThread.start();
+        std::unique_ptr<ImageServer> server;
+        QMetaObject::invokeMethod(
+            &serverSide, [&] { server = std::make_unique<ImageServer>(); },
+            Qt::BlockingQueuedConnection);
+        const auto stopServer = qScopeGuard([&] {
+            QMetaObject::invokeMethod(
+                &serverSide, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+            serverThread.quit();
+            serverThread.wait();
+        });
+        const QString url = server->url("/png/busy.png");
+        QSemaphore answered;
+        std::optional<QString> path;
+        {
+            LocalImageCacheService cache;
+            cache.fetch(url, "posters", [&](std::optional<QString> got) {
+                path = std::move(got);
+                answered.release();
+            });
+            QVERIFY(answered.tryAcquire(1, 30000));
+        }
+        QCOMPARE(path,
+                 std::optional<QString>(LocalImageCacheService::cacheFileFor(url, "posters")));
+        QCOMPARE(QFileInfo(*path).size(), pngBytes().size());
     }
 
     void providerIdRoundTrip_data() {

@@ -49,7 +49,7 @@ public:
     }
     QString errorString() const override { return m_error; }
 
-    // Called with the job's mutex held.
+    // Only on the response's own thread.
     void complete(const QImage& image, const QString& error) {
         m_image = image;
         m_error = error;
@@ -62,10 +62,15 @@ private:
     QString m_error;
 };
 
+// From any thread. The answer is handed to the response on its own thread (the QML image
+// reader's), after the call that made it has returned and whoever asked has connected to it,
+// and is dropped with a response deleted meanwhile.
 void finish(const std::shared_ptr<Job>& job, const QImage& image, const QString& error) {
     QMutexLocker lock(&job->mutex);
-    if (job->response) {
-        job->response->complete(image, error);
+    if (CachedImageResponse* response = job->response) {
+        QMetaObject::invokeMethod(
+            response, [response, image, error] { response->complete(image, error); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -271,26 +276,6 @@ private:
     QAtomicInt m_decodes;
 };
 
-namespace {
-
-QCoro::Task<> load(LocalImageCacheService& cache, std::shared_ptr<Job> job, QString url,
-                   QString bucket, QSize requested, CornerShape corners,
-                   std::shared_ptr<DecodedImageStore> decoded) {
-    std::optional<QString> path;
-    try {
-        path = co_await cache.getImage(url, bucket);
-    } catch (const std::exception& error) {
-        qCWarning(lcImage) << "[ImageCache] load failed:" << error.what();
-    }
-    if (!path) {
-        finish(job, {}, QStringLiteral("no image"));
-        co_return;
-    }
-    decoded->request(std::move(job), *path, requested, corners, bucket == QLatin1String("posters"));
-}
-
-}  // namespace
-
 CachedImageProvider::CachedImageProvider(LocalImageCacheService& cache)
     : m_cache(cache), m_decoded(std::make_shared<DecodedImageStore>()) {}
 
@@ -361,24 +346,38 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
     auto* response = new CachedImageResponse(job);
     const std::optional<ImageId> parsed = parseId(id);
     if (!parsed || parsed->url.isEmpty()) {
-        // Emitted once the reader has connected to the response.
-        QMetaObject::invokeMethod(
-            response, [job] { finish(job, {}, QStringLiteral("no image")); }, Qt::QueuedConnection);
+        finish(job, {}, QStringLiteral("no image"));
         return response;
     }
     posterTiming::noteImageAsked(parsed->bucket, parsed->url);
     if (parsed->bucket == QLatin1String("posters")) {
         posterTiming::mark("poster asked");
     }
-    // The cache and its network client live on the application's thread.
-    LocalImageCacheService* cache = &m_cache;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [cache, job, url = parsed->url, bucket = parsed->bucket,
-         size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : parsed->size,
-         corners = parsed->corners,
-         decoded = m_decoded] { load(*cache, job, url, bucket, size, corners, decoded); },
-        Qt::QueuedConnection);
+    // The file comes from the cache's own thread, then a pool thread decodes it: nothing on
+    // the way waits for the UI thread.
+    // A cache stopped first drops the work unrun: the response still ends, with no image.
+    struct Pending {
+        std::shared_ptr<Job> job;
+        bool handedOn = false;
+        ~Pending() {
+            if (!handedOn) {
+                finish(job, {}, QStringLiteral("no image"));
+            }
+        }
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->job = job;
+    const bool poster = parsed->bucket == QLatin1String("posters");
+    m_cache.fetch(parsed->url, parsed->bucket,
+                  [pending, poster, corners = parsed->corners, decoded = m_decoded,
+                   size = requestedSize.isValid() && !requestedSize.isEmpty()
+                              ? requestedSize
+                              : parsed->size](std::optional<QString> path) {
+                      if (path) {
+                          pending->handedOn = true;
+                          decoded->request(pending->job, *path, size, corners, poster);
+                      }
+                  });
     return response;
 }
 

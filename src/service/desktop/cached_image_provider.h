@@ -1,8 +1,9 @@
 #pragma once
 // QML reaches the image cache through "image://cached/<bucket>/<percent-encoded url>",
 // or "image://cached/<bucket>/<w>x<h>/<percent-encoded url>" to decode at that size:
-// the file is fetched on the UI thread's event loop, then read and decoded on a worker
-// thread at the size it is shown, so no full-size decode lands on the scene.
+// the file is fetched on the image cache's own thread, then read and decoded on a worker
+// thread at the size it is shown: no step waits for the UI thread, and no full-size decode
+// lands on the scene.
 // "image://cached/<bucket>/<w>x<h>/r<radius>[-<rrggbb>[-<aarrggbb>]]/<percent-encoded url>"
 // also cuts the picture to the box's proportions and rounds its two top corners (a card's
 // poster), transparent outside them or filled with the colour given (what lies behind the

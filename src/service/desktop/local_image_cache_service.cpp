@@ -10,7 +10,9 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -112,17 +114,85 @@ bool isImageContentType(const QNetworkReply& reply) {
     return mediaType.isEmpty() || mediaType.startsWith("image/");
 }
 
+// The caches whose thread runs; they are stopped with the application object, before the
+// network and the event dispatchers they use go. Never destroyed: the process-wide cache
+// is, after them.
+QMutex& liveMutex() {
+    static auto* mutex = new QMutex;
+    return *mutex;
+}
+QSet<LocalImageCacheService*>& live() {
+    static auto* caches = new QSet<LocalImageCacheService*>;
+    return *caches;
+}
+
 }  // namespace
 
 LocalImageCacheService::LocalImageCacheService(ImageCacheLimits limits) : m_limits(limits) {}
 
 LocalImageCacheService::~LocalImageCacheService() {
-    delete m_client.data();
+    stop();
+}
+
+QObject* LocalImageCacheService::home() {
+    QMutexLocker lock(&m_threadMutex);
+    if (m_stopped) {
+        return nullptr;
+    }
+    if (!m_thread) {
+        m_thread = std::make_unique<QThread>();
+        m_thread->setObjectName(QStringLiteral("image cache"));
+        m_home = new QObject;
+        m_home->moveToThread(m_thread.get());
+        // The client and every reply are its children: deleted on the thread, as it ends.
+        QObject::connect(m_thread.get(), &QThread::finished, m_home, &QObject::deleteLater);
+        m_thread->start();
+        QMutexLocker liveLock(&liveMutex());
+        static const bool routine = [] {
+            qAddPostRoutine(&LocalImageCacheService::stopAll);
+            return true;
+        }();
+        Q_UNUSED(routine);
+        live().insert(this);
+    }
+    return m_home;
+}
+
+void LocalImageCacheService::stop() {
+    std::unique_ptr<QThread> thread;
+    {
+        QMutexLocker lock(&m_threadMutex);
+        m_stopped = true;
+        thread = std::move(m_thread);
+        m_home = nullptr;
+    }
+    if (thread) {
+        {
+            QMutexLocker liveLock(&liveMutex());
+            live().remove(this);
+        }
+        // Downloads still under way end with the thread and their client: a cache stops
+        // only once nothing waits on it (the application's end, a test's cache gone).
+        thread->quit();
+        thread->wait();
+    }
+}
+
+void LocalImageCacheService::stopAll() {
+    QList<LocalImageCacheService*> caches;
+    {
+        QMutexLocker liveLock(&liveMutex());
+        caches = live().values();
+    }
+    for (LocalImageCacheService* cache : caches) {
+        cache->stop();
+    }
 }
 
 QNetworkAccessManager& LocalImageCacheService::client() {
+    // Only ever called on the cache's thread, where the home object lives.
     if (!m_client) {
-        m_client = new QNetworkAccessManager(QCoreApplication::instance());
+        m_client = new QNetworkAccessManager(m_home);
     }
     return *m_client;
 }
@@ -176,41 +246,112 @@ bool LocalImageCacheService::isFetchableUrl(const QString& url) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url, QString bucket) {
+std::optional<LocalImageCacheService::Target> LocalImageCacheService::targetFor(
+    const QString& url, const QString& bucket) {
     if (url.isEmpty()) {
-        co_return std::nullopt;
+        return std::nullopt;
     }
     if (!isFetchableUrl(url) || !isValidBucket(bucket)) {
         qCDebug(lcImage).noquote()
             << "[ImageCache] refused" << redactUrl(url) << "bucket" << bucket;
+        return std::nullopt;
+    }
+    Target target;
+    target.base = cacheBase();
+    target.path = cachePathUnder(target.base, url, bucket);
+    return target;
+}
+
+QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url, QString bucket) {
+    const std::optional<Target> target = targetFor(url, bucket);
+    if (!target) {
         co_return std::nullopt;
     }
-    const QString base = cacheBase();
-    const QString path = cachePathUnder(base, url, bucket);
-    const QFileInfo info(path);
+    const QFileInfo info(target->path);
+    if (info.isFile() && info.size() > 0) {
+        if (bucket == QLatin1String("posters")) {
+            posterTiming::mark("poster file ready");
+        }
+        co_return target->path;
+    }
+    // Handed back to this thread through a future; work dropped unrun (a cache stopped
+    // first) drops the promise with it, which ends the future with the path still unset.
+    auto promise = std::make_shared<QPromise<void>>();
+    auto path = std::make_shared<std::optional<QString>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    start(url, bucket, *target, [promise = std::move(promise), path](std::optional<QString> got) {
+        *path = std::move(got);
+        promise->finish();
+    });
+    co_await done;
+    co_return *path;
+}
+
+void LocalImageCacheService::fetch(QString url, QString bucket, Done done) {
+    // Even a file already on disk is reported from the cache's thread: the caller may still
+    // be setting up what `done` reports to.
+    QObject* context = home();
+    if (!context) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        context,
+        [this, url = std::move(url), bucket = std::move(bucket), done = std::move(done)]() mutable {
+            const std::optional<Target> target = targetFor(url, bucket);
+            if (!target) {
+                done(std::nullopt);
+                return;
+            }
+            (void)obtain(std::move(url), std::move(bucket), *target, std::move(done));
+        },
+        Qt::QueuedConnection);
+}
+
+void LocalImageCacheService::start(QString url, QString bucket, Target target, Done done) {
+    QObject* context = home();
+    if (!context) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        context,
+        [this, url = std::move(url), bucket = std::move(bucket), target = std::move(target),
+         done = std::move(done)]() mutable {
+            (void)obtain(std::move(url), std::move(bucket), std::move(target), std::move(done));
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> LocalImageCacheService::obtain(QString url, QString bucket, Target target,
+                                                 Done done) {
     const bool poster = bucket == QLatin1String("posters");
+    const QFileInfo info(target.path);
     if (info.isFile() && info.size() > 0) {
         if (poster) {
             posterTiming::mark("poster file ready");
         }
-        co_return path;
+        done(target.path);
+        co_return;
     }
-
     const QString key = bucket + QLatin1Char('\n') + url;
     if (auto running = m_inFlight.value(key)) {
         if (!running->done) {
             co_await qCoro(running.get(), &InFlight::finished);
         }
-        // A copy: "co_return member" moves from it, and every other waiter got an empty path.
-        const std::optional<QString> shared = running->result;
-        co_return shared;
+        done(running->result);
+        co_return;
     }
     auto flight = std::make_shared<InFlight>();
     m_inFlight.insert(key, flight);
     if (poster) {
         posterTiming::mark("poster fetch started");
     }
-    const std::optional<QString> result = co_await fetchAndStore(url, base, bucket, path);
+    std::optional<QString> result;
+    try {
+        result = co_await fetchAndStore(url, target.base, bucket, target.path);
+    } catch (const std::exception& error) {
+        qCWarning(lcImage) << "[ImageCache] fetch failed:" << error.what();
+    }
     if (poster && result) {
         posterTiming::mark("poster file ready");
     }
@@ -220,7 +361,7 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
         m_inFlight.remove(key);
     }
     Q_EMIT flight->finished();
-    co_return result;
+    done(result);
 }
 
 QCoro::Task<std::optional<QString>> LocalImageCacheService::fetchAndStore(QString url, QString base,

@@ -1,19 +1,24 @@
 #pragma once
 // Keeps every fetched image as a file under a per-user cache folder, one subfolder
 // (bucket) per kind of image, so a picture is downloaded once and read from disk after.
+// The downloads run on a thread of the cache's own: their answers never wait for a busy
+// UI thread (a screen being made, a heavy frame).
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <QCoroTask>
 
 class QNetworkAccessManager;
+class QThread;
 
 namespace corvane {
 
@@ -56,19 +61,42 @@ public:
     static bool isFetchableUrl(const QString& url);
 
     // The cached file's path, downloading it first when needed; none when there is no image.
+    // Resumes on the caller's thread, which needs an event loop.
     QCoro::Task<std::optional<QString>> getImage(QString url, QString bucket);
+    // The same from any thread: `done` runs on the cache's thread, never before this returns;
+    // a cache already stopped (the application object gone) drops it unrun.
+    using Done = std::function<void(std::optional<QString>)>;
+    void fetch(QString url, QString bucket, Done done);
 
 private:
     using InFlight = detail::ImageCacheInFlight;
+    // Where the file of (url, bucket) goes, read on the caller's thread; none when the
+    // image may not be fetched.
+    struct Target {
+        QString base;
+        QString path;
+    };
+    static std::optional<Target> targetFor(const QString& url, const QString& bucket);
+    // Hands the download of a file not on disk to the cache's thread.
+    void start(QString url, QString bucket, Target target, Done done);
+    // On the cache's thread from here on.
+    QCoro::Task<void> obtain(QString url, QString bucket, Target target, Done done);
     QCoro::Task<std::optional<QString>> fetchAndStore(QString url, QString base, QString bucket,
                                                       QString path);
     QCoro::Task<std::optional<QByteArray>> download(QString url);
-    // One client for every download, so posters of one host share its connections. It
-    // belongs to the application object and goes with it; the process-wide cache outlives
-    // that.
+    // One client for every download, so posters of one host share its connections.
     QNetworkAccessManager& client();
+    // The object the cache's thread runs its work on, the thread started at first use.
+    QObject* home();
+    // Ends the cache's thread, its downloads and their client with it.
+    void stop();
+    static void stopAll();
 
     ImageCacheLimits m_limits;
+    QMutex m_threadMutex;
+    bool m_stopped = false;
+    std::unique_ptr<QThread> m_thread;
+    QObject* m_home = nullptr;
     QPointer<QNetworkAccessManager> m_client;
     QHash<QString, std::shared_ptr<InFlight>> m_inFlight;
 };
