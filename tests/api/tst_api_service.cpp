@@ -1,8 +1,11 @@
 // ApiService::post against the fake gateway on loopback.
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <QCoroTask>
 
@@ -102,6 +105,7 @@ private slots:
     void headers_data();
     void headers();
     void answersReachTheCaller();
+    void aCallLeavesWhileTheCallerIsBusy();
     void redirectIsNotFollowed_data();
     void redirectIsNotFollowed();
     void answerHeadThatNeverComesTimesOut();
@@ -119,6 +123,7 @@ private slots:
 
 private:
     std::unique_ptr<FakeGateway> m_gateway;
+    QHash<QTcpSocket*, QByteArray> m_requests;  // only on the busy-caller case's server thread
     const ApiService* api() const { return &ApiService::forService(ApiService::kAuth); }
 };
 
@@ -185,6 +190,57 @@ void TestApiService::answersReachTheCaller() {
         m_gateway->setOverride(QStringLiteral("player_ping"), c.override);
         QCOMPARE(run(*api(), QStringLiteral("player_ping")).error, QString::fromUtf8(c.error));
     }
+}
+
+// The call is sent and answered off the calling thread: the request reaches the gateway
+// while that thread is busy and turns no event loop (the UI thread making a screen), and the
+// answer waits there for its next turn. The gateway runs on a thread of its own for this.
+void TestApiService::aCallLeavesWhileTheCallerIsBusy() {
+    QThread serverThread;
+    QObject serverSide;
+    serverSide.moveToThread(&serverThread);
+    serverThread.start();
+    QSemaphore received;
+    QTcpServer* server = nullptr;
+    QMetaObject::invokeMethod(
+        &serverSide,
+        [&] {
+            server = new QTcpServer(&serverSide);
+            server->listen(QHostAddress::LocalHost, 0);
+            QObject::connect(server, &QTcpServer::newConnection, server, [&] {
+                while (QTcpSocket* socket = server->nextPendingConnection()) {
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                        QByteArray& request = m_requests[socket];
+                        request += socket->readAll();
+                        if (!request.endsWith('}')) {
+                            return;
+                        }
+                        received.release();
+                        const QByteArray body =
+                            R"({"status":"success","message":"","dados":{"pong":true}})";
+                        socket->write(
+                            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                            "Connection: close\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                        socket->disconnectFromHost();
+                    });
+                }
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &serverSide, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    QVERIFY(server->isListening());
+    const ApiService api(
+        QStringLiteral("http://127.0.0.1:%1/corvane/api/x.php").arg(server->serverPort()));
+    auto call = api.post(QStringLiteral("player_ping"));
+    QVERIFY(received.tryAcquire(1, 30000));
+    const Json dados = runTask(std::move(call));
+    QVERIFY(json::flag(dados, "pong"));
 }
 
 void TestApiService::redirectIsNotFollowed_data() {

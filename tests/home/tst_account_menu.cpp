@@ -370,6 +370,11 @@ private Q_SLOTS:
         auto* overlay = slot->property("item").value<QQuickItem*>();
         QCOMPARE(overlay->objectName(), QStringLiteral("importRecoveryOverlay"));
         QCOMPARE(overlay->property("mode").toInt(), int(ImportOverlayMode::Manual));
+        // The last import's answer lays the card out again (and moves its buttons): the
+        // click comes once it is in, as a user clicks what stands still.
+        auto* state = overlay->property("overlayState").value<ImportRecoveryOverlayState*>();
+        QVERIFY(state);
+        QTRY_VERIFY(!state->busy());
         click(item(overlay, QStringLiteral("importBackButton")));
         QTRY_VERIFY(!slot->property("item").value<QQuickItem*>());
         QCOMPARE(stateOf(home)->importOverlay(), int(HomeViewState::NoImportOverlay));

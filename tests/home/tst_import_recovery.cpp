@@ -429,11 +429,19 @@ private Q_SLOTS:
                  int(ImportOverlayMode::OnboardingRecovery));
         QCOMPARE(ImportPresentation::jobOf(overlayItem()->property("job"))->id, 53);
 
-        // "Importar M3U" puts the manual overlay in its place.
+        // "Importar M3U" puts the manual overlay in its place. Its look at the last import
+        // stays unanswered: with the running job in the answer, the overlay would show the
+        // job's progress in place of its way back.
+        m_gateway->setOverride(kStatus, Override::hanging());
         stateOf(home)->showManualImportOverlay();
         QTRY_COMPARE(overlayItem()->property("mode").toInt(), int(ImportOverlayMode::Manual));
+        // The recovery may come back within one look at the slot: the way there is recorded.
+        QList<int> states;
+        QObject watch;
+        connect(stateOf(home), &HomeViewState::importOverlayChanged, &watch,
+                [&] { states << stateOf(home)->importOverlay(); });
         click(item(overlayItem(), QStringLiteral("importBackButton")));
-        QTRY_VERIFY(!overlayItem());
+        QTRY_VERIFY(states.contains(int(HomeViewState::NoImportOverlay)));
         // And the recovery comes back after the delay.
         QTRY_VERIFY(overlayItem());
         QCOMPARE(overlayItem()->property("mode").toInt(),

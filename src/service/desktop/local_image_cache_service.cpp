@@ -114,6 +114,23 @@ bool isImageContentType(const QNetworkReply& reply) {
     return mediaType.isEmpty() || mediaType.startsWith("image/");
 }
 
+// What the cache's thread has to say is said on the application's thread, in its order
+// there: a test program's log ends with its last test, while downloads may still end after.
+void logOnAppThread(QtMsgType type, QString text) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app,
+            [type, text = std::move(text)] {
+                if (type == QtWarningMsg) {
+                    qCWarning(lcImage).noquote() << text;
+                } else {
+                    qCDebug(lcImage).noquote() << text;
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 // The caches whose thread runs; they are stopped with the application object, before the
 // network and the event dispatchers they use go. Never destroyed: the process-wide cache
 // is, after them.
@@ -289,23 +306,17 @@ QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url
 }
 
 void LocalImageCacheService::fetch(QString url, QString bucket, Done done) {
-    // Even a file already on disk is reported from the cache's thread: the caller may still
-    // be setting up what `done` reports to.
-    QObject* context = home();
-    if (!context) {
+    // Where the file goes is read here, as getImage reads it. Even an answer known at once is
+    // given on the cache's thread: the caller may still be setting up what `done` reports to.
+    std::optional<Target> target = targetFor(url, bucket);
+    if (!target) {
+        if (QObject* context = home()) {
+            QMetaObject::invokeMethod(
+                context, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        }
         return;
     }
-    QMetaObject::invokeMethod(
-        context,
-        [this, url = std::move(url), bucket = std::move(bucket), done = std::move(done)]() mutable {
-            const std::optional<Target> target = targetFor(url, bucket);
-            if (!target) {
-                done(std::nullopt);
-                return;
-            }
-            (void)obtain(std::move(url), std::move(bucket), *target, std::move(done));
-        },
-        Qt::QueuedConnection);
+    start(std::move(url), std::move(bucket), std::move(*target), std::move(done));
 }
 
 void LocalImageCacheService::start(QString url, QString bucket, Target target, Done done) {
@@ -350,7 +361,8 @@ QCoro::Task<void> LocalImageCacheService::obtain(QString url, QString bucket, Ta
     try {
         result = co_await fetchAndStore(url, target.base, bucket, target.path);
     } catch (const std::exception& error) {
-        qCWarning(lcImage) << "[ImageCache] fetch failed:" << error.what();
+        logOnAppThread(QtWarningMsg, QStringLiteral("[ImageCache] fetch failed: ") +
+                                         QString::fromUtf8(error.what()));
     }
     if (poster && result) {
         posterTiming::mark("poster file ready");
@@ -475,7 +487,9 @@ QCoro::Task<std::optional<QByteArray>> LocalImageCacheService::download(QString 
         }
     }
     if (refused) {
-        qCDebug(lcImage).noquote() << "[ImageCache] no image from" << redactUrl(url) << reason;
+        logOnAppThread(
+            QtDebugMsg,
+            QStringLiteral("[ImageCache] no image from %1 %2").arg(redactUrl(url), reason));
         co_return std::nullopt;
     }
     co_return body;

@@ -1,13 +1,20 @@
 #include "service/gateway/api_service.h"
 
+#include <QCoreApplication>
+#include <QFuture>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
+#include <QThread>
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <utility>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 
 #include "service/gateway/api_exception.h"
@@ -48,10 +55,63 @@ const ApiService& ApiService::forService(const char* serviceFile) {
     return *slot;
 }
 
-QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
-                                   std::optional<QString> bearerToken,
-                                   std::chrono::milliseconds timeout) const {
-    const QString url = m_url;
+namespace {
+
+// The gateway's calls run on a thread of their own: a request leaves at once, and its answer
+// is read there as it comes, not at the UI thread's next turns (which a screen being made or
+// a heavy frame holds back). Started at the first call, ended with the application object.
+struct NetworkThread {
+    QMutex mutex;
+    QThread* thread = nullptr;
+    QObject* home = nullptr;
+    bool stopped = false;
+
+    static NetworkThread& get() {
+        // Never destroyed: calls may still be made while statics go.
+        static auto* network = new NetworkThread;
+        return *network;
+    }
+    static void stop() {
+        NetworkThread& network = get();
+        QThread* thread = nullptr;
+        {
+            QMutexLocker lock(&network.mutex);
+            network.stopped = true;
+            thread = std::exchange(network.thread, nullptr);
+            network.home = nullptr;
+        }
+        if (thread) {
+            thread->quit();
+            thread->wait();
+            delete thread;
+        }
+    }
+    QObject* context() {
+        QMutexLocker lock(&mutex);
+        if (!thread && !stopped) {
+            thread = new QThread;
+            thread->setObjectName(QStringLiteral("gateway calls"));
+            home = new QObject;
+            home->moveToThread(thread);
+            QObject::connect(thread, &QThread::finished, home, &QObject::deleteLater);
+            thread->start();
+            qAddPostRoutine(&NetworkThread::stop);
+        }
+        return home;
+    }
+};
+
+// What came back: the body and the HTTP status, judged on the caller's thread (which also
+// logs what is wrong with it).
+struct RawAnswer {
+    QByteArray body;
+    int status = 0;
+};
+
+// One exchange, on the network thread from start to end; fails with the transport's errors.
+QCoro::Task<RawAnswer> exchange(QString url, QString endpoint, Json payload,
+                                std::optional<QString> bearerToken,
+                                std::chrono::milliseconds timeout) {
     // One client for this call alone; deleted (with its reply) once the call is over,
     // dropping any open connection.
     auto* client = new QNetworkAccessManager();
@@ -59,7 +119,7 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
     QPointer<QNetworkReply> reply;
 
     std::exception_ptr failure;
-    Json result;
+    RawAnswer result;
     try {
         QNetworkRequest request{QUrl(url)};
         request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -137,7 +197,7 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &limit, [&] {
             limit.start(timeout);
             if (!bodyLimit.isActive() && !tooLarge) {
-                bodyLimit.start(timeout * kBodyTimeFactor);
+                bodyLimit.start(timeout * ApiService::kBodyTimeFactor);
             }
             refuseIfOver(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         });
@@ -179,9 +239,10 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
             throw std::runtime_error("answer without an HTTP status");
         }
         answer += reply->readAll();
-        result = ApiHandler::validateGatewayResponse(answer, endpoint, status.toInt());
+        result.body = std::move(answer);
+        result.status = status.toInt();
     } catch (...) {
-        failure = ApiHandler::processCatch(std::current_exception(), endpoint);
+        failure = std::current_exception();
     }
 
     if (reply) {
@@ -193,6 +254,65 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
         std::rethrow_exception(failure);
     }
     co_return result;
+}
+
+struct Outcome {
+    RawAnswer answer;
+    std::exception_ptr failure;
+    bool done = false;
+};
+
+QCoro::Task<void> run(QString url, QString endpoint, Json payload,
+                      std::optional<QString> bearerToken, std::chrono::milliseconds timeout,
+                      std::shared_ptr<Outcome> outcome, std::shared_ptr<QPromise<void>> promise) {
+    try {
+        outcome->answer = co_await exchange(std::move(url), std::move(endpoint), std::move(payload),
+                                            std::move(bearerToken), timeout);
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+    outcome->done = true;
+    promise->finish();
+}
+
+}  // namespace
+
+QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
+                                   std::optional<QString> bearerToken,
+                                   std::chrono::milliseconds timeout) const {
+    auto outcome = std::make_shared<Outcome>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> finished = promise->future();
+    promise->start();
+    if (QObject* context = NetworkThread::get().context()) {
+        // The outcome is written on the network thread before the promise ends, and read
+        // here only after.
+        QMetaObject::invokeMethod(
+            context,
+            [url = m_url, endpoint, payload = std::move(payload),
+             bearerToken = std::move(bearerToken), timeout, outcome,
+             promise = std::move(promise)]() mutable {
+                (void)run(std::move(url), std::move(endpoint), std::move(payload),
+                          std::move(bearerToken), timeout, std::move(outcome), std::move(promise));
+            },
+            Qt::QueuedConnection);
+    } else {
+        promise.reset();
+    }
+    co_await finished;
+    try {
+        if (!outcome->done) {
+            // The application is going: the call was never made.
+            throw SocketError("the application is closing");
+        }
+        if (outcome->failure) {
+            std::rethrow_exception(outcome->failure);
+        }
+        co_return ApiHandler::validateGatewayResponse(outcome->answer.body, endpoint,
+                                                      outcome->answer.status);
+    } catch (...) {
+        std::rethrow_exception(ApiHandler::processCatch(std::current_exception(), endpoint));
+    }
 }
 
 }  // namespace corvane

@@ -36,7 +36,8 @@ public:
     const QString& url() const { return m_url; }
 
     // Sends {"endpoint": endpoint, ...payload} and returns the answer's "dados" object.
-    // Fails only with the ApiException family.
+    // Fails only with the ApiException family. The exchange runs on the gateway calls' own
+    // thread; the caller resumes on its thread, which needs an event loop.
     QCoro::Task<Json> post(QString endpoint, Json payload = Json::object(),
                            std::optional<QString> bearerToken = std::nullopt,
                            std::chrono::milliseconds timeout = kDefaultTimeout) const;
