@@ -24,7 +24,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -278,11 +277,28 @@ int runApp() {
         std::fprintf(stderr, "signin_poster_bench: no profile screen after the sign-in\n");
         return 1;
     }
+    // Set on the render thread while a connection below lives; they outlive it.
+    std::atomic<bool> synced{false};
+    std::atomic<bool> shown{false};
     if (!watch.grid() && card) {
         posterTiming::mark("profiles shown");
-        // One frame with the screen on it, as a user sees it before clicking.
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        waitFor([&] { return swapped.count() > 0; });
+        // One frame with the screen on it, as a user sees it before clicking: a frame whose
+        // state was taken after the card was there, not one already being drawn.
+        const auto sync = QObject::connect(
+            window, &QQuickWindow::afterSynchronizing, window, [&] { synced = true; },
+            Qt::DirectConnection);
+        const auto swap = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&] {
+                if (synced) {
+                    shown = true;
+                }
+            },
+            Qt::DirectConnection);
+        window->update();
+        waitFor([&] { return shown.load(); });
+        QObject::disconnect(sync);
+        QObject::disconnect(swap);
         posterTiming::mark("profile picked");
         clickCentre(window, card);
     }

@@ -354,8 +354,8 @@ QQuickImageResponse* CachedImageProvider::requestImageResponse(const QString& id
         posterTiming::mark("poster asked");
     }
     // The file comes from the cache's own thread, then a pool thread decodes it: nothing on
-    // the way waits for the UI thread.
-    // A cache stopped first drops the work unrun: the response still ends, with no image.
+    // the way waits for the UI thread. Work a stopped cache drops unrun still ends the
+    // response, with no image.
     struct Pending {
         std::shared_ptr<Job> job;
         bool handedOn = false;
