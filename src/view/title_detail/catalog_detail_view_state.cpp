@@ -87,7 +87,9 @@ void CatalogDetailViewState::setSession(const QVariant& session) {
         return;
     }
     m_session = session.value<AuthSessionModel>();
+    m_hasSession = true;
     Q_EMIT sessionChanged();
+    startLoading();
 }
 
 void CatalogDetailViewState::setItem(const QVariant& item) {
@@ -95,10 +97,12 @@ void CatalogDetailViewState::setItem(const QVariant& item) {
         return;
     }
     m_item = item.value<CatalogItemModel>();
+    m_hasItem = true;
     if (!m_loaded) {
         m_favorite = m_item.isFavorite;
     }
     Q_EMIT itemChanged();
+    startLoading();
 }
 
 void CatalogDetailViewState::setNavigator(Navigator* navigator) {
@@ -239,8 +243,19 @@ void CatalogDetailViewState::start() {
     m_favorite = m_item.isFavorite;
     connect(m_controller, &CatalogDetailController::changed, this,
             &CatalogDetailViewState::rebuild);
-    m_controller->loadInitial(m_session.accessToken, m_item.id);
+    startLoading();
     rebuild();
+}
+
+// The detail is asked as soon as the page has its session and its title, while the rest of
+// it is still being made: the request leaves then, and its answer may be in before the page's
+// first frame. Its outcome is read by start's rebuild and the notifications after it.
+void CatalogDetailViewState::startLoading() {
+    if (m_loadStarted || !m_hasSession || !m_hasItem) {
+        return;
+    }
+    m_loadStarted = true;
+    m_controller->loadInitial(m_session.accessToken, m_item.id);
 }
 
 void CatalogDetailViewState::retry() {

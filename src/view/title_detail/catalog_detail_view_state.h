@@ -230,6 +230,7 @@ private:
     enum class WatchedKind { Item, Series, Season };
 
     void rebuild();
+    void startLoading();
     void bindIfNew(const CatalogDetailModel& detail);
     // Makes a change the gateway accepted and keeps it, so that a detail asked for before
     // it (a slow refresh) gets it again instead of undoing it on screen.
@@ -262,6 +263,10 @@ private:
     PlayerOpener m_playerOpener;
 
     bool m_started = false;
+    // The detail is asked once the page has its session and its title, even before start.
+    bool m_hasSession = false;
+    bool m_hasItem = false;
+    bool m_loadStarted = false;
     bool m_loaded = false;
     bool m_failed = false;
     QString m_errorMessage;
