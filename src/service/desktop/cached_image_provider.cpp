@@ -124,6 +124,16 @@ QColor hexColour(QStringView hex, qsizetype digits) {
     return QColor(QLatin1Char('#') + hex.toString());
 }
 
+// A line `width` wide along the inside of the rounded rectangle `outline`: a card's edge.
+void strokeInside(QPainter& painter, const QRectF& outline, double radius, const QColor& colour,
+                  double width) {
+    const double half = width / 2;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, width));
+    painter.drawRoundedRect(outline.adjusted(half, half, -half, -half), radius - half,
+                            radius - half);
+}
+
 // The decoded picture cut (centred) to the box's proportions, its top corners rounded with
 // `corners.radius` box pixels, the bottom ones left square (a card's poster above its text)
 // unless `corners.all` rounds them too (a picture standing alone, drawn with no mask over
@@ -159,10 +169,7 @@ QImage withCornersRounded(const QImage& decoded, const QSize& box, const CornerS
     const QRectF outline(0, 0, cut.width(), cut.height() + (corners.all ? 0 : r));
     painter.drawRoundedRect(outline, r, r);
     if (corners.edge.isValid() && corners.edge.alpha() > 0) {
-        const double half = scale / 2;
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(corners.edge, scale));
-        painter.drawRoundedRect(outline.adjusted(half, half, -half, -half), r - half, r - half);
+        strokeInside(painter, outline, r, corners.edge, scale);
     }
     painter.end();
     return rounded;
@@ -524,10 +531,7 @@ QImage cardFoot(QStringView spec, const QSize& requestedSize) {
     p.drawRoundedRect(outline, radius, radius);
     if (line > 0) {
         // The card's edge, going on from the poster's down the sides and along the bottom.
-        const qreal half = line / 2.0;
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(edge, line));
-        p.drawRoundedRect(outline.adjusted(half, half, -half, -half), radius - half, radius - half);
+        strokeInside(p, outline, radius, edge, line);
     }
     p.end();
     return image;

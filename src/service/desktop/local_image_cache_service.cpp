@@ -10,9 +10,7 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QSet>
 #include <QStandardPaths>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -131,85 +129,20 @@ void logOnAppThread(QtMsgType type, QString text) {
     }
 }
 
-// The caches whose thread runs; they are stopped with the application object, before the
-// network and the event dispatchers they use go. Never destroyed: the process-wide cache
-// is, after them.
-QMutex& liveMutex() {
-    static auto* mutex = new QMutex;
-    return *mutex;
-}
-QSet<LocalImageCacheService*>& live() {
-    static auto* caches = new QSet<LocalImageCacheService*>;
-    return *caches;
-}
-
 }  // namespace
 
 LocalImageCacheService::LocalImageCacheService(ImageCacheLimits limits) : m_limits(limits) {}
 
 LocalImageCacheService::~LocalImageCacheService() {
-    stop();
-}
-
-QObject* LocalImageCacheService::home() {
-    QMutexLocker lock(&m_threadMutex);
-    if (m_stopped) {
-        return nullptr;
-    }
-    if (!m_thread) {
-        m_thread = std::make_unique<QThread>();
-        m_thread->setObjectName(QStringLiteral("image cache"));
-        m_home = new QObject;
-        m_home->moveToThread(m_thread.get());
-        // The client and every reply are its children: deleted on the thread, as it ends.
-        QObject::connect(m_thread.get(), &QThread::finished, m_home, &QObject::deleteLater);
-        m_thread->start();
-        QMutexLocker liveLock(&liveMutex());
-        static const bool routine = [] {
-            qAddPostRoutine(&LocalImageCacheService::stopAll);
-            return true;
-        }();
-        Q_UNUSED(routine);
-        live().insert(this);
-    }
-    return m_home;
-}
-
-void LocalImageCacheService::stop() {
-    std::unique_ptr<QThread> thread;
-    {
-        QMutexLocker lock(&m_threadMutex);
-        m_stopped = true;
-        thread = std::move(m_thread);
-        m_home = nullptr;
-    }
-    if (thread) {
-        {
-            QMutexLocker liveLock(&liveMutex());
-            live().remove(this);
-        }
-        // Downloads still under way end with the thread and their client: a cache stops
-        // only once nothing waits on it (the application's end, a test's cache gone).
-        thread->quit();
-        thread->wait();
-    }
-}
-
-void LocalImageCacheService::stopAll() {
-    QList<LocalImageCacheService*> caches;
-    {
-        QMutexLocker liveLock(&liveMutex());
-        caches = live().values();
-    }
-    for (LocalImageCacheService* cache : caches) {
-        cache->stop();
-    }
+    // Downloads still under way end with the thread and their client: a cache goes only
+    // once nothing waits on it (the application's end, a test's cache gone).
+    m_worker.stop();
 }
 
 QNetworkAccessManager& LocalImageCacheService::client() {
-    // Only ever called on the cache's thread, where the home object lives.
+    // Only ever called on the cache's thread, where its context lives.
     if (!m_client) {
-        m_client = new QNetworkAccessManager(m_home);
+        m_client = new QNetworkAccessManager(m_worker.context());
     }
     return *m_client;
 }
@@ -279,17 +212,24 @@ std::optional<LocalImageCacheService::Target> LocalImageCacheService::targetFor(
     return target;
 }
 
+std::optional<QString> LocalImageCacheService::onDisk(const Target& target, const QString& bucket) {
+    const QFileInfo info(target.path);
+    if (!info.isFile() || info.size() <= 0) {
+        return std::nullopt;
+    }
+    if (bucket == QLatin1String("posters")) {
+        posterTiming::mark("poster file ready");
+    }
+    return target.path;
+}
+
 QCoro::Task<std::optional<QString>> LocalImageCacheService::getImage(QString url, QString bucket) {
     const std::optional<Target> target = targetFor(url, bucket);
     if (!target) {
         co_return std::nullopt;
     }
-    const QFileInfo info(target->path);
-    if (info.isFile() && info.size() > 0) {
-        if (bucket == QLatin1String("posters")) {
-            posterTiming::mark("poster file ready");
-        }
-        co_return target->path;
+    if (std::optional<QString> path = onDisk(*target, bucket)) {
+        co_return path;
     }
     // Handed back to this thread through a future; work dropped unrun (a cache stopped
     // first) drops the promise with it, which ends the future with the path still unset.
@@ -310,7 +250,7 @@ void LocalImageCacheService::fetch(QString url, QString bucket, Done done) {
     // given on the cache's thread: the caller may still be setting up what `done` reports to.
     std::optional<Target> target = targetFor(url, bucket);
     if (!target) {
-        if (QObject* context = home()) {
+        if (QObject* context = m_worker.context()) {
             QMetaObject::invokeMethod(
                 context, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
         }
@@ -320,7 +260,7 @@ void LocalImageCacheService::fetch(QString url, QString bucket, Done done) {
 }
 
 void LocalImageCacheService::start(QString url, QString bucket, Target target, Done done) {
-    QObject* context = home();
+    QObject* context = m_worker.context();
     if (!context) {
         return;
     }
@@ -335,15 +275,11 @@ void LocalImageCacheService::start(QString url, QString bucket, Target target, D
 
 QCoro::Task<void> LocalImageCacheService::obtain(QString url, QString bucket, Target target,
                                                  Done done) {
-    const bool poster = bucket == QLatin1String("posters");
-    const QFileInfo info(target.path);
-    if (info.isFile() && info.size() > 0) {
-        if (poster) {
-            posterTiming::mark("poster file ready");
-        }
-        done(target.path);
+    if (std::optional<QString> path = onDisk(target, bucket)) {
+        done(std::move(path));
         co_return;
     }
+    const bool poster = bucket == QLatin1String("posters");
     const QString key = bucket + QLatin1Char('\n') + url;
     if (auto running = m_inFlight.value(key)) {
         if (!running->done) {

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,8 +16,9 @@
 
 #include <QCoroTask>
 
+#include "utils/worker_thread.h"
+
 class QNetworkAccessManager;
-class QThread;
 
 namespace corvane {
 
@@ -77,6 +77,8 @@ private:
         QString path;
     };
     static std::optional<Target> targetFor(const QString& url, const QString& bucket);
+    // The file when it is already on disk.
+    static std::optional<QString> onDisk(const Target& target, const QString& bucket);
     // Hands the download of a file not on disk to the cache's thread.
     void start(QString url, QString bucket, Target target, Done done);
     // On the cache's thread from here on.
@@ -86,17 +88,10 @@ private:
     QCoro::Task<std::optional<QByteArray>> download(QString url);
     // One client for every download, so posters of one host share its connections.
     QNetworkAccessManager& client();
-    // The object the cache's thread runs its work on, the thread started at first use.
-    QObject* home();
-    // Ends the cache's thread, its downloads and their client with it.
-    void stop();
-    static void stopAll();
 
     ImageCacheLimits m_limits;
-    QMutex m_threadMutex;
-    bool m_stopped = false;
-    std::unique_ptr<QThread> m_thread;
-    QObject* m_home = nullptr;
+    // Runs the downloads; the client and every reply are children of its context.
+    WorkerThread m_worker{QStringLiteral("image cache")};
     QPointer<QNetworkAccessManager> m_client;
     QHash<QString, std::shared_ptr<InFlight>> m_inFlight;
 };

@@ -1,18 +1,14 @@
 #include "service/gateway/api_service.h"
 
-#include <QCoreApplication>
 #include <QFuture>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
-#include <QThread>
 #include <QTimer>
 #include <map>
 #include <memory>
-#include <utility>
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -20,6 +16,7 @@
 #include "service/gateway/api_exception.h"
 #include "service/gateway/api_handler.h"
 #include "utils/app_settings.h"
+#include "utils/worker_thread.h"
 
 namespace corvane {
 
@@ -59,47 +56,12 @@ namespace {
 
 // The gateway's calls run on a thread of their own: a request leaves at once, and its answer
 // is read there as it comes, not at the UI thread's next turns (which a screen being made or
-// a heavy frame holds back). Started at the first call, ended with the application object.
-struct NetworkThread {
-    QMutex mutex;
-    QThread* thread = nullptr;
-    QObject* home = nullptr;
-    bool stopped = false;
-
-    static NetworkThread& get() {
-        // Never destroyed: calls may still be made while statics go.
-        static auto* network = new NetworkThread;
-        return *network;
-    }
-    static void stop() {
-        NetworkThread& network = get();
-        QThread* thread = nullptr;
-        {
-            QMutexLocker lock(&network.mutex);
-            network.stopped = true;
-            thread = std::exchange(network.thread, nullptr);
-            network.home = nullptr;
-        }
-        if (thread) {
-            thread->quit();
-            thread->wait();
-            delete thread;
-        }
-    }
-    QObject* context() {
-        QMutexLocker lock(&mutex);
-        if (!thread && !stopped) {
-            thread = new QThread;
-            thread->setObjectName(QStringLiteral("gateway calls"));
-            home = new QObject;
-            home->moveToThread(thread);
-            QObject::connect(thread, &QThread::finished, home, &QObject::deleteLater);
-            thread->start();
-            qAddPostRoutine(&NetworkThread::stop);
-        }
-        return home;
-    }
-};
+// a heavy frame holds back).
+WorkerThread& networkThread() {
+    // Never destroyed: calls may still be made while statics go.
+    static auto* thread = new WorkerThread(QStringLiteral("gateway calls"));
+    return *thread;
+}
 
 // What came back: the body and the HTTP status, judged on the caller's thread (which also
 // logs what is wrong with it).
@@ -284,7 +246,7 @@ QCoro::Task<Json> ApiService::post(QString endpoint, Json payload,
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> finished = promise->future();
     promise->start();
-    if (QObject* context = NetworkThread::get().context()) {
+    if (QObject* context = networkThread().context()) {
         // The outcome is written on the network thread before the promise ends, and read
         // here only after.
         QMetaObject::invokeMethod(
